@@ -1,0 +1,42 @@
+# korvane_library(<folder> [EXCLUDE <regex>] [DEPS <targets>...])
+# One static library per source folder, named kv_<folder>, built from every .cpp/.h/.ui in it.
+# A folder without sources yet gives an interface library, so dependants still link.
+function(korvane_library folder)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h
+       ${CMAKE_SOURCE_DIR}/${folder}/*.ui)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  set(cpp_sources ${sources})
+  list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
+  if(cpp_sources)
+    add_library(kv_${folder} STATIC ${sources})
+    target_include_directories(kv_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(kv_${folder} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(kv_${folder} INTERFACE)
+    target_include_directories(kv_${folder} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(kv_${folder} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# korvane_test(<folder> [DEPS <targets>...])
+# One GoogleTest program per library: tests/<folder>/*.cpp with the shared test main.
+function(korvane_test folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp
+       ${CMAKE_SOURCE_DIR}/tests/${folder}/*.h)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${folder} ${sources})
+  target_link_libraries(test_${folder} PRIVATE kv_testsupport ${ARG_DEPS})
+  set_target_properties(test_${folder} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(test_${folder}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+               TIMEOUT 300)
+endfunction()

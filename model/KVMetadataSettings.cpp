@@ -1,0 +1,13 @@
+#include "model/KVMetadataSettings.h"
+
+void KVMetadataSettings::setIsMetadataEnabled(bool enabled)
+{
+    m_isMetadataEnabled = enabled;
+    if (!enabled)
+        resetToDefaults();
+}
+
+void KVMetadataSettings::resetToDefaults()
+{
+    metadataOptions = KVMetadataOptions::all();
+}

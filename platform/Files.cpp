@@ -1,0 +1,98 @@
+#include "platform/Files.h"
+
+#include <QFileInfo>
+
+namespace platform::Files {
+
+QString withoutTrailingSlashes(const QString &path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == u'/')
+        --end;
+    return path.left(end);
+}
+
+QString lastPathComponent(const QString &path)
+{
+    const QString trimmed = withoutTrailingSlashes(path);
+    if (trimmed == u"/")
+        return trimmed;
+    const qsizetype slash = trimmed.lastIndexOf(u'/');
+    return slash < 0 ? trimmed : trimmed.mid(slash + 1);
+}
+
+QString deletingLastPathComponent(const QString &path)
+{
+    const QString trimmed = withoutTrailingSlashes(path);
+    if (trimmed == u"/")
+        return trimmed;
+    const qsizetype slash = trimmed.lastIndexOf(u'/');
+    if (slash < 0)
+        return QString();
+    if (slash == 0)
+        return QStringLiteral("/");
+    return withoutTrailingSlashes(trimmed.left(slash));
+}
+
+namespace {
+
+// Index of the dot that starts the extension in the trimmed path, or -1.
+qsizetype extensionDot(const QString &trimmed)
+{
+    const qsizetype slash = trimmed.lastIndexOf(u'/');
+    const qsizetype componentStart = slash + 1;
+    const qsizetype dot = trimmed.lastIndexOf(u'.');
+    if (dot <= componentStart || dot == trimmed.size() - 1)
+        return -1;
+    return dot;
+}
+
+} // namespace
+
+QString pathExtension(const QString &path)
+{
+    const QString trimmed = withoutTrailingSlashes(path);
+    const qsizetype dot = extensionDot(trimmed);
+    return dot < 0 ? QString() : trimmed.mid(dot + 1);
+}
+
+QString deletingPathExtension(const QString &path)
+{
+    const QString trimmed = withoutTrailingSlashes(path);
+    const qsizetype dot = extensionDot(trimmed);
+    return dot < 0 ? trimmed : trimmed.left(dot);
+}
+
+QString appendingPathComponent(const QString &path, const QString &component)
+{
+    if (path.isEmpty())
+        return component;
+    const QString trimmed = withoutTrailingSlashes(path);
+    QString tail = component;
+    while (tail.startsWith(u'/'))
+        tail.remove(0, 1);
+    if (trimmed == u"/")
+        return trimmed + tail;
+    if (tail.isEmpty())
+        return trimmed;
+    return trimmed + u'/' + tail;
+}
+
+QString appendingPathExtension(const QString &path, const QString &extension)
+{
+    const QString trimmed = withoutTrailingSlashes(path);
+    if (extension.isEmpty() || trimmed.isEmpty() || trimmed == u"/")
+        return trimmed;
+    return trimmed + u'.' + extension;
+}
+
+bool fileExists(const QString &path, bool *isDirectory)
+{
+    const QFileInfo info(path);
+    const bool exists = !path.isEmpty() && info.exists();
+    if (isDirectory)
+        *isDirectory = exists && info.isDir();
+    return exists;
+}
+
+} // namespace platform::Files

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+/// Path helpers with the rules Korvane's file names follow everywhere:
+///
+/// - trailing slashes are ignored ("/tmp/" names the folder tmp), except for the root "/";
+/// - the extension is what follows the last dot of the last component, when that dot is neither
+///   its first nor its last character (".hidden" and "name." have none);
+/// - paths are plain strings: nothing here touches the file system.
+namespace Files {
+
+QString lastPathComponent(const QString &path);
+QString deletingLastPathComponent(const QString &path);
+QString pathExtension(const QString &path);
+QString deletingPathExtension(const QString &path);
+QString appendingPathComponent(const QString &path, const QString &component);
+/// Appends "." and the extension to the last component; an empty extension or a path without a
+/// last component gives the path unchanged.
+QString appendingPathExtension(const QString &path, const QString &extension);
+/// The path without trailing slashes (the root stays "/").
+QString withoutTrailingSlashes(const QString &path);
+
+/// True when something exists at the path (symbolic links followed); `isDirectory` tells whether
+/// it is a folder.
+bool fileExists(const QString &path, bool *isDirectory = nullptr);
+
+} // namespace Files
+
+} // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace testsupport {
+
+/// A temporary folder removed at the end of the test.
+class TempDir
+{
+public:
+    TempDir();
+    QString path() const { return m_dir.path(); }
+    /// The path of `name` inside the folder.
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+    /// Writes bytes to `name` inside the folder (parent folders created) and returns its path.
+    QString write(const QString &name, const QByteArray &bytes) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+/// Sets an environment variable for the lifetime of the object, then restores it.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value);
+    ~ScopedEnv();
+
+private:
+    const char *m_name;
+    bool m_hadValue;
+    QByteArray m_oldValue;
+};
+
+/// Runs the event loop until `condition` holds or `timeoutMs` passes; returns the condition.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+
+/// Reads a whole file; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+
+} // namespace testsupport
