@@ -1,0 +1,13 @@
+#pragma once
+
+namespace platform::vipsRuntime {
+
+/// Starts libvips once per process with the settings Korvane needs, from any thread:
+/// - the operation cache off (files can change between runs, and the batch must see them fresh);
+/// - untrusted loaders blocked (only the well-known raster loaders may read user files);
+/// - a small thread count per image, since several images are processed at once (the
+///   VIPS_CONCURRENCY environment variable still wins).
+/// Returns false when libvips cannot start; callers then treat every image as unreadable.
+bool ensureStarted();
+
+} // namespace platform::vipsRuntime
