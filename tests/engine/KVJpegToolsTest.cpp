@@ -60,7 +60,7 @@ void writeJpegWithVips(const QString &path, bool colour, int quality)
     ASSERT_TRUE(platform::vipsRuntime::ensureStarted());
     vips::VImage image = vips::VImage::xyz(40, 40).extract_band(0).cast(VIPS_FORMAT_UCHAR);
     if (colour)
-        image = image.bandjoin({image.invert(), image.linear(0.5, 30).cast(VIPS_FORMAT_UCHAR)})
+        image = vips::VImage::bandjoin({image, image.invert(), image.linear(0.5, 30).cast(VIPS_FORMAT_UCHAR)})
                     .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     image.jpegsave(path.toUtf8().constData(), vips::VImage::option()->set("Q", quality));
 }

@@ -21,7 +21,7 @@ vips::VImage gradientImage(int width, int height)
     vips::VImage xyz = vips::VImage::xyz(width, height);
     vips::VImage x = xyz.extract_band(0).linear(255.0 / std::max(1, width - 1), 0);
     vips::VImage y = xyz.extract_band(1).linear(255.0 / std::max(1, height - 1), 0);
-    return x.bandjoin({y, (x + y) / 2})
+    return vips::VImage::bandjoin({x, y, (x + y) / 2})
         .cast(VIPS_FORMAT_UCHAR)
         .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
