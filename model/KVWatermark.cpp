@@ -28,6 +28,16 @@ bool differs(const QString &a, const QString &b)
     return a != b && a.normalized(QString::NormalizationForm_C) != b.normalized(QString::NormalizationForm_C);
 }
 
+bool differs(qint64 a, qint64 b)
+{
+    return a != b;
+}
+
+bool differs(const platform::SRGBColor &a, const platform::SRGBColor &b)
+{
+    return !(a == b);
+}
+
 } // namespace
 
 KVWatermark::KVWatermark()
@@ -68,28 +78,28 @@ void KVWatermark::post(KVWatermarkChangeType change) const
         this, {{rawValue(KVNotificationUserInfoKeys::changeType), rawValue(change)}});
 }
 
+template<typename T>
+void KVWatermark::assign(T &field, const T &value, KVWatermarkChangeType change)
+{
+    const bool changed = differs(value, field);
+    field = value;
+    if (changed)
+        post(change);
+}
+
 void KVWatermark::setOpacity(double opacity)
 {
-    const bool changed = differs(opacity, m_opacity);
-    m_opacity = opacity;
-    if (changed)
-        post(KVWatermarkChangeType::opacityChanged);
+    assign(m_opacity, opacity, KVWatermarkChangeType::opacityChanged);
 }
 
 void KVWatermark::setRelativePosition(std::optional<QPointF> position)
 {
-    const bool changed = differs(position, m_relativePosition);
-    m_relativePosition = position;
-    if (changed)
-        post(KVWatermarkChangeType::relativePositionChanged);
+    assign(m_relativePosition, position, KVWatermarkChangeType::relativePositionChanged);
 }
 
 void KVWatermark::setRotationAngle(double angle)
 {
-    const bool changed = differs(angle, m_rotationAngle);
-    m_rotationAngle = angle;
-    if (changed)
-        post(KVWatermarkChangeType::rotationAngleChanged);
+    assign(m_rotationAngle, angle, KVWatermarkChangeType::rotationAngleChanged);
 }
 
 void KVWatermark::setText(const QString &text)
@@ -102,26 +112,17 @@ void KVWatermark::setText(const QString &text)
 
 void KVWatermark::setFontName(const QString &name)
 {
-    const bool changed = differs(name, m_fontName);
-    m_fontName = name;
-    if (changed)
-        post(KVWatermarkChangeType::fontChanged);
+    assign(m_fontName, name, KVWatermarkChangeType::fontChanged);
 }
 
 void KVWatermark::setFontSize(double size)
 {
-    const bool changed = differs(size, m_fontSize);
-    m_fontSize = size;
-    if (changed)
-        post(KVWatermarkChangeType::fontSizeChanged);
+    assign(m_fontSize, size, KVWatermarkChangeType::fontSizeChanged);
 }
 
 void KVWatermark::setFontColor(const platform::SRGBColor &color)
 {
-    const bool changed = !(color == m_fontColor);
-    m_fontColor = color;
-    if (changed)
-        post(KVWatermarkChangeType::fontColorChanged);
+    assign(m_fontColor, color, KVWatermarkChangeType::fontColorChanged);
 }
 
 void KVWatermark::setIsUnderline(bool underline)
@@ -132,10 +133,7 @@ void KVWatermark::setIsUnderline(bool underline)
 
 void KVWatermark::setDateStyle(qint64 style)
 {
-    const bool changed = style != m_dateStyle;
-    m_dateStyle = style;
-    if (changed)
-        post(KVWatermarkChangeType::dateStyleChanged);
+    assign(m_dateStyle, style, KVWatermarkChangeType::dateStyleChanged);
 }
 
 void KVWatermark::setImagePath(const std::optional<QString> &path)

@@ -121,6 +121,9 @@ public:
 
 private:
     void post(KVWatermarkChangeType change) const;
+    /// Stores the value, then posts the change when it differs from the old one.
+    template<typename T>
+    void assign(T &field, const T &value, KVWatermarkChangeType change);
     void readImageFields(const QVariantMap &dictionary);
 
     bool m_postsPropertyChangedNotifications = true;
