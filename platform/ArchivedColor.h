@@ -8,8 +8,8 @@
 
 namespace platform {
 
-/// The colour form stored in presets: a colour object archived as a "typedstream", the
-/// sequential binary archive of the desktop platform the presets were first written on.
+/// The colour form stored in presets: a colour object archived in the sequential binary
+/// "typedstream" format.
 ///
 /// The stream starts with the streamer version, the signature "streamtyped" (little-endian; the
 /// big-endian "typedstream" is read too) and the system version. The root value is an object of
