@@ -184,12 +184,7 @@ void KVMainEditorWindowController::windowDidChangeScreen()
 
 void KVMainEditorWindowController::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (acceptsDrops() && event->mimeData()->hasUrls()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    dragMoveEvent(event);
 }
 
 void KVMainEditorWindowController::dragMoveEvent(QDragMoveEvent *event)

@@ -37,11 +37,10 @@ int main(int argc, char *argv[])
     }
     platform::logFile::installMessageHandler();
     const platform::Bundle &bundle = platform::Bundle::main();
-    qInfo().noquote()
-        << QStringLiteral("Korvane %1 (%2) started.")
-               .arg(
-                   bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString(),
-                   bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString());
+    const QString version =
+        bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString();
+    const QString build = bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
+    qInfo().noquote() << QStringLiteral("Korvane %1 (%2) started.").arg(version, build);
 
     FeedbackReporter &reporter = FeedbackReporter::shared();
     reporter.startSession();
