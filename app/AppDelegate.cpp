@@ -8,6 +8,7 @@
 #include "model/KVUserDefaultsKeys.h"
 #include "model/Localizer.h"
 #include "platform/NotificationCenter.h"
+#include "platform/StandardPaths.h"
 #include "platform/UsageStatistics.h"
 #include "platform/UserDefaults.h"
 
@@ -69,6 +70,7 @@ AppDelegate::AppDelegate(
     : QObject(parent)
     , supportedFileTypes(supportedTypeIdentifiers())
     , imageProcessingQueue(batchQueueWidth(defaults))
+    , presetStore(platform::StandardPaths::applicationSupportFolder(), defaults)
     , m_defaults(defaults)
     , m_feedbackReporter(feedbackReporter)
 {
@@ -76,6 +78,7 @@ AppDelegate::AppDelegate(
         sharedDelegate = this;
     // Registered before the window reads its stored frame, so that every reader sees them.
     KorvaneDefaults::initializeDefaults(m_defaults);
+    presetStore.setDelegate(this);
 
     m_mainEditorController = std::make_unique<KVMainEditorWindowController>(m_defaults);
     m_updater = new Updater(m_defaults, this);
@@ -129,12 +132,9 @@ void AppDelegate::applicationDidFinishLaunching()
     localizeMainMenu(m_mainEditorController->menuBar());
     bringMainWindowToFront();
 
-    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, rawValue(KVNotification::watermarkSettingsDidChange), nullptr,
-        [this](const platform::Notification &) { watermarkChanged(); });
-    center.addObserver(this, rawValue(KVNotification::bulkSettingsDidChange), nullptr,
-        [this](const platform::Notification &) { bulkSettingsChanged(); });
+    presetStore.observeSettingsChanges(platform::NotificationCenter::defaultCenter());
     askForStatisticsConsentIfNeeded(m_defaults);
+    presetStore.loadPresets();
 
     m_feedbackReporter.reportIfCrash(m_mainEditorController.get());
 
@@ -192,6 +192,7 @@ bool AppDelegate::requestQuit()
 void AppDelegate::applicationWillTerminate()
 {
     platform::NotificationCenter::defaultCenter().removeObservers(this);
+    platform::NotificationCenter::defaultCenter().removeObservers(&presetStore);
     m_mainEditorController->saveFrame();
     m_feedbackReporter.endSession();
 }
@@ -220,17 +221,13 @@ void AppDelegate::setFileIntake(std::function<void(const QStringList &)> intake)
 
 void AppDelegate::presetChanged()
 {
-    hasUnsavedPresetChanges = true;
+    presetStore.presetChanged();
 }
 
-void AppDelegate::watermarkChanged()
+KVPresetConfiguration AppDelegate::currentConfiguration() const
 {
-    presetChanged();
-}
-
-void AppDelegate::bulkSettingsChanged()
-{
-    presetChanged();
+    return {watermarks, resizeSettings, optimizeSettings, formatSettings, metadataSettings, renameSettings,
+        savePath};
 }
 
 void AppDelegate::bringMainWindowToFront()

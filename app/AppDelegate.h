@@ -5,8 +5,11 @@
 #include "model/KVFormatSettings.h"
 #include "model/KVMetadataSettings.h"
 #include "model/KVOptimizeSettings.h"
+#include "model/KVPresetStore.h"
+#include "model/KVPresetStoreDelegate.h"
 #include "model/KVRenameSettings.h"
 #include "model/KVResizeSettings.h"
+#include "model/KVWatermark.h"
 #include "platform/OperationQueue.h"
 
 #include <QMap>
@@ -37,7 +40,7 @@ class UserDefaults;
 /// The launch runs in two steps, `applicationWillFinishLaunching` before the event loop starts and
 /// `applicationDidFinishLaunching` from it. Files handed to the application (command line, a
 /// second launch) are held until the launch has finished.
-class AppDelegate : public QObject
+class AppDelegate : public QObject, public KVPresetStoreDelegate
 {
     Q_OBJECT
 
@@ -65,6 +68,7 @@ public:
     const QStringList supportedFileTypes;
     QStringList pathsToProcess;
     QMap<QString, QString> rootFoldersDictionary;
+    KVWatermarkList watermarks;
     KVResizeSettings resizeSettings;
     KVOptimizeSettings optimizeSettings;
     KVFormatSettings formatSettings;
@@ -78,8 +82,9 @@ public:
     platform::OperationQueue imageProcessingQueue;
     std::optional<QString> outputDirectoryPath;
     std::optional<QString> savePath;
-    bool hasUnsavedPresetChanges = false;
-    QMap<QString, QVariantMap> presetsDictionary;
+    /// The named presets, the current preset's key and its edited mark.
+    KVPresetStore presetStore;
+    bool hasUnsavedPresetChanges() const { return presetStore.hasUnsavedPresetChanges(); }
 
     /// The lock of the batch state (re-entrant); the engine takes it on worker threads.
     std::recursive_mutex &batchLock() { return m_batchLock; }
@@ -118,8 +123,15 @@ public:
 
     /// Marks the current preset as edited.
     void presetChanged();
-    void watermarkChanged();
-    void bulkSettingsChanged();
+
+    // What the preset store needs of the application. The main editor does not exist yet, so
+    // the store neither fills a pop-up nor applies a preset.
+    KVPresetConfiguration currentConfiguration() const override;
+    bool hasEditor() const override { return false; }
+    void fillPresetsMenu() override { }
+    void selectPreset(const QString &) override { }
+    void loadCurrentPreset() override { }
+    void updateStartButtonState() override { }
 
     void bringMainWindowToFront();
 

@@ -34,7 +34,7 @@ TEST_F(AppDelegateLaunch, StartsWithEmptyStateAndRegisteredDefaults)
     EXPECT_EQ(delegate->numberOfFilesFailed, 0);
     EXPECT_FALSE(delegate->outputDirectoryPath);
     EXPECT_FALSE(delegate->savePath);
-    EXPECT_FALSE(delegate->hasUnsavedPresetChanges);
+    EXPECT_FALSE(delegate->hasUnsavedPresetChanges());
     EXPECT_EQ(delegate->imageProcessingQueue.maxConcurrentOperationCount(), 5);
     EXPECT_EQ(delegate->mainEditorController()->currentViewTag(), KVViewTag::editor);
     EXPECT_FALSE(delegate->mainEditorController()->isVisible()); // shown once the launch has finished
@@ -113,15 +113,27 @@ TEST_F(AppDelegateLaunch, SettingsChangesMarkThePresetEditedOnceObserved)
         SCOPED_TRACE(rawValue(name).toStdString());
         makeDelegate();
         center.post(rawValue(name));
-        EXPECT_FALSE(delegate->hasUnsavedPresetChanges); // not observed before the launch finished
+        EXPECT_FALSE(delegate->hasUnsavedPresetChanges()); // not observed before the launch finished
         delegate->applicationDidFinishLaunching();
         center.post(rawValue(name), &center);
-        EXPECT_TRUE(delegate->hasUnsavedPresetChanges);
-        delegate->hasUnsavedPresetChanges = false;
+        EXPECT_TRUE(delegate->hasUnsavedPresetChanges());
+        delegate->presetStore.setHasUnsavedPresetChanges(false);
         delegate->applicationWillTerminate();
         center.post(rawValue(name));
-        EXPECT_FALSE(delegate->hasUnsavedPresetChanges);
+        EXPECT_FALSE(delegate->hasUnsavedPresetChanges());
     }
+}
+
+TEST_F(AppDelegateLaunch, LaunchLoadsThePresetsWithTheDefaultOne)
+{
+    makeDelegate();
+    EXPECT_TRUE(delegate->presetStore.presetsDictionary().isEmpty());
+    delegate->applicationDidFinishLaunching();
+    EXPECT_TRUE(delegate->presetStore.presetsDictionary().contains(QStringLiteral("default")));
+    const std::optional<QString> store = delegate->presetStore.storeFilePath();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(QFile::exists(*store));
+    delegate->applicationWillTerminate();
 }
 
 TEST_F(AppDelegateLaunch, StoringTheFontMenuIsAnnounced)
