@@ -9,7 +9,7 @@
 
 QString KVOutputReservations::reserveUniquePath(const std::function<QString(int counter)> &candidate)
 {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(mutex());
     for (int counter = 1;; ++counter) {
         const QString path = candidate(counter);
         if (m_reserved.contains(path) || platform::Files::fileExists(path) || QFileInfo(path).isSymLink())
@@ -22,7 +22,7 @@ QString KVOutputReservations::reserveUniquePath(const std::function<QString(int 
 
 bool KVOutputReservations::createFolderIfNeeded(const QString &path)
 {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(mutex());
     bool isDirectory = false;
     if (platform::Files::fileExists(path, &isDirectory))
         return isDirectory;
@@ -45,19 +45,19 @@ bool KVOutputReservations::createFolderIfNeeded(const QString &path)
 
 QStringList KVOutputReservations::outputPaths() const
 {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(mutex());
     return m_outputPaths;
 }
 
 QStringList KVOutputReservations::createdFolders() const
 {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(mutex());
     return m_createdFolders;
 }
 
 void KVOutputReservations::removeCreatedItems()
 {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(mutex());
     for (const QString &path : std::as_const(m_outputPaths)) {
         const QFileInfo info(path);
         if (info.isFile() || info.isSymLink())
@@ -73,7 +73,7 @@ void KVOutputReservations::removeCreatedItems()
 
 void KVOutputReservations::clear()
 {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(mutex());
     m_outputPaths.clear();
     m_reserved.clear();
     m_createdFolders.clear();

@@ -17,8 +17,16 @@
 class KVOutputReservations
 {
 public:
-    /// The batch state's re-entrant lock.
-    std::recursive_mutex &mutex() const { return m_mutex; }
+    /// Reservations under their own lock, or under the batch state's lock when one is given (it
+    /// must outlive this object).
+    explicit KVOutputReservations(std::recursive_mutex *sharedLock = nullptr)
+        : m_lock(sharedLock ? sharedLock : &m_ownLock)
+    { }
+    KVOutputReservations(const KVOutputReservations &) = delete;
+    KVOutputReservations &operator=(const KVOutputReservations &) = delete;
+
+    /// The re-entrant lock every reservation takes.
+    std::recursive_mutex &mutex() const { return *m_lock; }
 
     /// Reserves and returns the first free candidate: `candidate(1)`, then `candidate(2)`,
     /// `candidate(3)` and so on. A candidate is free when nothing exists at it and it has not been
@@ -41,7 +49,8 @@ public:
     void clear();
 
 private:
-    mutable std::recursive_mutex m_mutex;
+    mutable std::recursive_mutex m_ownLock;
+    std::recursive_mutex *m_lock;
     QStringList m_outputPaths;
     QSet<QString> m_reserved;
     QStringList m_createdFolders;

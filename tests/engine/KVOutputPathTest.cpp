@@ -184,7 +184,9 @@ TEST(KVOutputPath, NoPathWhenTheSubFolderCannotBeCreated)
 TEST(KVOutputPath, ConcurrentSourcesNeverShareAPath)
 {
     TempDir out;
-    KVOutputReservations reservations;
+    std::recursive_mutex batchLock; // the batch state's lock, shared with the reservations
+    KVOutputReservations reservations(&batchLock);
+    EXPECT_EQ(&reservations.mutex(), &batchLock);
     for (bool mirrored : {false, true}) {
         constexpr int count = 8;
         std::vector<QString> results(count);
