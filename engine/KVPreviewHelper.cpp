@@ -129,7 +129,8 @@ void KVPreviewHelper::clearTemporaryFiles()
     const std::optional<QString> applicationFolder = platform::StandardPaths::applicationSupportFolder();
     if (!applicationFolder)
         return;
-    const fs::path folder(QFile::encodeName(QDir(*applicationFolder).filePath(temporaryFolderName)).toStdString());
+    const fs::path folder(
+        QFile::encodeName(QDir(*applicationFolder).filePath(temporaryFolderName)).toStdString());
     std::error_code error;
     // Only a real folder is ours to empty; a link standing in its place is not followed.
     if (!fs::is_directory(fs::symlink_status(folder, error)))

@@ -12,7 +12,8 @@ std::optional<QDateTime> digitizedDate(const QString &path)
     const std::optional<platform::ImageProperties> properties = platform::ImageProperties::readFromFile(path);
     if (!properties)
         return std::nullopt;
-    const std::optional<QString> text = properties->exifString(QStringLiteral("Exif.Photo.DateTimeDigitized"));
+    const std::optional<QString> text =
+        properties->exifString(QStringLiteral("Exif.Photo.DateTimeDigitized"));
     if (!text)
         return std::nullopt;
     const QDateTime date = QDateTime::fromString(*text, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
@@ -40,7 +41,9 @@ std::optional<QDateTime> fileDate(const QString &path)
 std::optional<QDateTime> photoDate(const QString &path)
 {
     const std::optional<QString> type = platform::FileTypes::typeOfFile(path);
-    if (type && (*type == QLatin1String(platform::FileTypes::jpeg) || *type == QLatin1String(platform::FileTypes::tiff))) {
+    if (type
+        && (*type == QLatin1String(platform::FileTypes::jpeg)
+            || *type == QLatin1String(platform::FileTypes::tiff))) {
         if (std::optional<QDateTime> date = digitizedDate(path))
             return date;
     }

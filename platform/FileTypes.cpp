@@ -16,8 +16,8 @@ quint32 bigEndian32(const QByteArray &data, qsizetype at)
 
 quint32 littleEndian32(const QByteArray &data, qsizetype at)
 {
-    return quint32(uchar(data[at])) | (quint32(uchar(data[at + 1])) << 8) | (quint32(uchar(data[at + 2])) << 16)
-        | (quint32(uchar(data[at + 3])) << 24);
+    return quint32(uchar(data[at])) | (quint32(uchar(data[at + 1])) << 8)
+        | (quint32(uchar(data[at + 2])) << 16) | (quint32(uchar(data[at + 3])) << 24);
 }
 
 // "BM" alone is too weak (a text can start with it): the info header that follows must have one
@@ -48,7 +48,8 @@ QList<QByteArray> fileTypeBrands(const QByteArray &data)
 
 std::optional<QString> heifType(const QByteArray &data)
 {
-    static const QList<QByteArray> hevcBrands = {"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm", "hevs"};
+    static const QList<QByteArray> hevcBrands = {
+        "heic", "heix", "heim", "heis", "hevc", "hevx", "hevm", "hevs"};
     static const QList<QByteArray> imageBrands = {"mif1", "msf1"};
     static const QList<QByteArray> otherCodings = {"avif", "avis"};
     const QList<QByteArray> brands = fileTypeBrands(data);

@@ -139,13 +139,15 @@ VImage rotatedAboutCentre(const VImage &image, double degrees)
     const double width = image.width();
     const double height = image.height();
     // A tolerance keeps rounding noise of the sine and cosine from adding a row or a column.
-    const int boxWidth = std::max(1, int(std::ceil(std::abs(width * cosine) + std::abs(height * sine) - 1e-6)));
-    const int boxHeight = std::max(1, int(std::ceil(std::abs(width * sine) + std::abs(height * cosine) - 1e-6)));
+    const int boxWidth =
+        std::max(1, int(std::ceil(std::abs(width * cosine) + std::abs(height * sine) - 1e-6)));
+    const int boxHeight =
+        std::max(1, int(std::ceil(std::abs(width * sine) + std::abs(height * cosine) - 1e-6)));
 
     const VipsBandFormat format = image.format();
     const double alphaMax = maxAlpha(image);
-    const VImage premultiplied
-        = withOpaqueAlpha(image).premultiply(VImage::option()->set("max_alpha", alphaMax));
+    const VImage premultiplied =
+        withOpaqueAlpha(image).premultiply(VImage::option()->set("max_alpha", alphaMax));
     // libvips puts pixel centres on integer coordinates: shift by half a pixel on both sides.
     const VImage turned = premultiplied.affine({cosine, -sine, sine, cosine},
         VImage::option()
@@ -187,8 +189,7 @@ ColorModel colorModelOf(const VImage &image)
 Image::Image(VImage image, PixelAccess access)
     : m_image(std::move(image))
     , m_access(access)
-{
-}
+{ }
 
 std::optional<Image> Image::fromQImage(const QImage &image)
 {
@@ -217,8 +218,8 @@ std::optional<Image> Image::fromQImage(const QImage &image)
     for (int y = 0; y < source.height(); ++y)
         std::memcpy(pixels + size_t(y) * rowBytes, source.constScanLine(y), rowBytes);
     return vipsCall("image from QImage", [&] {
-        VImage wrapped
-            = VImage::new_from_memory_steal(pixels, size, source.width(), source.height(), bands, VIPS_FORMAT_UCHAR);
+        VImage wrapped = VImage::new_from_memory_steal(
+            pixels, size, source.width(), source.height(), bands, VIPS_FORMAT_UCHAR);
         return Image(wrapped.copy(VImage::option()->set("interpretation", interpretation)));
     });
 }
@@ -274,7 +275,8 @@ QImage Image::toQImage() const
         const size_t rowBytes = size_t(rgb.width()) * 4;
         if (!result.isNull() && size == rowBytes * size_t(rgb.height())) {
             for (int y = 0; y < rgb.height(); ++y)
-                std::memcpy(result.scanLine(y), static_cast<const uchar *>(pixels) + size_t(y) * rowBytes, rowBytes);
+                std::memcpy(
+                    result.scanLine(y), static_cast<const uchar *>(pixels) + size_t(y) * rowBytes, rowBytes);
         } else {
             result = QImage();
         }
@@ -367,7 +369,8 @@ std::optional<Image> Image::scaled(int width, int height) const
         }
         // libvips rounds its output size; settle on the exact size, extending the last row or column.
         if (result.width() > width || result.height() > height)
-            result = result.extract_area(0, 0, std::min(width, result.width()), std::min(height, result.height()));
+            result =
+                result.extract_area(0, 0, std::min(width, result.width()), std::min(height, result.height()));
         if (result.width() < width || result.height() < height)
             result = result.embed(0, 0, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
         return Image(result, m_access);
@@ -429,10 +432,11 @@ std::optional<Image> Image::composited(const Image &overlay, int x, int y) const
             base = withoutProfile(castRounded(base.colourspace(rgbInterpretationFor(base)), depth));
         }
         const VImage under = base.extract_area(covered.x(), covered.y(), covered.width(), covered.height());
-        const VImage over = matchedOverlay(overlay.m_image, base).extract_area(
-            covered.x() - x, covered.y() - y, covered.width(), covered.height());
-        VImage blended = under.composite2(over, VIPS_BLEND_MODE_OVER,
-            VImage::option()->set("compositing_space", base.interpretation()));
+        const VImage over =
+            matchedOverlay(overlay.m_image, base)
+                .extract_area(covered.x() - x, covered.y() - y, covered.width(), covered.height());
+        VImage blended = under.composite2(
+            over, VIPS_BLEND_MODE_OVER, VImage::option()->set("compositing_space", base.interpretation()));
         if (!base.has_alpha())
             blended = withoutAlpha(blended);
         blended = castRounded(blended, base.format());

@@ -15,13 +15,11 @@ struct ImageProperties::Data
 
 ImageProperties::ImageProperties()
     : d(std::make_shared<const Data>())
-{
-}
+{ }
 
 ImageProperties::ImageProperties(std::shared_ptr<const Data> data)
     : d(std::move(data))
-{
-}
+{ }
 
 std::optional<ImageProperties> ImageProperties::readFromFile(const QString &path)
 {
@@ -35,7 +33,8 @@ std::optional<ImageProperties> ImageProperties::readFromFile(const QString &path
         data->exif = image->exifData();
         return ImageProperties(std::move(data));
     } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("No metadata read from %1: %2").arg(path, QString::fromUtf8(error.what()));
+        qDebug().noquote()
+            << QStringLiteral("No metadata read from %1: %2").arg(path, QString::fromUtf8(error.what()));
         return std::nullopt;
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QtDebug>
 
@@ -50,12 +51,56 @@ int jpegShrinkFactor(const QSize &size, const QSize &minimumSize)
     return 1;
 }
 
+QByteArray readHead(const QString &path, qint64 length)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(length) : QByteArray();
+}
+
+quint32 littleEndian(const QByteArray &data, qsizetype at, int bytes)
+{
+    quint32 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | uchar(data[at + i]);
+    return value;
+}
+
+// Whether an uncompressed BMP holds all the rows its header announces. Qt's reader returns the
+// rows it found and no error, which would turn a truncated file into a half-black photo.
+bool bmpPixelDataIsComplete(const QByteArray &head, qint64 fileSize)
+{
+    if (head.size() < 34)
+        return false;
+    const quint32 pixelOffset = littleEndian(head, 10, 4);
+    const quint32 infoSize = littleEndian(head, 14, 4);
+    qint64 width = 0;
+    qint64 height = 0;
+    quint32 bitsPerPixel = 0;
+    quint32 compression = 0;
+    if (infoSize == 12) {
+        width = littleEndian(head, 18, 2);
+        height = littleEndian(head, 20, 2);
+        bitsPerPixel = littleEndian(head, 24, 2);
+    } else {
+        width = qint32(littleEndian(head, 18, 4));
+        height = qint32(littleEndian(head, 22, 4));
+        bitsPerPixel = littleEndian(head, 28, 2);
+        compression = littleEndian(head, 30, 4);
+    }
+    const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
+    if (!uncompressed)
+        return true; // run-length data has no fixed size; the decoder checks it
+    const qint64 rowBytes = (std::abs(width) * bitsPerPixel + 31) / 32 * 4;
+    return qint64(pixelOffset) + rowBytes * std::abs(height) <= fileSize;
+}
+
 QSize fittingSize(const QSize &size, const QSize &box)
 {
     const double scale = std::min(double(box.width()) / size.width(), double(box.height()) / size.height());
     if (scale >= 1.0)
         return size;
-    return {std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale)))};
+    return {std::max(1, int(std::lround(size.width() * scale))),
+        std::max(1, int(std::lround(size.height() * scale)))};
 }
 
 } // namespace
@@ -94,14 +139,23 @@ bool ImageSource::readHeader()
     m_info.typeIdentifier = *type;
 
     if (*type == QLatin1String(FileTypes::bmp)) {
+        const QByteArray head = m_path.isEmpty() ? m_data.left(64) : readHead(m_path, 64);
+        const qint64 fileSize = m_path.isEmpty() ? m_data.size() : QFileInfo(m_path).size();
+        if (!bmpPixelDataIsComplete(head, fileSize)) {
+            qWarning().noquote()
+                << QStringLiteral("Cannot read the image %1: its pixel data is cut short").arg(name);
+            return false;
+        }
         QBuffer buffer(&m_data);
         QFile file(m_path);
         QImageReader reader(m_path.isEmpty() ? static_cast<QIODevice *>(&buffer) : &file, "bmp");
         if (!reader.canRead() || !reader.size().isValid()) {
-            qWarning().noquote() << QStringLiteral("Cannot read the image %1: %2").arg(name, reader.errorString());
+            qWarning().noquote()
+                << QStringLiteral("Cannot read the image %1: %2").arg(name, reader.errorString());
             return false;
         }
-        const bool alpha = QImage::toPixelFormat(reader.imageFormat()).alphaUsage() == QPixelFormat::UsesAlpha;
+        const bool alpha =
+            QImage::toPixelFormat(reader.imageFormat()).alphaUsage() == QPixelFormat::UsesAlpha;
         m_info.size = reader.size();
         m_info.format = PixelFormat {alpha ? 4 : 3, 8, false, alpha, ColorModel::rgb, QByteArray()};
         m_info.orientation = 1;
@@ -137,7 +191,9 @@ std::optional<Image> ImageSource::loadWithVips(const LoadOptions &options) const
         } else {
             arguments->set("filename", QFile::encodeName(m_path).constData());
         }
-        arguments->set("access", options.access == PixelAccess::sequential ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM)
+        arguments
+            ->set("access",
+                options.access == PixelAccess::sequential ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM)
             ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
         if (shrink > 1)
             arguments->set("shrink", shrink);
@@ -160,7 +216,8 @@ std::optional<Image> ImageSource::loadWithQt() const
     QImage decoded = reader.read();
     if (decoded.isNull()) {
         qWarning().noquote() << QStringLiteral("Cannot read the image %1: %2")
-                                    .arg(m_path.isEmpty() ? QStringLiteral("image data") : m_path, reader.errorString());
+                                    .arg(m_path.isEmpty() ? QStringLiteral("image data") : m_path,
+                                        reader.errorString());
         return std::nullopt;
     }
     // Keep the bands the header promised: colour, with alpha only when the format has one.

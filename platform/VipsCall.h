@@ -18,7 +18,8 @@ auto vipsCall(const char *what, Work &&work) -> std::optional<std::invoke_result
     try {
         return work();
     } catch (const vips::VError &error) {
-        qWarning().noquote() << QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(error.what()).trimmed());
+        qWarning().noquote() << QStringLiteral("%1: %2").arg(
+            QLatin1String(what), QString::fromUtf8(error.what()).trimmed());
     } catch (const std::bad_alloc &) {
         qWarning().noquote() << QStringLiteral("%1: out of memory").arg(QLatin1String(what));
     }

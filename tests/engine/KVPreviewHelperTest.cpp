@@ -1,5 +1,5 @@
-#include "engine/ImageOrientation.h"
 #include "engine/KVPreviewHelper.h"
+#include "engine/ImageOrientation.h"
 
 #include "platform/StandardPaths.h"
 
@@ -77,10 +77,11 @@ TEST(KVPreviewHelper, TargetSizeByEveryResizeType)
         {KVResizeType::byWidth, huge, none, none, false, {4000, 3000}, {10000000, 7500000}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << rawValue(c.type) << " photo " << c.photo.width() << "x"
-                                        << c.photo.height() << " expected " << c.expected.width() << "x"
-                                        << c.expected.height());
-        EXPECT_EQ(KVPreviewHelper::targetSize(settings(c.type, c.width, c.height, c.percentage, c.dontEnlarge), c.photo),
+        SCOPED_TRACE(testing::Message()
+            << "type " << rawValue(c.type) << " photo " << c.photo.width() << "x" << c.photo.height()
+            << " expected " << c.expected.width() << "x" << c.expected.height());
+        EXPECT_EQ(KVPreviewHelper::targetSize(
+                      settings(c.type, c.width, c.height, c.percentage, c.dontEnlarge), c.photo),
             c.expected);
     }
 }
@@ -91,16 +92,17 @@ TEST(KVPreviewHelper, ResizesTheUprightPhotoToTheExactTargetSize)
     // 150 × 200, not the 150 × 113 that the stored raster would give.
     const platform::Image stored(fixtures::uniform(400, 300, {200, 100, 50}));
     const platform::Image upright = fixOrientation(stored, 6);
-    const platform::Image resized
-        = KVPreviewHelper::resizeCIImage(upright, settings(KVResizeType::byWidth, 150, std::nullopt, std::nullopt, false));
+    const platform::Image resized = KVPreviewHelper::resizeCIImage(
+        upright, settings(KVResizeType::byWidth, 150, std::nullopt, std::nullopt, false));
     EXPECT_EQ(resized.size(), QSize(150, 200));
     EXPECT_EQ(fixtures::pixel(resized, 149, 199), (std::vector<double> {200, 100, 50}));
 
-    const platform::Image tiny
-        = KVPreviewHelper::resizeCIImage(upright, settings(KVResizeType::percentage, std::nullopt, std::nullopt, 0, false));
+    const platform::Image tiny = KVPreviewHelper::resizeCIImage(
+        upright, settings(KVResizeType::percentage, std::nullopt, std::nullopt, 0, false));
     EXPECT_EQ(tiny.size(), QSize(1, 1));
-    EXPECT_TRUE(KVPreviewHelper::resizeCIImage(platform::Image(), settings(KVResizeType::byWidth, 10, {}, {}, false))
-                    .isNull());
+    EXPECT_TRUE(
+        KVPreviewHelper::resizeCIImage(platform::Image(), settings(KVResizeType::byWidth, 10, {}, {}, false))
+            .isNull());
 }
 
 TEST(KVPreviewHelper, ClearingTemporaryFilesTouchesNothingOutsideItsOwnFolder)
@@ -134,7 +136,9 @@ TEST(KVPreviewHelper, ClearingTemporaryFilesTouchesNothingOutsideItsOwnFolder)
     KVPreviewHelper::clearTemporaryFiles();
 
     EXPECT_TRUE(QDir(*folder).exists());
-    EXPECT_TRUE(QDir(*folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System).isEmpty());
+    EXPECT_TRUE(QDir(*folder)
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)
+                    .isEmpty());
     EXPECT_TRUE(QFile::exists(presets));
     EXPECT_TRUE(QFile::exists(presetsCopy));
     EXPECT_EQ(testsupport::readFile(precious), QByteArray("user's photo"));

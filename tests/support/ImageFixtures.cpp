@@ -15,8 +15,8 @@ vips::VImage uniform(int width, int height, const std::vector<double> &pixel, Vi
 {
     platform::vipsRuntime::ensureStarted();
     return vips::VImage::black(width, height)
-        .new_from_image(pixel)
         .cast(format)
+        .new_from_image(pixel)
         .copy(vips::VImage::option()->set("interpretation", interpretation));
 }
 
