@@ -154,6 +154,14 @@ TEST(ImageSource, ReadsEveryTypeWithItsPixelFormatAndOrientation)
                 return path;
             },
             platform::FileTypes::jpeg, {40, 30}, 3, 8, false, ColorModel::rgb, 6, {0, 0}, {90, 120, 150}, 3},
+        {"JPEG with a tag out of range",
+            [&] {
+                const QString path =
+                    fixtures::write(fixtures::uniform(40, 30, {90, 120, 150}), file("nine.jpg"));
+                fixtures::writeExif(path, {}, 9);
+                return path;
+            },
+            platform::FileTypes::jpeg, {40, 30}, 3, 8, false, ColorModel::rgb, 1, {0, 0}, {90, 120, 150}, 3},
         {"GIF with transparency", [&] { return fixtures::write(halfTransparent(), file("mark.gif")); },
             platform::FileTypes::gif, {8, 8}, 4, 8, true, ColorModel::rgb, 1, {1, 1}, {255, 0, 0, 255}, 0},
         {"BMP",

@@ -230,6 +230,9 @@ TEST(Image, CompositedKeepsTheBaseSizeAndFormat)
         {"grey under grey", fixtures::uniform(20, 10, {100}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_B_W),
             fixtures::uniform(4, 4, {0, 255}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_B_W), {0, 0}, {0, 0},
             {10, 5}, {0}, 1, 8},
+        {"untagged rgb",
+            fixtures::uniform(20, 10, {100, 100, 100}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_MULTIBAND), red,
+            {0, 0}, {0, 0}, {4, 4}, {255, 0, 0}, 3, 8},
         {"cmyk", fixtures::uniform(20, 10, {0, 0, 0, 0}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_CMYK), red,
             {0, 0}, {0, 0}, {10, 5}, {255, 0, 0}, 3, 8},
     };
