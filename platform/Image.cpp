@@ -90,11 +90,14 @@ VipsInterpretation rgbInterpretationFor(const VImage &image)
     return isSixteenBit(image) ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB;
 }
 
-VImage withoutProfile(VImage image)
+// A copy without the embedded profile (the pixels left the colour space it describes).
+VImage withoutProfile(const VImage &image)
 {
-    if (image.get_typeof(VIPS_META_ICC_NAME) != 0)
-        image.remove(VIPS_META_ICC_NAME);
-    return image;
+    if (image.get_typeof(VIPS_META_ICC_NAME) == 0)
+        return image;
+    VImage copy = image.copy();
+    copy.remove(VIPS_META_ICC_NAME);
+    return copy;
 }
 
 // `image` in the colour space of `reference`, at its depth, with an alpha band.
@@ -105,6 +108,17 @@ VImage matchedOverlay(const VImage &overlay, const VImage &reference)
         converted = converted.colourspace(reference.interpretation());
     converted = withOpaqueAlpha(converted);
     return castRounded(converted, reference.format());
+}
+
+// `over` (in the colour space and format of `under`, with alpha) drawn over `under` at (x, y); the
+// result has the size, bands and format of `under`.
+VImage blendedOver(const VImage &under, const VImage &over, int x, int y)
+{
+    VImage blended = under.composite2(over, VIPS_BLEND_MODE_OVER,
+        VImage::option()->set("x", x)->set("y", y)->set("compositing_space", under.interpretation()));
+    if (!under.has_alpha())
+        blended = withoutAlpha(blended);
+    return castRounded(blended, under.format());
 }
 
 // The image with its orientation tag set, so that a saver writes a tag that describes the pixels.
@@ -431,16 +445,16 @@ std::optional<Image> Image::composited(const Image &overlay, int x, int y) const
             const VipsBandFormat depth = isSixteenBit(base) ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR;
             base = withoutProfile(castRounded(base.colourspace(rgbInterpretationFor(base)), depth));
         }
+        const VImage over = matchedOverlay(overlay.m_image, base);
+        if (m_access == PixelAccess::sequential) {
+            // Blending only the covered rectangle reads those rows twice, which a sequential
+            // decoder refuses: blend over the whole image in one pass instead.
+            return Image(blendedOver(base, over, x, y), m_access);
+        }
         const VImage under = base.extract_area(covered.x(), covered.y(), covered.width(), covered.height());
-        const VImage over =
-            matchedOverlay(overlay.m_image, base)
-                .extract_area(covered.x() - x, covered.y() - y, covered.width(), covered.height());
-        VImage blended = under.composite2(
-            over, VIPS_BLEND_MODE_OVER, VImage::option()->set("compositing_space", base.interpretation()));
-        if (!base.has_alpha())
-            blended = withoutAlpha(blended);
-        blended = castRounded(blended, base.format());
-        return Image(base.insert(blended, covered.x(), covered.y()), m_access);
+        const VImage visible =
+            over.extract_area(covered.x() - x, covered.y() - y, covered.width(), covered.height());
+        return Image(base.insert(blendedOver(under, visible, 0, 0), covered.x(), covered.y()), m_access);
     });
 }
 

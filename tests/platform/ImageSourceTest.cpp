@@ -329,3 +329,34 @@ TEST(ImageSource, ReadsFileContentsHeldInMemory)
     }
     EXPECT_FALSE(ImageSource::openData("GIF89a but nothing else").has_value());
 }
+
+TEST(ImageSource, SequentialImagesGoThroughEveryOperation)
+{
+    // Large enough that libvips reads the rows in several strips, which a sequential decoder only
+    // allows in order.
+    TempDir dir;
+    const std::optional<ImageSource> source = ImageSource::open(fixtures::write(
+        fixtures::uniform(3000, 2000, {90, 120, 150}), dir.file(QStringLiteral("photo.jpg"))));
+    ASSERT_TRUE(source.has_value());
+    const Image mark(fixtures::uniform(300, 100, {255, 0, 0, 128}));
+    using Operation = std::function<std::optional<Image>(const Image &)>;
+    const std::pair<const char *, Operation> operations[] = {
+        {"composited", [&](const Image &photo) { return photo.composited(mark, 700, 600); }},
+        {"composited and scaled",
+            [&](const Image &photo) { return photo.composited(mark, 700, 600)->scaled(800, 600); }},
+        {"scaled and turned", [&](const Image &photo) { return photo.scaled(800, 600)->oriented(6); }},
+        {"turned and composited",
+            [&](const Image &photo) { return photo.oriented(8)->composited(mark, 10, 10); }},
+        {"rotated", [&](const Image &photo) { return photo.rotated(10.0); }},
+        {"cropped", [&](const Image &photo) { return photo.cropped(QRect(100, 900, 500, 200)); }},
+        {"alpha scaled", [&](const Image &photo) { return photo.alphaScaled(0.5); }},
+    };
+    for (const auto &[name, operation] : operations) {
+        SCOPED_TRACE(name);
+        const std::optional<Image> photo = source->image(LoadOptions {PixelAccess::sequential, QSize()});
+        ASSERT_TRUE(photo.has_value());
+        const std::optional<Image> result = operation(*photo);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->copiedToMemory().has_value());
+    }
+}

@@ -236,19 +236,24 @@ TEST(Image, CompositedKeepsTheBaseSizeAndFormat)
         {"cmyk", fixtures::uniform(20, 10, {0, 0, 0, 0}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_CMYK), red,
             {0, 0}, {0, 0}, {10, 5}, {255, 0, 0}, 3, 8},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const Image base(c.base);
-        const std::optional<Image> result = base.composited(Image(c.overlay), c.at.x(), c.at.y());
-        ASSERT_TRUE(result.has_value());
-        EXPECT_EQ(result->size(), base.size());
-        EXPECT_EQ(result->pixelFormat().bands, c.bands);
-        EXPECT_EQ(result->pixelFormat().bitsPerSample, c.bits);
-        expectNear(fixtures::pixel(*result, c.inside.x(), c.inside.y()), c.expectedInside, 1.0);
-        const std::vector<double> before = fixtures::pixel(base, c.outside.x(), c.outside.y());
-        const std::vector<double> after = fixtures::pixel(*result, c.outside.x(), c.outside.y());
-        if (before.size() == after.size())
-            expectNear(after, before, 0.0);
+    // Sequential images blend in one pass over the whole image, random ones only where covered:
+    // both give the same result.
+    for (const platform::PixelAccess access :
+        {platform::PixelAccess::random, platform::PixelAccess::sequential}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            const Image base(c.base, access);
+            const std::optional<Image> result = base.composited(Image(c.overlay), c.at.x(), c.at.y());
+            ASSERT_TRUE(result.has_value());
+            EXPECT_EQ(result->size(), base.size());
+            EXPECT_EQ(result->pixelFormat().bands, c.bands);
+            EXPECT_EQ(result->pixelFormat().bitsPerSample, c.bits);
+            expectNear(fixtures::pixel(*result, c.inside.x(), c.inside.y()), c.expectedInside, 1.0);
+            const std::vector<double> before = fixtures::pixel(base, c.outside.x(), c.outside.y());
+            const std::vector<double> after = fixtures::pixel(*result, c.outside.x(), c.outside.y());
+            if (before.size() == after.size())
+                expectNear(after, before, 0.0);
+        }
     }
 
     const Image base(fixtures::uniform(20, 10, {100, 100, 100}));
