@@ -1,6 +1,7 @@
 #include "platform/ImageProperties.h"
 
-#include "platform/Exiv2.h"
+#include "platform/Exiv2Headers.h"
+#include "platform/Exiv2Runtime.h"
 #include "platform/VipsRuntime.h"
 
 #include <vips/vips.h>
@@ -399,6 +400,21 @@ std::optional<QString> ImageProperties::string(const QString &dictionary, const 
 {
     const Entry *found = entry(dictionary, key);
     return found ? found->string() : std::nullopt;
+}
+
+std::optional<QString> ImageProperties::exifString(const QString &exiv2Key) const
+{
+    for (const Dictionary &dictionary : dictionaries) {
+        for (const Entry &candidate : dictionary) {
+            if (candidate.sourceKey != exiv2Key || !candidate.value)
+                continue;
+            QString text = QString::fromUtf8(candidate.value->toString().c_str());
+            while (text.endsWith(QChar(0)))
+                text.chop(1);
+            return text;
+        }
+    }
+    return std::nullopt;
 }
 
 bool ImageProperties::setInteger(const QString &dictionary, const QString &key, qint64 number)

@@ -100,6 +100,9 @@ public:
     const Entry *entry(const QString &dictionary, const QString &key) const;
     /// The string value of `key` in the dictionary; none when missing or not a string.
     std::optional<QString> string(const QString &dictionary, const QString &key) const;
+    /// The value of the entry with that exiv2 key ("Exif.Photo.DateTimeDigitized"), in any
+    /// dictionary, as text with trailing NULs removed; none when absent.
+    std::optional<QString> exifString(const QString &exiv2Key) const;
     /// Sets an integer entry (replacing any entry of that key); the key must be one that maps to
     /// an exiv2 key of integer type ({TIFF} Orientation). Returns false for any other key.
     bool setInteger(const QString &dictionary, const QString &key, qint64 value);

@@ -3,7 +3,8 @@
 
 #include "platform/ImageProperties.h"
 
-#include "platform/Exiv2.h"
+#include "platform/Exiv2Headers.h"
+#include "platform/Exiv2Runtime.h"
 
 #include <QFile>
 #include <QtDebug>

@@ -1,7 +1,9 @@
 #include "platform/ImageProperties.h"
-#include "platform/Exiv2.h"
+#include "platform/Exiv2Headers.h"
+#include "platform/Exiv2Runtime.h"
 #include "platform/VipsRuntime.h"
 
+#include "support/ImageFixtures.h"
 #include "support/MetadataFixtures.h"
 #include "support/TestSupport.h"
 
@@ -86,6 +88,33 @@ TEST(ImageProperties, ReadsTheDictionariesOfJpegAndTiffPhotos)
                 EXPECT_NE(key, structural);
         }
     }
+}
+
+TEST(ImageProperties, ReadsOrientationAndExifTexts)
+{
+    TempDir dir;
+    const vips::VImage pixels = fixtures::uniform(8, 8, {1, 2, 3});
+    const QString jpeg = fixtures::write(pixels, dir.file(QStringLiteral("tagged.jpg")));
+    fixtures::writeExif(jpeg, {{"Exif.Photo.DateTimeDigitized", "2020:01:02 03:04:05"}}, 6);
+    const QString tiff = fixtures::write(pixels, dir.file(QStringLiteral("tagged.tif")));
+    fixtures::writeExif(tiff, {{"Exif.Photo.DateTimeOriginal", "2021:01:02 03:04:05"}}, 9);
+
+    const ImageProperties jpegProperties = ImageProperties::readFromFile(jpeg);
+    EXPECT_EQ(jpegProperties.orientation, 6);
+    EXPECT_EQ(jpegProperties.exifString(QStringLiteral("Exif.Photo.DateTimeDigitized")),
+        QStringLiteral("2020:01:02 03:04:05"));
+    EXPECT_EQ(jpegProperties.exifString(QStringLiteral("Exif.Photo.DateTimeOriginal")), std::nullopt);
+    EXPECT_EQ(jpegProperties.exifString(QStringLiteral("not a key")), std::nullopt);
+
+    // An orientation outside 1 to 8 is reported as stored; what it means is the caller's business.
+    const ImageProperties tiffProperties = ImageProperties::readFromFile(tiff);
+    EXPECT_EQ(tiffProperties.orientation, 9);
+    EXPECT_EQ(tiffProperties.exifString(QStringLiteral("Exif.Photo.DateTimeOriginal")),
+        QStringLiteral("2021:01:02 03:04:05"));
+
+    const ImageProperties bare = ImageProperties::readFromFile(fixtures::write(pixels, dir.file("bare.png")));
+    EXPECT_EQ(bare.orientation, std::nullopt);
+    EXPECT_EQ(ImageProperties().orientation, std::nullopt);
 }
 
 TEST(ImageProperties, ReadsPngTextChunks)

@@ -1,6 +1,7 @@
 #include "support/MetadataFixtures.h"
 
-#include "platform/Exiv2.h"
+#include "platform/Exiv2Headers.h"
+#include "platform/Exiv2Runtime.h"
 #include "platform/VipsRuntime.h"
 
 #include <vips/vips8>

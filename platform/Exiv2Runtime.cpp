@@ -1,4 +1,6 @@
-#include "platform/Exiv2.h"
+#include "platform/Exiv2Runtime.h"
+
+#include "platform/Exiv2Headers.h"
 
 #include <mutex>
 
@@ -6,6 +8,7 @@ namespace platform::exiv2Runtime {
 
 namespace {
 
+// The XMP toolkit is not thread-safe; exiv2 takes this lock around every use of it.
 void lockXmpToolkit(void *data, bool lock)
 {
     auto *mutex = static_cast<std::recursive_mutex *>(data);
@@ -21,9 +24,11 @@ void ensureStarted()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        static std::recursive_mutex xmpMutex;
-        Exiv2::XmpParser::initialize(lockXmpToolkit, &xmpMutex);
+        static std::recursive_mutex xmpLock;
+        Exiv2::XmpParser::initialize(lockXmpToolkit, &xmpLock);
+#ifdef EXV_ENABLE_BMFF
         Exiv2::enableBMFF(true);
+#endif
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
     });
 }
