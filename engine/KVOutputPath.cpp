@@ -2,6 +2,8 @@
 
 #include "platform/Files.h"
 
+#include <algorithm>
+
 using platform::Files::appendingPathExtension;
 using platform::Files::deletingLastPathComponent;
 using platform::Files::deletingPathExtension;
@@ -18,21 +20,10 @@ constexpr qsizetype reservedTailBytes = 24;
 
 QString paddedNumber(NumberFormat format, qint64 number)
 {
-    int width = 1;
-    switch (format) {
-    case NumberFormat::fourDigits:
-        width = 4;
-        break;
-    case NumberFormat::threeDigits:
-        width = 3;
-        break;
-    case NumberFormat::twoDigits:
-        width = 2;
-        break;
-    case NumberFormat::oneDigit:
-        width = 1;
-        break;
-    }
+    // Digits of fourDigits, threeDigits, twoDigits and oneDigit.
+    static constexpr int widths[] = {4, 3, 2, 1};
+    const qint64 index = std::clamp<qint64>(rawValue(format), 0, 3);
+    const int width = widths[index];
     // Negative numbers count as small ones: their zeros come before the sign.
     const QString digits = QString::number(number);
     qsizetype zeros = 0;

@@ -3,6 +3,7 @@
 #include "engine/KVMetadataPreparation.h"
 #include "platform/ImageSource.h"
 
+#include "support/BitmapFileTypes.h"
 #include "support/ImageFixtures.h"
 #include "support/MetadataFixtures.h"
 #include "support/TestSupport.h"
@@ -14,32 +15,14 @@
 
 using platform::BitmapFileType;
 using platform::ImageProperties;
+using testsupport::allBitmapFileTypes;
+using testsupport::extensionOf;
 using testsupport::TempDir;
 using vips::VImage;
 using Options = KVMetadataSettings::KVMetadataOptions;
 namespace fixture = testsupport::fixture;
 
 namespace {
-
-const char *extensionOf(BitmapFileType type)
-{
-    switch (type) {
-    case BitmapFileType::JPEG:
-        return "jpg";
-    case BitmapFileType::PNG:
-        return "png";
-    case BitmapFileType::TIFF:
-        return "tiff";
-    case BitmapFileType::GIF:
-        return "gif";
-    case BitmapFileType::BMP:
-        return "bmp";
-    }
-    return "";
-}
-
-const BitmapFileType allTypes[] = {BitmapFileType::JPEG, BitmapFileType::PNG, BitmapFileType::TIFF,
-    BitmapFileType::GIF, BitmapFileType::BMP};
 
 struct Loaded
 {
@@ -194,7 +177,7 @@ TEST(KVImageSaver, OutputsWithoutOrientationAreWrittenUpright)
     const std::optional<ImageProperties> properties =
         KVMetadataPreparation::outputProperties(ImageProperties::readFromFile(path), Options::all(), {});
     ASSERT_EQ(properties->orientation, 6);
-    for (BitmapFileType type : allTypes) {
+    for (BitmapFileType type : allBitmapFileTypes) {
         SCOPED_TRACE(extensionOf(type));
         const QString out = dir.file(QString("out.%1").arg(extensionOf(type)));
         ASSERT_TRUE(KVImageSaver::saveImage(source.image, properties, out, type, source.context));
@@ -251,7 +234,7 @@ TEST(KVImageSaver, ColourSpacesAndProfiles)
     for (const Case &c : cases) {
         Loaded source = load(c.path);
         source.context.anyWatermarkTakesEffect = c.watermark;
-        for (BitmapFileType type : allTypes) {
+        for (BitmapFileType type : allBitmapFileTypes) {
             SCOPED_TRACE(
                 QString("%1 %2 %3").arg(c.path).arg(c.watermark).arg(extensionOf(type)).toStdString());
             const QString out = dir.file(QString("out.%1").arg(extensionOf(type)));
@@ -276,7 +259,7 @@ TEST(KVImageSaver, FailedOrCancelledSavesLeaveNothingAndReportFailure)
     TempDir dir;
     Loaded source = load(fixtures::write(fixtures::uniform(24, 16, {200, 120, 40}), dir.file("source.png")));
     QDir().mkdir(dir.file("out"));
-    for (BitmapFileType type : allTypes) {
+    for (BitmapFileType type : allBitmapFileTypes) {
         SCOPED_TRACE(extensionOf(type));
         EXPECT_FALSE(KVImageSaver::saveImage(
             source.image, std::nullopt, dir.file("missing/out.jpg"), type, source.context));

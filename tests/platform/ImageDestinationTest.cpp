@@ -1,6 +1,7 @@
 #include "platform/ImageDestination.h"
 #include "platform/VipsRuntime.h"
 
+#include "support/BitmapFileTypes.h"
 #include "support/JpegInspection.h"
 #include "support/MetadataFixtures.h"
 #include "support/TestSupport.h"
@@ -14,31 +15,13 @@
 
 using platform::BitmapFileType;
 using platform::ImageProperties;
+using testsupport::allBitmapFileTypes;
+using testsupport::extensionOf;
 using testsupport::TempDir;
 using vips::VImage;
 namespace fixture = testsupport::fixture;
 
 namespace {
-
-const BitmapFileType allTypes[] = {BitmapFileType::JPEG, BitmapFileType::PNG, BitmapFileType::TIFF,
-    BitmapFileType::GIF, BitmapFileType::BMP};
-
-const char *extensionOf(BitmapFileType type)
-{
-    switch (type) {
-    case BitmapFileType::JPEG:
-        return "jpg";
-    case BitmapFileType::PNG:
-        return "png";
-    case BitmapFileType::TIFF:
-        return "tiff";
-    case BitmapFileType::GIF:
-        return "gif";
-    case BitmapFileType::BMP:
-        return "bmp";
-    }
-    return "";
-}
 
 // A 16 × 8 image: left half opaque mid-grey-ish colours, right half fully transparent when it has
 // alpha. `depth` 8 or 16, `grey` one colour band.
@@ -125,7 +108,7 @@ TEST(ImageDestination, PixelFormatsRoundTripThroughEveryType)
         {"greyalpha8", 8, true, true},
     };
     for (const Source &s : sources) {
-        for (BitmapFileType type : allTypes) {
+        for (BitmapFileType type : allBitmapFileTypes) {
             SCOPED_TRACE(std::string(s.name) + "." + extensionOf(type));
             const QString path = dir.file(QString("%1.%2").arg(s.name, extensionOf(type)));
             QString error;
@@ -173,7 +156,7 @@ TEST(ImageDestination, WritesTheChosenMetadataAndNothingTheLoaderLeft)
     const VImage loaded = VImage::new_from_file(photo.toUtf8().constData());
     ASSERT_NE(vips_image_get_typeof(loaded.get_image(), "exif-data"), 0u);
 
-    for (BitmapFileType type : allTypes) {
+    for (BitmapFileType type : allBitmapFileTypes) {
         SCOPED_TRACE(extensionOf(type));
         const QString stripped = dir.file(QString("stripped.%1").arg(extensionOf(type)));
         ASSERT_TRUE(platform::ImageDestination::write(loaded, type, std::nullopt, stripped));
@@ -240,7 +223,7 @@ TEST(ImageDestination, AFailedOrCancelledWriteLeavesNoFile)
     ASSERT_TRUE(platform::vipsRuntime::ensureStarted());
     TempDir dir;
     const VImage big = VImage::xyz(600, 2000).extract_band(0).cast(VIPS_FORMAT_UCHAR);
-    for (BitmapFileType type : allTypes) {
+    for (BitmapFileType type : allBitmapFileTypes) {
         SCOPED_TRACE(extensionOf(type));
         const QString path = dir.file(QString("out.%1").arg(extensionOf(type)));
         // Cancelled before the start, and while the pixels are being written.
