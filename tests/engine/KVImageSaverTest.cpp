@@ -263,6 +263,14 @@ TEST(KVImageSaver, FailedOrCancelledSavesLeaveNothingAndReportFailure)
         SCOPED_TRACE(extensionOf(type));
         EXPECT_FALSE(KVImageSaver::saveImage(
             source.image, std::nullopt, dir.file("missing/out.jpg"), type, source.context));
+        // A source cut short fails while its pixels are written.
+        const QByteArray whole = testsupport::readFile(
+            fixtures::write(fixtures::uniform(300, 200, {200, 120, 40}), dir.file("whole.jpg"), "[Q=95]"));
+        const Loaded truncated = load(dir.write("cut.jpg", whole.left(whole.size() / 2)));
+        if (!truncated.image.isNull()) {
+            EXPECT_FALSE(KVImageSaver::saveImage(
+                truncated.image, std::nullopt, dir.file("out/cut"), type, truncated.context));
+        }
         Loaded cancelled = source;
         cancelled.context.isCancelled = [] { return true; };
         EXPECT_FALSE(KVImageSaver::saveImage(
