@@ -25,7 +25,8 @@ inline const char *pngTitle = "A lake";
 /// Writes a small photo (width × height, a colour gradient) with libvips, then adds with exiv2:
 /// IFD0 make, model, copyright, artist, software, the orientation; Exif date, f-number, serial
 /// number, stale pixel sizes; a Canon maker note; GPS position; IPTC copyright, contact, city and
-/// two keywords; XMP creator and orientation; an EXIF thumbnail. `format` is "jpg" or "tif".
+/// two keywords; XMP creator and orientation; an EXIF thumbnail. The type follows the extension
+/// ("jpg", "tif").
 /// Returns the path, empty on failure.
 QString writePhotoWithMetadata(const QString &path, int width = 32, int height = 24, int orientation = 6);
 
