@@ -206,11 +206,21 @@ void run(const QStringList &allPaths, int count, int largeCount, const QString &
     const double loadStallMs = stalls.longestMs();
 
     if (!screenshot.isEmpty()) {
-        QCoreApplication::processEvents();
-        window.grab().save(screenshot);
-        if (QScreen *screen = window.screen())
-            screen->grabWindow(0).save(
-                QFileInfo(screenshot).path() + QStringLiteral("/screen-") + QFileInfo(screenshot).fileName());
+        // The strip as it first appears, then with a photo further along selected, so that both
+        // edges fade and the selection's neighbours show their trimmed edges.
+        auto save = [&](const QString &suffix) {
+            QCoreApplication::processEvents();
+            const QFileInfo file(screenshot);
+            const QString name = file.completeBaseName() + suffix + QStringLiteral(".png");
+            window.grab().save(file.path() + QLatin1Char('/') + name);
+            if (QScreen *screen = window.screen())
+                screen->grabWindow(0).save(file.path() + QStringLiteral("/screen-") + name);
+        };
+        save(QString());
+        editor->reloadGalleryWithIndexOfItemToSelect(std::min<qint64>(30, paths.size() - 1));
+        waitFor([&] { return visibleThumbnailsShown(*editor, paths, 0, paths.size()); }, 5000);
+        waitFor([] { return false; }, 100);
+        save(QStringLiteral("-selected"));
     }
 
     // Scroll through the whole strip a screen at a time, letting each screen's thumbnails load.
@@ -282,7 +292,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write the photos into %s\n", qPrintable(folder));
         return 1;
     }
-    std::printf("photos ready in %s (%.1f s)\n", qPrintable(folder), double(clock.elapsed()) / 1000.0);
+    qint64 largeBytes = 0;
+    for (int i = 0; i < largeCount; ++i)
+        largeBytes += QFileInfo(paths.at(i)).size();
+    std::printf("photos ready in %s (%.1f s); the 24 MP JPEGs average %.1f MB\n", qPrintable(folder),
+        double(clock.elapsed()) / 1000.0, largeCount ? double(largeBytes) / largeCount / 1e6 : 0.0);
     for (int count : counts)
         run(paths, count, largeCount, count == counts.first() ? screenshot : QString());
     return 0;

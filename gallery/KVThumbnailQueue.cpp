@@ -144,33 +144,40 @@ void KVThumbnailQueue::workerLoop()
         const qreal ratio = m_inFlight.devicePixelRatio;
         lock.unlock();
 
-        std::optional<QImage> cached = m_cache->image(path);
-        const QImage image = cached ? *cached : (m_maker ? m_maker(path, ratio) : QImage());
+        // A thumbnail made for another screen density is made again.
+        const std::optional<QImage> cached = m_cache->image(path);
+        const bool usable = cached && qFuzzyCompare(cached->devicePixelRatio(), ratio);
+        const QImage image = usable ? *cached : (m_maker ? m_maker(path, ratio) : QImage());
 
         lock.lock();
-        ++m_made;
-        const Request done = m_inFlight;
-        m_inFlightPath.reset();
+        if (!usable)
+            ++m_made;
         if (m_stopping)
             break;
+        // The result goes into the cache before the path stops counting as in flight, so that
+        // no refill in between asks for it again; a clear meanwhile leaves it out.
+        const Request done = m_inFlight;
+        m_inFlightPath.reset();
+        if (done.generation != m_generation)
+            continue;
+        if (image.isNull()) {
+            m_cache->markFailed(path, done.modified);
+            continue;
+        }
+        m_cache->store(path, image);
         QMetaObject::invokeMethod(
-            this, [this, path, image, done] { finish(path, image, done); }, Qt::QueuedConnection);
+            this, [this, path, done] { finish(path, done); }, Qt::QueuedConnection);
     }
     lock.unlock();
     platform::Thumbnailer::threadFinished();
 }
 
-void KVThumbnailQueue::finish(const QString &path, const QImage &image, const Request &request)
+void KVThumbnailQueue::finish(const QString &path, const Request &request)
 {
     {
         std::lock_guard lock(m_mutex);
         if (request.generation != m_generation)
             return; // the gallery was cleared meanwhile
     }
-    if (image.isNull()) {
-        m_cache->markFailed(path, request.modified);
-        return;
-    }
-    m_cache->store(path, image);
     Q_EMIT thumbnailFinished(path, request.indexes);
 }

@@ -21,8 +21,8 @@
 class KVThumbnailCache;
 
 /// The gallery's serial thumbnail queue: one background thread makes one thumbnail at a time,
-/// in the order they were asked for, and hands each finished one back to the main thread, which
-/// stores it in the cache and announces it.
+/// in the order they were asked for, stores each finished one in the cache (under the cache's
+/// lock) and announces it on the main thread.
 ///
 /// Requests for a path that is already queued or being made are merged (the item indexes to
 /// refill are collected); a request withdrawn before its turn (its item left the screen, its
@@ -69,7 +69,7 @@ public:
 
     /// Requests queued or being made.
     qint64 pendingCount() const;
-    /// How many thumbnails the queue has made or tried to make.
+    /// How many thumbnails the queue has made or tried to make (cache hits not counted).
     qint64 madeCount() const;
 
 Q_SIGNALS:
@@ -85,7 +85,7 @@ private:
         quint64 generation = 0;
     };
     void workerLoop();
-    void finish(const QString &path, const QImage &image, const Request &request);
+    void finish(const QString &path, const Request &request);
 
     std::shared_ptr<KVThumbnailCache> m_cache;
     Maker m_maker;
