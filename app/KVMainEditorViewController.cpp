@@ -1,5 +1,6 @@
 #include "app/KVMainEditorViewController.h"
 
+#include "app/Alerts.h"
 #include "app/KVEditorHost.h"
 #include "controls/KVFadingScrollView.h"
 #include "controls/KVImageExtras.h"
@@ -10,6 +11,7 @@
 #include "model/KVNotification.h"
 #include "model/KVUserDefaultsKeys.h"
 #include "model/Localizer.h"
+#include "platform/FileTypes.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
@@ -19,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeDatabase>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -390,19 +391,12 @@ void KVMainEditorViewController::removeFromGalleryImageAt(qint64 index)
 
 void KVMainEditorViewController::clearGallery()
 {
-    const QString key = rawValue(KVUserDefaultsKeys::dontAskAgainClearGallery);
-    auto &defaults = platform::UserDefaults::standard();
-    if (!defaults.boolForKey(key)) {
-        if (!m_host)
-            return;
-        const KVEditorHost::AlertAnswer answer = m_host->runSuppressibleAlert(
-            text("alert.deleteAllImages.title"), text("alert.deleteAllImages.info"),
-            {text("button-yes"), text("button-no")}, text("button-dont-ask"));
-        if (answer.response != 1000)
-            return;
-        if (answer.suppressionChecked)
-            defaults.setBool(key, true);
-    }
+    const int answer = runSuppressibleQuestion(platform::UserDefaults::standard(),
+        rawValue(KVUserDefaultsKeys::dontAskAgainClearGallery), text("alert.deleteAllImages.title"),
+        text("alert.deleteAllImages.info"), KVAlertStyle::warning, text("button-yes"), text("button-no"),
+        text("button-dont-ask"));
+    if (answer != KVModalResponse::firstButton)
+        return;
     if (m_host)
         m_host->pathsToProcess().clear();
     m_thumbnailQueue->withdrawAll();
@@ -515,10 +509,10 @@ void KVMainEditorViewController::contextMenuActionShowInFinder(QAction *sender)
         m_host->selectFileInFileViewer(path);
         return;
     }
-    const KVEditorHost::AlertAnswer answer =
-        m_host->runSuppressibleAlert(text("alert.fileDoesNotExist.title"),
-            text("alert.fileDoesNotExist.info"), {text("button-yes"), text("button-no")}, QString());
-    if (answer.response == 1000)
+    const AlertAnswer answer =
+        runSuppressibleAlert(text("alert.fileDoesNotExist.title"), text("alert.fileDoesNotExist.info"), false,
+            KVAlertStyle::warning, text("button-yes"), text("button-no"), QString());
+    if (answer.response == KVModalResponse::firstButton)
         removeFromGalleryImageAt(*index);
 }
 
@@ -558,12 +552,11 @@ std::optional<QStringList> KVMainEditorViewController::getFilesURLFromFolderWith
     const QDir dir(folder);
     if (!dir.exists() || !dir.isReadable())
         return std::nullopt;
-    const QMimeDatabase mimes;
     QStringList files;
     for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted)) {
         if (!entry.isFile())
             continue;
-        if (mimes.mimeTypeForFile(entry).name().startsWith(QLatin1String("image/")))
+        if (platform::FileTypes::typeOfFile(entry.absoluteFilePath()))
             files.append(entry.absoluteFilePath());
     }
     return files;

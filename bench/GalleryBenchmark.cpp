@@ -39,11 +39,6 @@ public:
     QStringList &pathsToProcess() override { return paths; }
     void showOpenPanel() override { }
     void startProcessing() override { }
-    AlertAnswer runSuppressibleAlert(
-        const QString &, const QString &, const QStringList &, const QString &) override
-    {
-        return {1000, false};
-    }
     void selectFileInFileViewer(const QString &) override { }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/Thumbnailer.h"
 
+#include "platform/FileTypes.h"
 #include "platform/VipsRuntime.h"
 
 #include <vips/vips8>
@@ -27,8 +28,7 @@ bool startVips()
 // libvips reads BMP only through a loader we keep blocked; Qt's own reader takes these.
 bool isQtOnlyFormat(const QString &path)
 {
-    const QByteArray format = QImageReader::imageFormat(path);
-    return format == "bmp";
+    return FileTypes::typeOfFile(path) == QLatin1String(FileTypes::bmp);
 }
 
 std::optional<Thumbnailer::Header> readHeaderWithQt(const QString &path)

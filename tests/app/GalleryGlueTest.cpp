@@ -1,6 +1,7 @@
+#include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
-#include "support/ThumbnailFixtures.h"
 
+#include "app/Alerts.h"
 #include "app/KVEditorHost.h"
 #include "app/KVMainEditorViewController.h"
 #include "gallery/BCCollectionViewLayoutManager.h"
@@ -25,8 +26,6 @@ namespace {
 struct FakeHost : KVEditorHost
 {
     QStringList paths;
-    AlertAnswer answer {1000, false};
-    QStringList alerts; // "title | suppression title"
     QStringList revealed;
     int openPanels = 0;
     int starts = 0;
@@ -34,13 +33,21 @@ struct FakeHost : KVEditorHost
     QStringList &pathsToProcess() override { return paths; }
     void showOpenPanel() override { ++openPanels; }
     void startProcessing() override { ++starts; }
-    AlertAnswer runSuppressibleAlert(const QString &title, const QString &, const QStringList &buttons,
-        const QString &suppression) override
+    void selectFileInFileViewer(const QString &path) override { revealed << path; }
+};
+
+/// Answers every question with `answer` and writes each down as "title | buttons | box".
+struct ScriptedAlerts : AlertRunner
+{
+    AlertAnswer answer {KVModalResponse::firstButton, 0};
+    QStringList asked;
+
+    AlertAnswer run(const AlertRequest &request) override
     {
-        alerts << title + " | " + buttons.join(",") + " | " + suppression;
+        asked << request.title + " | " + request.buttons.join(",") + " | "
+                + (request.showsSuppressionButton ? request.suppressionTitle : QString());
         return answer;
     }
-    void selectFileInFileViewer(const QString &path) override { revealed << path; }
 };
 
 const QString clearKey = rawValue(KVUserDefaultsKeys::dontAskAgainClearGallery);
@@ -50,6 +57,7 @@ class GalleryGlue : public testing::Test
 protected:
     testsupport::TempDir dir;
     FakeHost host;
+    ScriptedAlerts alerts;
     QWidget window;
     KVMainEditorViewController *editor = nullptr;
     int previewRefreshes = 0;
@@ -58,6 +66,7 @@ protected:
     void SetUp() override
     {
         platform::UserDefaults::standard().removeObject(clearKey);
+        AlertRunner::setCurrent(&alerts);
         window.resize(400, 200);
         editor = new KVMainEditorViewController(&host, &window);
         editor->setGeometry(window.rect());
@@ -67,7 +76,11 @@ protected:
         window.show();
         settle();
     }
-    void TearDown() override { platform::UserDefaults::standard().removeObject(clearKey); }
+    void TearDown() override
+    {
+        AlertRunner::setCurrent(nullptr);
+        platform::UserDefaults::standard().removeObject(clearKey);
+    }
 
     BCCollectionViewTCX *grid() const { return editor->thumbnailCollectionView(); }
 
@@ -84,7 +97,7 @@ protected:
     {
         for (int i = host.paths.size(); i < count; ++i) {
             const QString path = dir.file(QStringLiteral("photo-%1.jpg").arg(i));
-            ASSERT_TRUE(testsupport::writeTestJpeg(path, 60, 40, QColor(i * 20, 90, 200), Qt::white));
+            fixtures::write(fixtures::uniform(60, 40, {double(i * 20), 90, 200}), path);
             host.paths << path;
         }
         editor->reloadGalleryWithIndexOfItemToSelect(index);
@@ -184,15 +197,15 @@ TEST_F(GalleryGlue, ClearingAsksUnlessToldNotTo)
     ASSERT_TRUE(testsupport::waitUntil([&] { return cache->count() == 3; }));
 
     // "No", even with the box ticked, changes nothing.
-    host.answer = {1001, true};
+    alerts.answer = {KVModalResponse::secondButton, 1};
     editor->removeFromGallery();
-    EXPECT_EQ(host.alerts, QStringList {"Remove all photos from the list? | Yes,No | Don’t ask again"});
+    EXPECT_EQ(alerts.asked, QStringList {"Remove all photos from the list? | Yes,No | Don’t ask again"});
     EXPECT_EQ(host.paths.size(), 3);
     EXPECT_EQ(cache->count(), 3);
     EXPECT_FALSE(platform::UserDefaults::standard().boolForKey(clearKey));
 
     // "Yes" with the box ticked clears and stops asking.
-    host.answer = {1000, true};
+    alerts.answer = {KVModalResponse::firstButton, 1};
     editor->removeFromGallery();
     settle();
     EXPECT_TRUE(host.paths.isEmpty());
@@ -202,9 +215,9 @@ TEST_F(GalleryGlue, ClearingAsksUnlessToldNotTo)
     EXPECT_EQ(editor->previewImagePath(), std::nullopt);
 
     addPhotos(2);
-    host.alerts.clear();
+    alerts.asked.clear();
     editor->clearGallery();
-    EXPECT_TRUE(host.alerts.isEmpty());
+    EXPECT_TRUE(alerts.asked.isEmpty());
     EXPECT_TRUE(host.paths.isEmpty());
 }
 
@@ -267,11 +280,11 @@ TEST_F(GalleryGlue, ContextMenuActsOnThePressedPhoto)
     // The file is gone: asked, then removed from the list.
     const QString gone = host.paths[1];
     QFile::remove(gone);
-    host.answer = {1000, false};
+    alerts.answer = {KVModalResponse::firstButton, 0};
     editor->contextMenuForItemAtIndex(1)->actions()[0]->trigger();
     settle();
-    EXPECT_EQ(host.alerts.size(), 1);
-    EXPECT_TRUE(host.alerts[0].endsWith(" | Yes,No | "));
+    EXPECT_EQ(alerts.asked.size(), 1);
+    EXPECT_TRUE(alerts.asked[0].endsWith(" | Yes,No | "));
     EXPECT_FALSE(host.paths.contains(gone));
 
     editor->contextMenuForItemAtIndex(0)->actions()[1]->trigger();
@@ -341,10 +354,11 @@ TEST_F(GalleryGlue, ScreenChangeRefreshesThePreviewAndTheStripHeight)
 TEST(GalleryFolders, ListsVisibleImagesDirectlyInAFolder)
 {
     testsupport::TempDir dir;
-    ASSERT_TRUE(testsupport::writeTestJpeg(dir.file("a.jpg"), 8, 8, Qt::red, Qt::red));
-    ASSERT_TRUE(testsupport::writeTestJpeg(dir.file(".hidden.jpg"), 8, 8, Qt::red, Qt::red));
+    const vips::VImage red = fixtures::uniform(8, 8, {255, 0, 0});
+    fixtures::write(red, dir.file("a.jpg"));
+    fixtures::write(red, dir.file(".hidden.jpg"));
     ASSERT_TRUE(QDir().mkpath(dir.file("sub")));
-    ASSERT_TRUE(testsupport::writeTestJpeg(dir.file("sub/b.jpg"), 8, 8, Qt::red, Qt::red));
+    fixtures::write(red, dir.file("sub/b.jpg"));
     dir.write("notes.txt", "words");
     const auto files = KVMainEditorViewController::getFilesURLFromFolderWithFolderURL(dir.path());
     ASSERT_TRUE(files);

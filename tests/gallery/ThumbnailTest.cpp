@@ -1,5 +1,5 @@
+#include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
-#include "support/ThumbnailFixtures.h"
 
 #include "gallery/KVThumbnailCache.h"
 #include "gallery/KVThumbnailQueue.h"
@@ -19,6 +19,13 @@
 using platform::Thumbnailer;
 
 namespace {
+
+// Two colours side by side, each `width` x `height`.
+vips::VImage halves(int width, int height, std::vector<double> left, std::vector<double> right)
+{
+    return fixtures::uniform(width, height, left)
+        .join(fixtures::uniform(width, height, right), VIPS_DIRECTION_HORIZONTAL);
+}
 
 TEST(Thumbnails, RequestSizeCoversTheCell)
 {
@@ -51,7 +58,8 @@ TEST(Thumbnails, ThumbnailerReadsUprightAndRefusesBadFiles)
 {
     testsupport::TempDir dir;
     const QString sideways = dir.file("sideways.jpg");
-    ASSERT_TRUE(testsupport::writeTestJpeg(sideways, 400, 300, Qt::red, Qt::blue, 6));
+    fixtures::write(halves(200, 300, {255, 0, 0}, {0, 0, 255}), sideways);
+    fixtures::writeExif(sideways, {}, 6);
     const auto header = Thumbnailer::readHeader(sideways);
     ASSERT_TRUE(header);
     EXPECT_EQ(header->pixelWidth, 400);
@@ -66,7 +74,7 @@ TEST(Thumbnails, ThumbnailerReadsUprightAndRefusesBadFiles)
     EXPECT_GT(QColor(upright.pixel(22, 57)).blue(), 200);
 
     const QString alpha = dir.file("alpha.png");
-    ASSERT_TRUE(testsupport::writeTestPngWithAlpha(alpha, 80, 40, Qt::green));
+    fixtures::write(halves(40, 40, {0, 255, 0, 255}, {0, 0, 0, 0}), alpha);
     const QImage withAlpha = Thumbnailer::imageWithPreviewOfFileAtPath(alpha, QSize(40, 20));
     ASSERT_EQ(withAlpha.format(), QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(qAlpha(withAlpha.pixel(5, 10)), 255);
@@ -101,7 +109,7 @@ TEST(Thumbnails, MadeThumbnailIsTheCroppedCell)
     testsupport::TempDir dir;
     const QString wide = dir.file("wide.jpg");
     // 3:1, left half red, right half blue: the 45 x 30 middle shows both halves.
-    ASSERT_TRUE(testsupport::writeTestJpeg(wide, 900, 300, Qt::red, Qt::blue));
+    fixtures::write(halves(450, 300, {255, 0, 0}, {0, 0, 255}), wide);
     const QImage made = KVThumbnailQueue::makeThumbnail(wide, 1.0);
     EXPECT_EQ(made.size(), QSize(45, 30));
     EXPECT_EQ(made.format(), QImage::Format_RGB888);
