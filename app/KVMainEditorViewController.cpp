@@ -96,12 +96,17 @@ void KVMainEditorViewController::buildGallery()
     barLayout->setContentsMargins(8, 6, 8, 6);
     barLayout->setSpacing(8);
 
-    auto *add = new QToolButton(bar);
-    add->setText(QStringLiteral("+"));
-    add->setToolTip(text("gallery.btnAdd.toolTip"));
-    connect(add, &QToolButton::clicked, this, &KVMainEditorViewController::addToGallery);
-    m_btnAddToGallery = add;
-    barLayout->addWidget(add);
+    auto toolButton = [&](const QString &title, const char *toolTip,
+                          void (KVMainEditorViewController::*action)()) {
+        auto *button = new QToolButton(bar);
+        button->setText(title);
+        button->setToolTip(text(toolTip));
+        connect(button, &QToolButton::clicked, this, action);
+        barLayout->addWidget(button);
+        return button;
+    };
+    m_btnAddToGallery =
+        toolButton(QStringLiteral("+"), "gallery.btnAdd.toolTip", &KVMainEditorViewController::addToGallery);
 
     auto *stripHolder = new QWidget(bar);
     auto *stack = new QStackedLayout(stripHolder);
@@ -126,12 +131,8 @@ void KVMainEditorViewController::buildGallery()
     stripHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     barLayout->addWidget(stripHolder, 1);
 
-    auto *remove = new QToolButton(bar);
-    remove->setText(QStringLiteral("\u2212"));
-    remove->setToolTip(text("gallery.btnDelete.toolTip"));
-    connect(remove, &QToolButton::clicked, this, &KVMainEditorViewController::removeFromGallery);
-    m_btnRemoveFromGallery = remove;
-    barLayout->addWidget(remove);
+    m_btnRemoveFromGallery = toolButton(QStringLiteral("\u2212"), "gallery.btnDelete.toolTip",
+        &KVMainEditorViewController::removeFromGallery);
 
     auto *start = new QPushButton(text("btnStart.title"), bar);
     connect(start, &QPushButton::clicked, this, &KVMainEditorViewController::startProcessing);

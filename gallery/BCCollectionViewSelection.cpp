@@ -589,73 +589,51 @@ bool BCCollectionView::handleTypeSelectKey(QKeyEvent *event)
 
 bool BCCollectionView::interpretKeyEvent(QKeyEvent *event)
 {
+    using Command = void (BCCollectionView::*)();
+    // The movement keys: the command alone and with Shift.
+    struct Binding
+    {
+        int key;
+        Command plain;
+        Command shifted;
+    };
+    static const Binding bindings[] = {
+        {Qt::Key_Left, &BCCollectionView::moveLeft, &BCCollectionView::moveLeftAndModifySelection},
+        {Qt::Key_Right, &BCCollectionView::moveRight, &BCCollectionView::moveRightAndModifySelection},
+        {Qt::Key_Up, &BCCollectionView::moveUp, &BCCollectionView::moveUpAndModifySelection},
+        {Qt::Key_Down, &BCCollectionView::moveDown, &BCCollectionView::moveDownAndModifySelection},
+        {Qt::Key_Home, &BCCollectionView::scrollToBeginningOfDocument,
+            &BCCollectionView::moveToBeginningOfDocumentAndModifySelection},
+        {Qt::Key_End, &BCCollectionView::scrollToEndOfDocument,
+            &BCCollectionView::moveToEndOfDocumentAndModifySelection},
+        {Qt::Key_PageUp, &BCCollectionView::scrollPageUp, &BCCollectionView::pageUpAndModifySelection},
+        {Qt::Key_PageDown, &BCCollectionView::scrollPageDown, &BCCollectionView::pageDownAndModifySelection},
+    };
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool shift = modifiers & Qt::ShiftModifier;
-    const bool control = modifiers & Qt::ControlModifier;
     const bool plain = !(modifiers & ~Qt::ShiftModifier);
-    switch (event->key()) {
-    case Qt::Key_Down:
-        if (control && !shift) {
-            moveDown();
+    const int key = event->key();
+    if (key == Qt::Key_Down && modifiers == Qt::ControlModifier) {
+        moveDown();
+        return true;
+    }
+    for (const Binding &binding : bindings) {
+        if (binding.key == key && plain) {
+            (this->*(shift ? binding.shifted : binding.plain))();
             return true;
         }
-        if (!plain)
-            return false;
-        shift ? moveDownAndModifySelection() : moveDown();
-        return true;
-    case Qt::Key_Up:
-        if (!plain)
-            return false;
-        shift ? moveUpAndModifySelection() : moveUp();
-        return true;
-    case Qt::Key_Left:
-        if (!plain)
-            return false;
-        shift ? moveLeftAndModifySelection() : moveLeft();
-        return true;
-    case Qt::Key_Right:
-        if (!plain)
-            return false;
-        shift ? moveRightAndModifySelection() : moveRight();
-        return true;
-    case Qt::Key_Home:
-        if (!plain)
-            return false;
-        shift ? moveToBeginningOfDocumentAndModifySelection() : scrollToBeginningOfDocument();
-        return true;
-    case Qt::Key_End:
-        if (!plain)
-            return false;
-        shift ? moveToEndOfDocumentAndModifySelection() : scrollToEndOfDocument();
-        return true;
-    case Qt::Key_PageUp:
-        if (!plain)
-            return false;
-        shift ? pageUpAndModifySelection() : scrollPageUp();
-        return true;
-    case Qt::Key_PageDown:
-        if (!plain)
-            return false;
-        shift ? pageDownAndModifySelection() : scrollPageDown();
-        return true;
-    case Qt::Key_Backspace:
-        if (modifiers != Qt::NoModifier)
-            return false;
-        deleteBackward();
-        return true;
-    case Qt::Key_Delete:
-        if (modifiers != Qt::NoModifier)
-            return false;
-        deleteForward();
-        return true;
-    case Qt::Key_Space:
-        if (!plain)
-            return false;
-        insertText(QStringLiteral(" "));
-        return true;
-    default:
-        return false;
     }
+    if (modifiers != Qt::NoModifier)
+        return false;
+    if (key == Qt::Key_Backspace)
+        deleteBackward();
+    else if (key == Qt::Key_Delete)
+        deleteForward();
+    else if (key == Qt::Key_Space)
+        insertText(QStringLiteral(" "));
+    else
+        return false;
+    return true;
 }
 
 void BCCollectionView::keyPressEvent(QKeyEvent *event)
