@@ -218,10 +218,20 @@ void run(const QStringList &allPaths, int count, int largeCount, const QString &
         save(QStringLiteral("-selected"));
     }
 
+    // Jump to the middle of the strip: the photos passed over are not waited for.
+    auto *bar = editor->galleryScrollView()->horizontalScrollBar();
+    stalls.start();
+    clock.restart();
+    bar->setValue(bar->maximum() / 2);
+    const bool jumpShown =
+        waitFor([&] { return visibleThumbnailsShown(*editor, paths, 0, paths.size()); }, 20000);
+    const double jumpMs = double(clock.nsecsElapsed()) / 1e6;
+    bar->setValue(0);
+    waitFor([&] { return visibleThumbnailsShown(*editor, paths, 0, paths.size()); }, 5000);
+
     // Scroll through the whole strip a screen at a time, letting each screen's thumbnails load.
     stalls.start();
     clock.restart();
-    auto *bar = editor->galleryScrollView()->horizontalScrollBar();
     int screens = 0, unfinished = 0;
     while (true) {
         const int next =
@@ -244,6 +254,8 @@ void run(const QStringList &allPaths, int count, int largeCount, const QString &
     std::printf("  all visible thumbnails shown after:            %8.1f ms%s\n", visibleMs,
         allShown ? "" : " (timed out)");
     std::printf("  longest main-thread block while loading:       %8.1f ms\n", loadStallMs);
+    std::printf("  visible shown after a jump to the middle:      %8.1f ms%s\n", jumpMs,
+        jumpShown ? "" : " (timed out)");
     std::printf(
         "  scrolled %d screens in %.1f s (%d not complete in 5 s)\n", screens, scrollSeconds, unfinished);
     std::printf("  longest main-thread block while scrolling:     %8.1f ms\n", scrollStallMs);

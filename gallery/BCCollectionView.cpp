@@ -451,11 +451,18 @@ void BCCollectionView::addMissingViewControllerForItemAtIndex(qint64 index, cons
 
 void BCCollectionView::addMissingViewControllersToView()
 {
-    for (qint64 index : indexesOfMissingViewControllers()) {
-        // An item the running layout has not reached yet gets its widget when it is laid out.
-        const QRectF rect = m_layoutManager->rectOfItemAtIndex(index);
-        if (!rect.isNull())
-            addMissingViewControllerForItemAtIndex(index, rect);
+    // The items on screen first, so that whatever their owner fills in for them comes first too.
+    const IndexRange visible = rangeOfVisibleItems();
+    const IndexSet missing = indexesOfMissingViewControllers();
+    for (const bool onScreen : {true, false}) {
+        for (qint64 index : missing) {
+            if (visible.contains(index) != onScreen)
+                continue;
+            // An item the running layout has not reached yet gets its widget when it is laid out.
+            const QRectF rect = m_layoutManager->rectOfItemAtIndex(index);
+            if (!rect.isNull())
+                addMissingViewControllerForItemAtIndex(index, rect);
+        }
     }
     addMissingGroupHeaders();
 }
