@@ -2,7 +2,7 @@
 // window and reports how long the main thread was ever blocked, how soon the visible thumbnails
 // of large photos appear, and how much memory the thumbnail cache holds.
 //
-//   gallery_benchmark [--counts 1000,10000] [--large 4] [--folder DIR] [--screenshot FILE]
+//   bench_gallery [--counts 1000,10000] [--large 4] [--folder DIR] [--screenshot FILE]
 //
 // Photos are generated once into the folder (default: $TMPDIR/korvane-gallery-bench) and reused.
 
