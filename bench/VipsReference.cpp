@@ -1,0 +1,179 @@
+// The benchmark's libvips reference: the standard job done the way libvips does it fastest, so
+// that Korvane's batch has a yardstick measured in the same run on the same machine.
+// For each photo: a shrink-on-load thumbnail into 2048 × 2048 (never enlarged, turned upright,
+// Lanczos for the rest of the reduction); the text "© 2026 Example Studio" in Liberation Sans
+// (the face "ArialMT" resolves to), white at opacity 0.5, a quarter of the photo's width wide, at
+// (0.97, 0.97); the logo scaled with Lanczos to 0.15 of the width, at (0.03, 0.03); JPEG at
+// quality 85 with optimised Huffman tables, the camera's metadata kept. Several photos are in
+// flight at once, each on its own thread.
+//
+// Usage: bench_vips_reference --logo PNG --output DIR [--width N] [--vips-threads T] FILE|FOLDER...
+
+#include "bench/BenchSupport.h"
+
+#include <vips/vips8>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using vips::VImage;
+
+constexpr int box = 2048;
+const char *const markText = "© 2026 Example Studio";
+
+struct Job
+{
+    QString logoPath;
+    QString outputFolder;
+};
+
+// Where a mark of `mark` pixels goes on a photo of `photo` pixels at relative position `v`
+// (0 flush with the left or top edge, 1 flush with the right or bottom one).
+int place(int photo, int mark, double v)
+{
+    return int(std::lround((photo - mark) * v));
+}
+
+VImage textMark(int photoWidth)
+{
+    const int width = int(std::lround(photoWidth * 0.25));
+    const VImage ink = VImage::text(markText,
+        VImage::option()
+            ->set("font", "Liberation Sans")
+            ->set("width", width)
+            ->set("height", width)
+            ->set("wrap", VIPS_TEXT_WRAP_NONE));
+    const VImage white = ink.new_from_image(std::vector<double> {255, 255, 255});
+    return white.bandjoin(ink * 0.5)
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+VImage logoMark(const QString &logoPath, int photoWidth)
+{
+    const VImage logo = VImage::new_from_file(logoPath.toUtf8().constData());
+    const double scale = std::lround(photoWidth * 0.15) / double(logo.width());
+    return logo.premultiply()
+        .resize(scale, VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3))
+        .unpremultiply()
+        .cast(VIPS_FORMAT_UCHAR);
+}
+
+bool process(const QString &source, const Job &job, QString *output)
+{
+    try {
+        const VImage photo = VImage::thumbnail(source.toUtf8().constData(), box,
+            VImage::option()->set("height", box)->set("size", VIPS_SIZE_DOWN));
+        const VImage text = textMark(photo.width());
+        const VImage logo = logoMark(job.logoPath, photo.width());
+        const std::vector<int> x {
+            place(photo.width(), text.width(), 0.97), place(photo.width(), logo.width(), 0.03)};
+        const std::vector<int> y {
+            place(photo.height(), text.height(), 0.97), place(photo.height(), logo.height(), 0.03)};
+        const VImage marked = VImage::composite({photo, text, logo},
+            {VIPS_BLEND_MODE_OVER, VIPS_BLEND_MODE_OVER}, VImage::option()->set("x", x)->set("y", y));
+        *output =
+            QDir(job.outputFolder).filePath(QFileInfo(source).completeBaseName() + QStringLiteral(".jpg"));
+        marked.extract_band(0, VImage::option()->set("n", 3))
+            .jpegsave(
+                output->toUtf8().constData(), VImage::option()->set("Q", 85)->set("optimize_coding", true));
+        return true;
+    } catch (const vips::VError &error) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(source), error.what());
+        return false;
+    }
+}
+
+QStringList photosIn(const QStringList &paths)
+{
+    QStringList files;
+    for (const QString &path : paths) {
+        if (!QFileInfo(path).isDir()) {
+            files << path;
+            continue;
+        }
+        QStringList found;
+        QDirIterator it(path, {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files,
+            QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        found.sort();
+        files << found;
+    }
+    return files;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    if (VIPS_INIT(argv[0]) != 0)
+        return 1;
+    vips_cache_set_max(0);
+
+    Job job;
+    int width = 5;
+    QStringList paths;
+    const QStringList arguments = application.arguments().mid(1);
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (a == QLatin1String("--logo") && hasValue)
+            job.logoPath = arguments[++i];
+        else if (a == QLatin1String("--output") && hasValue)
+            job.outputFolder = arguments[++i];
+        else if (a == QLatin1String("--width") && hasValue)
+            width = std::max(1, arguments[++i].toInt());
+        else if (a == QLatin1String("--vips-threads") && hasValue)
+            vips_concurrency_set(std::max(1, arguments[++i].toInt()));
+        else
+            paths << a;
+    }
+    if (job.logoPath.isEmpty() || job.outputFolder.isEmpty() || paths.isEmpty()) {
+        std::fprintf(stderr,
+            "usage: bench_vips_reference --logo PNG --output DIR [--width N] [--vips-threads T] "
+            "FILE|FOLDER...\n");
+        return 2;
+    }
+    QDir().mkpath(job.outputFolder);
+
+    const QStringList files = photosIn(paths);
+    std::atomic<int> next {0};
+    std::atomic<int> failed {0};
+    std::mutex printing;
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> workers;
+    for (int w = 0; w < width; ++w) {
+        workers.emplace_back([&] {
+            for (int i = next++; i < files.size(); i = next++) {
+                QString output;
+                const bool ok = process(files[i], job, &output);
+                failed += ok ? 0 : 1;
+                const std::lock_guard lock(printing);
+                if (ok)
+                    std::printf("ok %s -> %s\n", qPrintable(files[i]), qPrintable(output));
+                else
+                    std::printf("failed %s\n", qPrintable(files[i]));
+            }
+            vips_thread_shutdown();
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    bench::printSummary(int(files.size()), failed, timer.nsecsElapsed() / 1e9);
+    return 0;
+}
