@@ -1,13 +1,64 @@
+// The process entry: a second launch hands its files to the running Korvane and ends; the first
+// prepares the log, sends its standard streams there, and runs the application.
+#include "app/AppDelegate.h"
+#include "app/FeedbackReporter.h"
+#include "app/SingleInstance.h"
+#include "platform/Bundle.h"
+#include "platform/CrashSignals.h"
+#include "platform/LogFile.h"
+#include "platform/StandardPaths.h"
+#include "platform/TerminationSignals.h"
+#include "platform/UserDefaults.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+#include <QTimer>
+#include <QtDebug>
 
 int main(int argc, char *argv[])
 {
+    platform::crashSignals::install();
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Korvane"));
-    window.resize(1100, 720);
-    window.show();
-    return app.exec();
+    QApplication::setDesktopFileName(QStringLiteral("korvane"));
+    // The main window's close goes through the quit questions; quitting is the delegate's call.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList paths = launchPaths(QCoreApplication::arguments(), QDir::currentPath());
+    SingleInstance instance;
+    if (instance.handOver(paths))
+        return 0;
+
+    // Only the instance that runs touches the log, so a second launch never cuts it under the first.
+    if (const std::optional<QString> logPath = platform::StandardPaths::logFilePath()) {
+        platform::logFile::prepare(*logPath);
+        platform::logFile::redirectStandardStreams(*logPath);
+    }
+    platform::logFile::installMessageHandler();
+    const platform::Bundle &bundle = platform::Bundle::main();
+    const QString version =
+        bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString();
+    const QString build = bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
+    qInfo().noquote() << QStringLiteral("Korvane %1 (%2) started.").arg(version, build);
+
+    FeedbackReporter &reporter = FeedbackReporter::shared();
+    reporter.startSession();
+
+    AppDelegate delegate(platform::UserDefaults::standard(), reporter);
+    instance.listen();
+    QObject::connect(&instance, &SingleInstance::pathsReceived, &delegate, &AppDelegate::openFiles);
+
+    // Asked to end from outside (logout, kill): end as after Quit, without questions.
+    platform::terminationSignals::watch(&delegate, [] { QCoreApplication::quit(); });
+
+    delegate.applicationWillFinishLaunching();
+    QTimer::singleShot(0, &delegate, [&delegate, paths] {
+        delegate.applicationDidFinishLaunching();
+        if (!paths.isEmpty())
+            delegate.openFiles(paths);
+    });
+    app.exec();
+    delegate.applicationWillTerminate();
+    return 0;
 }

@@ -15,10 +15,27 @@ function(korvane_library folder)
     add_library(kv_${folder} STATIC ${sources})
     target_include_directories(kv_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(kv_${folder} PUBLIC ${ARG_DEPS})
+    korvane_rerun_moc_on_new_files(kv_${folder} "${sources}")
   else()
     add_library(kv_${folder} INTERFACE)
     target_include_directories(kv_${folder} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(kv_${folder} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# Ninja's moc step does not notice a file added to an existing build folder (CMake 3.25 knows
+# only the files it parsed last time). When the globbed list changes, drop moc's time stamp so
+# that the next build scans again.
+function(korvane_rerun_moc_on_new_files target sources)
+  set(list_file ${CMAKE_BINARY_DIR}/autogen-lists/${target}.txt)
+  string(REPLACE ";" "\n" content "${sources}")
+  set(previous "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} previous)
+  endif()
+  if(NOT previous STREQUAL "${content}\n")
+    file(WRITE ${list_file} "${content}\n")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   endif()
 endfunction()
 
@@ -33,6 +50,7 @@ function(korvane_test folder)
   endif()
   add_executable(test_${folder} ${sources})
   target_link_libraries(test_${folder} PRIVATE kv_testsupport ${ARG_DEPS})
+  korvane_rerun_moc_on_new_files(test_${folder} "${sources}")
   set_target_properties(test_${folder} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST

@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 namespace platform::Files {
@@ -93,6 +95,21 @@ bool fileExists(const QString &path, bool *isDirectory)
     if (isDirectory)
         *isDirectory = exists && info.isDir();
     return exists;
+}
+
+std::optional<QString> copyAside(const QString &path)
+{
+    const QString base = path + QStringLiteral(".unreadable-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        const QString aside = attempt == 1 ? base : base + u'-' + QString::number(attempt);
+        if (QFileInfo::exists(aside))
+            continue;
+        if (QFile::copy(path, aside))
+            return aside;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace platform::Files

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 
 /// Path helpers with the rules Korvane's file names follow everywhere:
@@ -26,6 +28,11 @@ QString withoutTrailingSlashes(const QString &path);
 /// True when something exists at the path (symbolic links followed); `isDirectory` tells whether
 /// it is a folder.
 bool fileExists(const QString &path, bool *isDirectory = nullptr);
+
+/// Keeps a copy of a file that cannot be read, before anything is written over it: beside it,
+/// named "<name>.unreadable-<UTC time>" (with "-2", "-3" ... when that name is taken). Returns
+/// the copy's path, or none when no copy could be made.
+std::optional<QString> copyAside(const QString &path);
 
 } // namespace Files
 

@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/Files.h"
 #include "platform/PropertyList.h"
 #include "platform/StandardPaths.h"
 
@@ -44,14 +45,12 @@ void UserDefaults::loadLocked()
     }
     // Keep the unreadable file for the user; the store starts empty and later writes go to a
     // new file.
-    const QString aside = m_filePath + QStringLiteral(".unreadable-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const bool copied = QFile::copy(m_filePath, aside);
+    const std::optional<QString> aside = Files::copyAside(m_filePath);
     qWarning().noquote() << QStringLiteral("User defaults: %1 cannot be read (%2); %3")
                                 .arg(m_filePath, error,
-                                    copied ? QStringLiteral("kept as %1").arg(aside)
-                                           : QStringLiteral("it could not be copied aside"));
-    if (!copied)
+                                    aside ? QStringLiteral("kept as %1").arg(*aside)
+                                          : QStringLiteral("it could not be copied aside"));
+    if (!aside)
         m_filePath.clear(); // never write over a file we could not preserve
 }
 

@@ -1,0 +1,240 @@
+#include "app/AppDelegate.h"
+
+#include "app/FeedbackReporter.h"
+#include "app/KVMainEditorWindowController.h"
+#include "app/Updater.h"
+#include "model/KVFileUTI.h"
+#include "model/KVNotification.h"
+#include "model/KVUserDefaultsKeys.h"
+#include "model/Localizer.h"
+#include "platform/NotificationCenter.h"
+#include "platform/StandardPaths.h"
+#include "platform/UsageStatistics.h"
+#include "platform/UserDefaults.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtDebug>
+
+namespace {
+
+AppDelegate *sharedDelegate = nullptr;
+
+constexpr int defaultBatchQueueWidth = 5;
+
+QStringList supportedTypeIdentifiers()
+{
+    QStringList types;
+    for (KVFileUTI type : allCases<KVFileUTI>())
+        types << rawValue(type);
+    return types;
+}
+
+QString sendStatisticsKey()
+{
+    return rawValue(KVUserDefaultsKeys::sendStatistics);
+}
+
+} // namespace
+
+void configureUsageStatistics(const platform::UserDefaults &defaults)
+{
+    platform::UsageStatistics &statistics = platform::UsageStatistics::shared();
+    const bool hasValue = defaults.object(sendStatisticsKey()).isValid();
+    statistics.setEnabled(hasValue && defaults.boolForKey(sendStatisticsKey()));
+    statistics.setApplicationId(QStringLiteral("30"));
+    statistics.setApplicationKey(QStringLiteral("$1b$74$Xw1St0SxQd6Ks/Ff7SsMnk"));
+}
+
+bool askForStatisticsConsentIfNeeded(platform::UserDefaults &defaults)
+{
+    if (defaults.object(sendStatisticsKey()).isValid())
+        return false;
+    AlertRequest request;
+    request.title = Localizer::localizedStringForKey(QStringLiteral("alert.numbrel.title"));
+    request.info = Localizer::localizedStringForKey(QStringLiteral("alert.numbrel.message"));
+    request.style = KVAlertStyle::informational;
+    request.buttons = {Localizer::localizedStringForKey(QStringLiteral("alert.numbrel.ok")),
+        Localizer::localizedStringForKey(QStringLiteral("alert.numbrel.cancel"))};
+    request.firstButtonTakesReturn = false;
+    const AlertAnswer answer = AlertRunner::current().run(request);
+    defaults.setBool(sendStatisticsKey(), answer.response == KVModalResponse::firstButton);
+    platform::UsageStatistics::shared().setEnabled(defaults.boolForKey(sendStatisticsKey()));
+    return true;
+}
+
+AppDelegate::AppDelegate(
+    platform::UserDefaults &defaults, FeedbackReporter &feedbackReporter, QObject *parent)
+    : QObject(parent)
+    , supportedFileTypes(supportedTypeIdentifiers())
+    , imageProcessingQueue(batchQueueWidth(defaults))
+    , presetStore(platform::StandardPaths::applicationSupportFolder(), defaults)
+    , m_defaults(defaults)
+    , m_feedbackReporter(feedbackReporter)
+{
+    if (!sharedDelegate)
+        sharedDelegate = this;
+    // Registered before the window reads its stored frame, so that every reader sees them.
+    KorvaneDefaults::initializeDefaults(m_defaults);
+    presetStore.setDelegate(this);
+
+    m_mainEditorController = std::make_unique<KVMainEditorWindowController>(m_defaults);
+    m_updater = new Updater(m_defaults, this);
+    connect(m_updater, &Updater::checkFinished, this,
+        [](const Updater::Result &result) { Updater::presentResult(result); });
+
+    m_menuItems = buildMainMenu(m_mainEditorController->menuBar());
+    connect(m_menuItems.checkForUpdates, &QAction::triggered, m_updater, &Updater::checkForUpdates);
+    connect(m_menuItems.quit, &QAction::triggered, this, [this] { requestQuit(); });
+    connect(m_menuItems.sendFeedback, &QAction::triggered, this,
+        [this] { m_feedbackReporter.reportFeedback(m_mainEditorController.get()); });
+}
+
+AppDelegate::~AppDelegate()
+{
+    platform::NotificationCenter::defaultCenter().removeObservers(this);
+    if (sharedDelegate == this)
+        sharedDelegate = nullptr;
+}
+
+AppDelegate *AppDelegate::shared()
+{
+    return sharedDelegate;
+}
+
+int AppDelegate::batchQueueWidth(const platform::UserDefaults &defaults)
+{
+    return KorvaneDefaults::maxConcurrentOperationCount(defaults).value_or(defaultBatchQueueWidth);
+}
+
+QMenu *AppDelegate::fontListMenu() const
+{
+    return m_fontListMenu;
+}
+
+void AppDelegate::setFontListMenu(QMenu *menu)
+{
+    m_fontListMenu = menu;
+    if (menu)
+        platform::NotificationCenter::defaultCenter().post(
+            rawValue(KVNotification::fontListDidFinishBuilding), this);
+}
+
+void AppDelegate::applicationWillFinishLaunching()
+{
+    configureUsageStatistics(m_defaults);
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    localizeMainMenu(m_mainEditorController->menuBar());
+    bringMainWindowToFront();
+
+    presetStore.observeSettingsChanges(platform::NotificationCenter::defaultCenter());
+    askForStatisticsConsentIfNeeded(m_defaults);
+    presetStore.loadPresets();
+
+    m_feedbackReporter.reportIfCrash(m_mainEditorController.get());
+
+    m_hasFinishedLaunching = true;
+    const QList<QStringList> held = std::exchange(m_heldOpenRequests, {});
+    for (const QStringList &paths : held) {
+        if (paths.isEmpty())
+            applicationShouldHandleReopen();
+        else
+            openFiles(paths);
+    }
+}
+
+void AppDelegate::openFiles(const QStringList &paths)
+{
+    if (!m_hasFinishedLaunching) {
+        m_heldOpenRequests << paths;
+        return;
+    }
+    if (paths.isEmpty()) {
+        applicationShouldHandleReopen();
+        return;
+    }
+    if (isProcessing) {
+        qInfo().noquote()
+            << QStringLiteral("%1 item(s) handed over during a batch were ignored.").arg(paths.size());
+        return;
+    }
+    qInfo().noquote() << QStringLiteral("Opening %1 item(s) handed over by the desktop.").arg(paths.size());
+    if (!m_mainEditorController->isActiveWindow())
+        bringMainWindowToFront();
+    processDraggedOrOpenedItems(paths);
+}
+
+bool AppDelegate::applicationShouldHandleReopen()
+{
+    bringMainWindowToFront();
+    return true;
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
+{
+    // Nothing can hold the quit up yet: there is no batch to stop and no preset to save.
+    return TerminateReply::terminateNow;
+}
+
+bool AppDelegate::requestQuit()
+{
+    if (applicationShouldTerminate() == TerminateReply::cancel)
+        return false;
+    QCoreApplication::quit();
+    return true;
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    platform::NotificationCenter::defaultCenter().removeObservers(this);
+    platform::NotificationCenter::defaultCenter().removeObservers(&presetStore);
+    m_mainEditorController->saveFrame();
+    m_feedbackReporter.endSession();
+}
+
+void AppDelegate::runAlertWithTitle(const QString &title, const QString &info, KVAlertStyle style)
+{
+    runAlert(title, info, style);
+}
+
+void AppDelegate::processDraggedOrOpenedItems(const QStringList &paths)
+{
+    if (m_fileIntake) {
+        m_fileIntake(paths);
+        return;
+    }
+    m_pathsAwaitingIntake << paths;
+    qInfo().noquote() << QStringLiteral("%1 item(s) kept until files can be taken in.").arg(paths.size());
+}
+
+void AppDelegate::setFileIntake(std::function<void(const QStringList &)> intake)
+{
+    m_fileIntake = std::move(intake);
+    if (m_fileIntake && !m_pathsAwaitingIntake.isEmpty())
+        m_fileIntake(std::exchange(m_pathsAwaitingIntake, {}));
+}
+
+void AppDelegate::presetChanged()
+{
+    presetStore.presetChanged();
+}
+
+KVPresetConfiguration AppDelegate::currentConfiguration() const
+{
+    return {watermarks, resizeSettings, optimizeSettings, formatSettings, metadataSettings, renameSettings,
+        savePath};
+}
+
+void AppDelegate::bringMainWindowToFront()
+{
+    KVMainEditorWindowController *window = m_mainEditorController.get();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "app/Alerts.h"
+#include "app/MainMenu.h"
+#include "model/KVFormatSettings.h"
+#include "model/KVMetadataSettings.h"
+#include "model/KVOptimizeSettings.h"
+#include "model/KVPresetStore.h"
+#include "model/KVPresetStoreDelegate.h"
+#include "model/KVRenameSettings.h"
+#include "model/KVResizeSettings.h"
+#include "model/KVWatermark.h"
+#include "platform/OperationQueue.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class FeedbackReporter;
+class KVMainEditorWindowController;
+class QMenu;
+class Updater;
+
+namespace platform {
+class UserDefaults;
+}
+
+/// The application's delegate and the owner of its shared state: the photos to process and the
+/// folders they came from, the five settings objects, the state of a running batch, the presets,
+/// and the main window. It lives for the whole run; other parts reach it through `shared()` and
+/// read and write its fields directly, on the main thread.
+///
+/// The launch runs in two steps, `applicationWillFinishLaunching` before the event loop starts and
+/// `applicationDidFinishLaunching` from it. Files handed to the application (command line, a
+/// second launch) are held until the launch has finished.
+class AppDelegate : public QObject, public KVPresetStoreDelegate
+{
+    Q_OBJECT
+
+public:
+    enum class TerminateReply {
+        terminateNow,
+        cancel,
+    };
+
+    /// Creates the state, the main window (not shown yet) with its menu bar, and registers the
+    /// default values of the user defaults in `defaults`. The first delegate created becomes the
+    /// one `shared()` answers.
+    AppDelegate(
+        platform::UserDefaults &defaults, FeedbackReporter &feedbackReporter, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    /// The application's delegate; null when none exists.
+    static AppDelegate *shared();
+
+    /// The width of the batch queue: the user default "maxConcurrentOperationCount" when it holds
+    /// an integer from 1 to 20, else 5.
+    static int batchQueueWidth(const platform::UserDefaults &defaults);
+
+    // Shared state (see the class comment).
+    const QStringList supportedFileTypes;
+    QStringList pathsToProcess;
+    QMap<QString, QString> rootFoldersDictionary;
+    KVWatermarkList watermarks;
+    KVResizeSettings resizeSettings;
+    KVOptimizeSettings optimizeSettings;
+    KVFormatSettings formatSettings;
+    KVMetadataSettings metadataSettings;
+    KVRenameSettings renameSettings;
+    bool isProcessing = false;
+    qint64 numberOfFilesProcessed = 0;
+    qint64 numberOfFilesFailed = 0;
+    QStringList failedToProcessPaths;
+    QStringList outputPaths;
+    platform::OperationQueue imageProcessingQueue;
+    std::optional<QString> outputDirectoryPath;
+    std::optional<QString> savePath;
+    /// The named presets, the current preset's key and its edited mark.
+    KVPresetStore presetStore;
+    bool hasUnsavedPresetChanges() const { return presetStore.hasUnsavedPresetChanges(); }
+
+    /// The lock of the batch state (re-entrant); the engine takes it on worker threads.
+    std::recursive_mutex &batchLock() { return m_batchLock; }
+
+    KVMainEditorWindowController *mainEditorController() const { return m_mainEditorController.get(); }
+    Updater *updater() const { return m_updater; }
+    const MainMenuItems &mainMenuItems() const { return m_menuItems; }
+
+    /// The font-family menu, once built. Storing a menu announces "fontListDidFinishBuilding".
+    QMenu *fontListMenu() const;
+    void setFontListMenu(QMenu *menu);
+
+    // Launch and life cycle.
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+    bool hasFinishedLaunching() const { return m_hasFinishedLaunching; }
+    /// Files handed over by the desktop: ignored while a batch runs; otherwise the main window
+    /// comes to the front and the files go to the intake. Held until the launch has finished.
+    void openFiles(const QStringList &paths);
+    /// The user started the application again: the main window comes to the front.
+    bool applicationShouldHandleReopen();
+    TerminateReply applicationShouldTerminate();
+    /// Quits when `applicationShouldTerminate` allows it; false when the quit was cancelled.
+    bool requestQuit();
+    void applicationWillTerminate();
+
+    /// A one-button message for any part of the application.
+    void runAlertWithTitle(const QString &title, const QString &info, KVAlertStyle style);
+
+    /// Takes dropped or opened files and folders into the batch through the file intake. Until
+    /// an intake is installed the paths are kept, in order, in `pathsAwaitingIntake`, and handed to
+    /// it when it arrives.
+    void processDraggedOrOpenedItems(const QStringList &paths);
+    void setFileIntake(std::function<void(const QStringList &)> intake);
+    QStringList pathsAwaitingIntake() const { return m_pathsAwaitingIntake; }
+
+    /// Marks the current preset as edited.
+    void presetChanged();
+
+    // What the preset store needs of the application. The main editor does not exist yet, so
+    // the store neither fills a pop-up nor applies a preset.
+    KVPresetConfiguration currentConfiguration() const override;
+    bool hasEditor() const override { return false; }
+    void fillPresetsMenu() override { }
+    void selectPreset(const QString &) override { }
+    void loadCurrentPreset() override { }
+    void updateStartButtonState() override { }
+
+    void bringMainWindowToFront();
+
+private:
+    platform::UserDefaults &m_defaults;
+    FeedbackReporter &m_feedbackReporter;
+    std::recursive_mutex m_batchLock;
+    std::unique_ptr<KVMainEditorWindowController> m_mainEditorController;
+    Updater *m_updater = nullptr;
+    MainMenuItems m_menuItems;
+    QPointer<QMenu> m_fontListMenu;
+    bool m_hasFinishedLaunching = false;
+    QList<QStringList> m_heldOpenRequests;
+    std::function<void(const QStringList &)> m_fileIntake;
+    QStringList m_pathsAwaitingIntake;
+};
+
+/// Asks the user whether usage statistics may be recorded, when the user defaults hold no value
+/// at all for "SendStatistics" (registered defaults count as a value, so after the launch's
+/// registration it never asks). Stores the answer and applies it. True when it asked.
+bool askForStatisticsConsentIfNeeded(platform::UserDefaults &defaults);
+
+/// Applies "SendStatistics" to the usage statistics: its value when the user defaults hold one,
+/// else off; and gives them the application's identity.
+void configureUsageStatistics(const platform::UserDefaults &defaults);

@@ -1,0 +1,226 @@
+#include "model/KVPresetStore.h"
+
+#include "model/KVNotification.h"
+#include "model/KVPresetKeys.h"
+#include "model/KVPresetStoreDelegate.h"
+#include "model/KVUserDefaultsKeys.h"
+#include "model/Localizer.h"
+#include "platform/Files.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
+#include "platform/StandardPaths.h"
+#include "platform/UserDefaults.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QtDebug>
+
+namespace {
+
+QString currentPresetNameKey()
+{
+    return rawValue(KVUserDefaultsKeys::currentPresetName);
+}
+
+} // namespace
+
+KVPresetStore::KVPresetStore(QObject *parent)
+    : KVPresetStore(platform::StandardPaths::applicationSupportFolder(), KorvaneDefaults::shared(), parent)
+{ }
+
+KVPresetStore::KVPresetStore(std::optional<QString> folder, platform::UserDefaults &defaults, QObject *parent)
+    : QObject(parent)
+    , m_folder(std::move(folder))
+    , m_defaults(defaults)
+{ }
+
+KVPresetStore::~KVPresetStore() = default;
+
+std::optional<QString> KVPresetStore::storeFilePath() const
+{
+    if (!m_folder)
+        return std::nullopt;
+    return platform::Files::appendingPathComponent(*m_folder, presetsFileName());
+}
+
+double KVPresetStore::now() const
+{
+    if (m_clock)
+        return m_clock();
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+void KVPresetStore::loadPresets()
+{
+    const std::optional<QString> path = storeFilePath();
+    if (!path)
+        return;
+    readStore(*path);
+
+    if (!m_presets.contains(defaultPresetKey())) {
+        m_presets.insert(defaultPresetKey(),
+            QVariantMap {{rawValue(KVPresetKeys::creationDate), now()},
+                {rawValue(KVPresetKeys::name), defaultPresetKey()}});
+        savePresets();
+    }
+    dropEmptyPresets();
+
+    if (!m_delegate || !m_delegate->hasEditor())
+        return;
+    m_delegate->fillPresetsMenu();
+    const std::optional<QString> stored = platform::plist::string(m_defaults.object(currentPresetNameKey()));
+    if (stored && m_presets.size() > 1 && m_presets.contains(*stored)) {
+        m_delegate->selectPreset(*stored);
+    } else {
+        m_defaults.setString(currentPresetNameKey(), defaultPresetKey());
+        m_delegate->selectPreset(defaultPresetKey());
+    }
+    m_delegate->loadCurrentPreset();
+}
+
+void KVPresetStore::readStore(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return; // the first launch
+    QString error;
+    const std::optional<QVariant> root = platform::PropertyList::readFile(path, &error);
+    const std::optional<QVariantMap> entries = root ? platform::plist::dictionary(*root) : std::nullopt;
+    if (!entries) {
+        keepAside(path, root ? QStringLiteral("its root is not a dictionary") : error);
+        return;
+    }
+    QMap<QString, QVariantMap> presets;
+    QStringList skipped;
+    for (auto it = entries->cbegin(); it != entries->cend(); ++it) {
+        if (const std::optional<QVariantMap> preset = platform::plist::dictionary(it.value()))
+            presets.insert(it.key(), *preset);
+        else
+            skipped.append(it.key());
+    }
+    if (!skipped.isEmpty())
+        keepAside(path, QStringLiteral("entries that are not presets: \"%1\"").arg(skipped.join(u"\", \"")));
+    m_presets = presets;
+}
+
+void KVPresetStore::keepAside(const QString &path, const QString &reason)
+{
+    if (const std::optional<QString> aside = platform::Files::copyAside(path)) {
+        qWarning().noquote() << QStringLiteral("Presets: %1 cannot be read fully (%2); a copy is kept as %3")
+                                    .arg(path, reason, *aside);
+        return;
+    }
+    m_writeRefused = true;
+    qWarning().noquote() << QStringLiteral(
+        "Presets: %1 cannot be read fully (%2) and cannot be copied aside; it will not be written over")
+                                .arg(path, reason);
+}
+
+void KVPresetStore::dropEmptyPresets()
+{
+    // A preset that holds nothing but its name and date restores nothing; the file loses it at
+    // the next write.
+    const QStringList nameAndDate = {rawValue(KVPresetKeys::creationDate), rawValue(KVPresetKeys::name)};
+    for (auto it = m_presets.begin(); it != m_presets.end();) {
+        if (it.key() != defaultPresetKey() && it->keys() == nameAndDate)
+            it = m_presets.erase(it);
+        else
+            ++it;
+    }
+}
+
+bool KVPresetStore::savePresets()
+{
+    const std::optional<QString> path = storeFilePath();
+    if (!path) {
+        qWarning("Presets: no application folder is known; the presets are not saved");
+        return false;
+    }
+    if (m_writeRefused) {
+        qWarning().noquote()
+            << QStringLiteral("Presets: %1 was not saved, to keep the unreadable file").arg(*path);
+        return false;
+    }
+    if (!QDir().mkpath(*m_folder)) {
+        qWarning().noquote() << QStringLiteral("Presets: the folder %1 cannot be created").arg(*m_folder);
+        return false;
+    }
+    QVariantMap root;
+    for (auto it = m_presets.cbegin(); it != m_presets.cend(); ++it)
+        root.insert(it.key(), it.value());
+    QString error;
+    if (!platform::PropertyList::writeFile(root, *path, &error)) {
+        qWarning().noquote() << QStringLiteral("Presets: %1 cannot be written: %2").arg(*path, error);
+        return false;
+    }
+    return true;
+}
+
+bool KVPresetStore::savePresetWithTitle(const QString &title)
+{
+    const QString key = keyForTitle(title);
+    const KVPresetConfiguration configuration =
+        m_delegate ? m_delegate->currentConfiguration() : KVPresetConfiguration {};
+    m_presets.insert(key, configuration.presetDictionary(key, now()));
+    const bool saved = savePresets();
+    m_defaults.setString(currentPresetNameKey(), key);
+    if (m_delegate && m_delegate->hasEditor()) {
+        m_delegate->fillPresetsMenu();
+        m_delegate->selectPreset(key);
+    }
+    if (saved)
+        setHasUnsavedPresetChanges(false);
+    return saved;
+}
+
+void KVPresetStore::presetChanged()
+{
+    setHasUnsavedPresetChanges(true);
+}
+
+void KVPresetStore::watermarkChanged(const platform::Notification &)
+{
+    if (m_delegate && m_delegate->hasEditor())
+        m_delegate->updateStartButtonState();
+    presetChanged();
+}
+
+void KVPresetStore::bulkSettingsChanged(const platform::Notification &notification)
+{
+    watermarkChanged(notification);
+}
+
+void KVPresetStore::observeSettingsChanges(platform::NotificationCenter &center)
+{
+    center.addObserver(this, rawValue(KVNotification::watermarkSettingsDidChange), nullptr,
+        [this](const platform::Notification &notification) { watermarkChanged(notification); });
+    center.addObserver(this, rawValue(KVNotification::bulkSettingsDidChange), nullptr,
+        [this](const platform::Notification &notification) { bulkSettingsChanged(notification); });
+}
+
+void KVPresetStore::setHasUnsavedPresetChanges(bool edited)
+{
+    if (edited == m_hasUnsavedPresetChanges)
+        return;
+    m_hasUnsavedPresetChanges = edited;
+    Q_EMIT hasUnsavedPresetChangesChanged(edited);
+}
+
+QString KVPresetStore::currentPresetKey() const
+{
+    return platform::plist::string(m_defaults.object(currentPresetNameKey())).value_or(defaultPresetKey());
+}
+
+QString KVPresetStore::keyForTitle(const QString &title)
+{
+    if (title == Localizer::localizedStringForKey(QStringLiteral("defaultPresetName")))
+        return defaultPresetKey();
+    return title;
+}
+
+QString KVPresetStore::titleForKey(const QString &key)
+{
+    if (key == defaultPresetKey())
+        return Localizer::localizedStringForKey(QStringLiteral("defaultPresetName"));
+    return key;
+}

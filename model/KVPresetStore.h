@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class KVPresetStoreDelegate;
+
+namespace platform {
+class NotificationCenter;
+struct Notification;
+class UserDefaults;
+} // namespace platform
+
+/// The named presets and the file they live in, "presets.plist" in the application's folder.
+///
+/// The file's root dictionary maps each preset's key to its preset dictionary (see
+/// KVPresetConfiguration). There is always a "default" preset after loading; it is shown under
+/// the localised "defaultPresetName", and a title equal to that name stands for "default".
+/// Presets are identified by their key everywhere, never by a pop-up title.
+///
+/// Nothing the user saved is lost silently: entries of the file that are not presets are left
+/// out with a diagnostic, and a file that cannot be read fully is copied aside before anything
+/// is written over it (when no copy can be made, the store refuses to write for the rest of the
+/// run). A write that fails is logged and leaves the edited mark set.
+///
+/// The edited mark (`hasUnsavedPresetChanges`) is set by every watermark or settings change and
+/// cleared by a successful save or by applying a preset; its changes are signalled so the preset
+/// pop-up can show it. Main thread only.
+class KVPresetStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// A store in StandardPaths::applicationSupportFolder(), with the application's user defaults.
+    explicit KVPresetStore(QObject *parent = nullptr);
+    /// A store in `folder` (none: no folder is known, so nothing is read or written).
+    KVPresetStore(std::optional<QString> folder, platform::UserDefaults &defaults, QObject *parent = nullptr);
+    ~KVPresetStore() override;
+
+    void setDelegate(KVPresetStoreDelegate *delegate) { m_delegate = delegate; }
+
+    /// The store file's path; none without an application folder.
+    std::optional<QString> storeFilePath() const;
+
+    /// The presets by key.
+    const QMap<QString, QVariantMap> &presetsDictionary() const { return m_presets; }
+    /// Puts or replaces a preset in memory; savePresets() writes it.
+    void setPreset(const QString &key, const QVariantMap &preset) { m_presets.insert(key, preset); }
+    /// Removes a preset from memory; false when there was none.
+    bool removePreset(const QString &key) { return m_presets.remove(key) > 0; }
+
+    /// Reads the store at launch: adds the default preset when missing (and writes the file),
+    /// drops presets that hold nothing but their name and date, then, when the editor exists,
+    /// fills the pop-up, selects the current preset (or "default") and applies it.
+    void loadPresets();
+    /// Writes every preset to the store file, atomically. False, with a diagnostic line, when the
+    /// file is not in place afterwards.
+    bool savePresets();
+    /// Stores the current configuration under the title's key, writes the file, makes it the
+    /// current preset and, when the editor exists, refills and selects the pop-up. The edited
+    /// mark is cleared only when the file was written.
+    bool savePresetWithTitle(const QString &title);
+
+    /// Marks the current preset as edited.
+    void presetChanged();
+    /// Answers to "watermarkSettingsDidChange" and "bulkSettingsDidChange".
+    void watermarkChanged(const platform::Notification &notification);
+    void bulkSettingsChanged(const platform::Notification &notification);
+    /// Registers those two answers; they end with the store.
+    void observeSettingsChanges(platform::NotificationCenter &center);
+
+    bool hasUnsavedPresetChanges() const { return m_hasUnsavedPresetChanges; }
+    void setHasUnsavedPresetChanges(bool edited);
+
+    /// The key of the current preset: the user default "currentPresetName" when it is a string,
+    /// else "default".
+    QString currentPresetKey() const;
+    /// The store key a title names: "default" for the localised default name, else the title.
+    static QString keyForTitle(const QString &title);
+    /// The title a preset is shown under.
+    static QString titleForKey(const QString &key);
+
+    /// For tests: the clock "creationDate" is taken from, in seconds since 1970.
+    void setClockForTesting(std::function<double()> clock) { m_clock = std::move(clock); }
+
+Q_SIGNALS:
+    void hasUnsavedPresetChangesChanged(bool edited);
+
+private:
+    void readStore(const QString &path);
+    void keepAside(const QString &path, const QString &reason);
+    void dropEmptyPresets();
+    double now() const;
+
+    std::optional<QString> m_folder;
+    platform::UserDefaults &m_defaults;
+    KVPresetStoreDelegate *m_delegate = nullptr;
+    QMap<QString, QVariantMap> m_presets;
+    bool m_hasUnsavedPresetChanges = false;
+    bool m_writeRefused = false;
+    std::function<double()> m_clock;
+};

@@ -1,0 +1,85 @@
+// Runs the application itself, as the desktop would start it, over a temporary home.
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString applicationPath()
+{
+    const QString folder = qEnvironmentVariableIsSet("KORVANE_BIN_DIR")
+        ? qEnvironmentVariable("KORVANE_BIN_DIR")
+        : QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+    return folder + QStringLiteral("/korvane");
+}
+
+} // namespace
+
+// The first launch cuts an oversized log, writes UTC-stamped lines into it and listens for later
+// launches; a second launch hands over and ends at once without touching the log; a polite kill ends
+// the first cleanly.
+TEST(ProcessEntry, StartsLogsHandsOverAndQuitsCleanly)
+{
+    testsupport::TempDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), home.file(QStringLiteral("state")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QByteArray oldLog(10'485'761, 'o');
+    oldLog.replace(oldLog.size() - 1'048'576, 4, "TAIL");
+    const QString logPath = home.write(QStringLiteral("state/Korvane/Korvane.log"), oldLog);
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.setWorkingDirectory(home.path());
+    first.start(applicationPath(), {QStringLiteral("photo.jpg")});
+    ASSERT_TRUE(first.waitForStarted(10000)) << applicationPath().toStdString();
+    const auto logText = [&] { return testsupport::readFile(logPath); };
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return QFileInfo::exists(home.file(QStringLiteral("korvane.socket")))
+                && logText().contains("started.");
+        },
+        20000));
+
+    const QByteArray log = logText();
+    EXPECT_TRUE(log.startsWith("TAIL")); // the last 1 MiB of the old log, then this run's lines
+    const QRegularExpression started(
+        QStringLiteral("(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}) Korvane\\[\\d+:\\d+\\] Korvane "
+                       "[\\d.]+ \\(\\d+\\) started\\.\\n"));
+    const QRegularExpressionMatch match = started.match(QString::fromUtf8(log.mid(1'048'576)));
+    ASSERT_TRUE(match.hasMatch()) << log.mid(1'048'576).toStdString();
+    QDateTime stamp = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    stamp.setTimeSpec(Qt::UTC);
+    EXPECT_LT(std::abs(stamp.secsTo(QDateTime::currentDateTimeUtc())), 120);
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(applicationPath(), {QStringLiteral("/photos/more.jpg")});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(logText().count("started."), 1);
+    // The paths of both launches reached the running instance once its launch had finished.
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return logText().count("Opening 1 item(s) handed over") == 2; }));
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_FALSE(first.readAllStandardError().contains("started.")); // it went to the log
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("state/Korvane/Korvane.running"))));
+    EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("config/Korvane/Korvane.plist")))); // frame saved
+}
