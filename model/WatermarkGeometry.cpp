@@ -76,14 +76,16 @@ double placementOffset(double relative, double photoSide, double boxSide)
     return relative * freeSpace;
 }
 
-QPointF placement(const std::optional<QPointF> &relativePosition, const QSizeF &photoSize, const QSizeF &boxSize)
+QPointF placement(
+    const std::optional<QPointF> &relativePosition, const QSizeF &photoSize, const QSizeF &boxSize)
 {
     const QPointF relative = relativePosition.value_or(defaultRelativePosition);
     return {placementOffset(relative.x(), photoSize.width(), boxSize.width()),
         placementOffset(relative.y(), photoSize.height(), boxSize.height())};
 }
 
-QPoint pixelPlacement(const std::optional<QPointF> &relativePosition, const QSize &photoSize, const QSize &boxSize)
+QPoint pixelPlacement(
+    const std::optional<QPointF> &relativePosition, const QSize &photoSize, const QSize &boxSize)
 {
     const QPointF corner = placement(relativePosition, QSizeF(photoSize), QSizeF(boxSize));
     // Positions far outside the photo (absurd stored values) are kept within int range.

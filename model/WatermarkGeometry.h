@@ -42,10 +42,12 @@ double placementOffset(double relative, double photoSide, double boxSide);
 
 /// The top-left corner of a box of `boxSize` placed at `relativePosition` (none: centred) on a
 /// photo of `photoSize`, in fractional pixels.
-QPointF placement(const std::optional<QPointF> &relativePosition, const QSizeF &photoSize, const QSizeF &boxSize);
+QPointF placement(
+    const std::optional<QPointF> &relativePosition, const QSizeF &photoSize, const QSizeF &boxSize);
 
 /// The same corner in whole pixels, each coordinate rounded half away from zero.
-QPoint pixelPlacement(const std::optional<QPointF> &relativePosition, const QSize &photoSize, const QSize &boxSize);
+QPoint pixelPlacement(
+    const std::optional<QPointF> &relativePosition, const QSize &photoSize, const QSize &boxSize);
 
 /// The size of an image mark that follows the photo: `proportion` of the photo's width (or, when
 /// `toWidth` is false, its height); the other side keeps the aspect ratio `aspect` (width by

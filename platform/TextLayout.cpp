@@ -181,7 +181,8 @@ QImage TextLayout::image(const QColor &color) const
     if (!hasArea())
         return QImage();
     const QSizeF box = size();
-    QImage image(int(std::ceil(box.width())), int(std::ceil(box.height())), QImage::Format_ARGB32_Premultiplied);
+    QImage image(
+        int(std::ceil(box.width())), int(std::ceil(box.height())), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
     image.fill(Qt::transparent);

@@ -9,12 +9,13 @@ using namespace watermarkGeometry;
 
 TEST(WatermarkGeometry, RoundingAnglesAndHalfOpenRectangles)
 {
-    const std::pair<double, double> rounding[] = {{2.5, 3}, {-2.5, -3}, {0.5, 1}, {-0.5, -1}, {1.49, 1}, {2.0, 2}};
+    const std::pair<double, double> rounding[] = {
+        {2.5, 3}, {-2.5, -3}, {0.5, 1}, {-0.5, -1}, {1.49, 1}, {2.0, 2}};
     for (const auto &[value, expected] : rounding)
         EXPECT_EQ(roundHalfAwayFromZero(value), expected) << value;
 
-    const std::pair<double, double> angles[] = {{0, 0}, {370, 10}, {-30, 330}, {360, 0}, {-720, 0}, {-1e-20, 0},
-        {std::nan(""), 0}, {std::numeric_limits<double>::infinity(), 0}};
+    const std::pair<double, double> angles[] = {{0, 0}, {370, 10}, {-30, 330}, {360, 0}, {-720, 0},
+        {-1e-20, 0}, {std::nan(""), 0}, {std::numeric_limits<double>::infinity(), 0}};
     for (const auto &[angle, expected] : angles)
         EXPECT_EQ(normalizedAngle(angle), expected) << angle;
 
