@@ -84,20 +84,15 @@ platform::Image composited(const platform::Image &photo, const platform::Image &
     return photo.composited(mark, at.x(), at.y()).value_or(photo);
 }
 
-// A text or date-stamp mark: the text drawn straight onto the part of the photo its turned box
-// covers, as a bitmap of its size (rounded down) turned about its centre would be.
+// A text or date-stamp mark, drawn straight onto the part of the photo its turned box covers.
 platform::Image withTextMark(const KVWatermark &watermark, const QString &text, const platform::Image &photo)
 {
     const QSize photoSize = photo.size();
     const std::optional<platform::TextLayout> layout = watermarkText::markLayout(watermark, text, photoSize);
-    if (!layout)
+    if (!layout || watermarkText::markBitmapSize(*layout).isEmpty())
         return photo;
-    const QSizeF measured = layout->size();
-    const QSize bitmap(int(measured.width()), int(measured.height()));
-    if (bitmap.isEmpty())
-        return photo;
-    const double angle = watermarkGeometry::normalizedAngle(watermark.rotationAngle());
-    const QSize box = watermarkGeometry::rotatedPixelBoxSize(bitmap, angle);
+    const double angle = watermark.rotationAngle();
+    const QSize box = watermarkText::markBox(*layout, angle);
     const QPoint at = watermarkGeometry::pixelPlacement(watermark.relativePosition(), photoSize, box);
     const QRect visible = QRect(at, box).intersected(QRect(QPoint(0, 0), photoSize));
     if (visible.isEmpty())
@@ -109,11 +104,7 @@ platform::Image withTextMark(const KVWatermark &watermark, const QString &text, 
     {
         QPainter painter(&mask.image());
         painter.translate(-visible.topLeft());
-        painter.translate(at.x() + box.width() / 2.0, at.y() + box.height() / 2.0);
-        painter.rotate(angle);
-        painter.translate(-bitmap.width() / 2.0, -bitmap.height() / 2.0);
-        painter.scale(bitmap.width() / measured.width(), bitmap.height() / measured.height());
-        layout->draw(painter, QPointF(0, 0), Qt::black);
+        watermarkText::paintMark(painter, *layout, at, angle, Qt::black);
     }
     const std::optional<platform::Image> overlay =
         mask.takeOverlay(watermark.fontColor(), watermarkText::opacity(watermark));
@@ -131,7 +122,9 @@ const KVImageProcessor &KVImageProcessor::shared()
 platform::Image KVImageProcessor::applyWatermark(
     const KVWatermark &watermark, const platform::Image &photo, const QString &photoPath) const
 {
-    if (photo.isNull() || photo.size().isEmpty())
+    // A watermark that does not take effect (a blank text, an image without its sizes) draws
+    // nothing, not even the underline of a blank text.
+    if (photo.isNull() || photo.size().isEmpty() || !watermark.isCorrect())
         return photo;
     switch (watermark.type()) {
     case KVWatermarkType::image: {

@@ -1,7 +1,10 @@
 #include "engine/WatermarkText.h"
 
 #include "engine/PhotoDate.h"
+#include "model/WatermarkGeometry.h"
 #include "platform/DateStyleFormatter.h"
+
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +55,36 @@ std::optional<platform::TextLayout> markLayout(
     const KVWatermark &watermark, const QString &text, const QSize &photoSize)
 {
     return layout(watermark, text, photoSize.width() * watermark.sizeProportion(), markSearch);
+}
+
+QSize markBitmapSize(const platform::TextLayout &layout)
+{
+    if (!layout.hasArea())
+        return QSize();
+    const QSizeF box = layout.size();
+    return {int(box.width()), int(box.height())};
+}
+
+QSize markBox(const platform::TextLayout &layout, double degrees)
+{
+    return watermarkGeometry::rotatedPixelBoxSize(markBitmapSize(layout), degrees);
+}
+
+void paintMark(QPainter &painter, const platform::TextLayout &layout, const QPointF &boxTopLeft,
+    double degrees, const QColor &color)
+{
+    const QSize bitmap = markBitmapSize(layout);
+    if (bitmap.isEmpty())
+        return;
+    const QSize box = markBox(layout, degrees);
+    const QSizeF measured = layout.size();
+    painter.save();
+    painter.translate(boxTopLeft + QPointF(box.width() / 2.0, box.height() / 2.0));
+    painter.rotate(watermarkGeometry::normalizedAngle(degrees));
+    painter.translate(-bitmap.width() / 2.0, -bitmap.height() / 2.0);
+    painter.scale(bitmap.width() / measured.width(), bitmap.height() / measured.height());
+    layout.draw(painter, QPointF(0, 0), color);
+    painter.restore();
 }
 
 std::optional<platform::TextLayout> scriptLayout(const KVWatermark &watermark, const QSize &photoSize)

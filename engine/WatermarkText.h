@@ -4,10 +4,13 @@
 #include "platform/TextLayout.h"
 
 #include <QColor>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 
 #include <optional>
+
+class QPainter;
 
 /// The text of text, date-stamp and script watermarks as the batch and the preview both lay it
 /// out: the font the watermark names at its size in photo pixels, or the size that makes the text
@@ -37,6 +40,21 @@ QString dateStampText(const QString &photoPath, qint64 dateStyle, const QString 
 /// no area.
 std::optional<platform::TextLayout> markLayout(
     const KVWatermark &watermark, const QString &text, const QSize &photoSize);
+
+/// The pixel size of a text mark: its glyph box rounded down to whole pixels, as the mark's bitmap
+/// takes it (empty when a side is below one pixel: nothing is drawn).
+QSize markBitmapSize(const platform::TextLayout &layout);
+
+/// The whole-pixel box of a text mark turned by `degrees` about its centre: the box that the
+/// relative position places on the photo.
+QSize markBox(const platform::TextLayout &layout, double degrees);
+
+/// Draws a text mark turned by `degrees` (clockwise) about its centre, with the top-left corner of
+/// its turned box (`markBox`) at `boxTopLeft`, in `color`. The painter's coordinates are the photo's
+/// pixels; its state is left as it was. The glyphs fill the mark's bitmap size, so a mark drawn
+/// here matches the batch's output.
+void paintMark(QPainter &painter, const platform::TextLayout &layout, const QPointF &boxTopLeft,
+    double degrees, const QColor &color);
 
 /// The watermark's text laid out for a script watermark (as it stands, not trimmed), the
 /// proportional size grown in whole pixels. None when the trimmed text is empty, no font can be

@@ -286,10 +286,34 @@ TEST(KVImageProcessor, LeavesThePhotoUnchangedWhenThereIsNothingToDraw)
     KVWatermark offThePhoto = textWatermark(QStringLiteral("Text"));
     offThePhoto.setRelativePosition(QPointF(3, 0.5));
     KVWatermark tiny = textWatermark(QStringLiteral("Text"), 0.01);
+    // A blank text does not take effect: not even its underline is drawn.
+    KVWatermark blankUnderlined = textWatermark(QStringLiteral("   \n "));
+    blankUnderlined.setIsUnderline(true);
 
     const auto start = std::chrono::steady_clock::now();
     for (const KVWatermark &watermark :
-        {unknownType, proportionZero, zeroWidth, noDateStyle, offThePhoto, tiny})
+        {unknownType, proportionZero, zeroWidth, noDateStyle, offThePhoto, tiny, blankUnderlined})
         EXPECT_EQ(apply(watermark, photo), unchanged);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(KVImageProcessor, KeepsThePhotosAlphaAndColoursAGreyPhoto)
+{
+    // A transparent photo gains the mark's opacity only where the mark is.
+    const platform::Image clear(fixtures::uniform(200, 100, {10, 20, 30, 0}));
+    KVWatermark text = textWatermark(QStringLiteral("█"), 40);
+    text.setOpacity(0.5);
+    const platform::Image onClear = KVImageProcessor::shared().applyWatermark(text, clear, QString());
+    ASSERT_TRUE(onClear.hasAlpha());
+    EXPECT_EQ(fixtures::pixel(onClear, 100, 50), (std::vector<double> {255, 0, 0, 128}));
+    EXPECT_EQ(fixtures::pixel(onClear, 2, 2)[3], 0);
+
+    // A grey photo under a red mark becomes a colour photo.
+    const platform::Image grey(
+        fixtures::uniform(200, 100, {128}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_B_W));
+    const platform::Image onGrey = KVImageProcessor::shared().applyWatermark(text, grey, QString());
+    EXPECT_EQ(onGrey.pixelFormat().colorModel, platform::ColorModel::rgb);
+    const std::vector<double> centre = fixtures::pixel(onGrey, 100, 50);
+    EXPECT_NEAR(centre[0], 192, 2);
+    EXPECT_NEAR(centre[1], 64, 2);
 }
