@@ -1,6 +1,7 @@
 #include "engine/KVImageProcessor.h"
 
 #include "engine/WatermarkText.h"
+#include "model/WatermarkGeometry.h"
 #include "platform/DateStyleFormatter.h"
 
 #include "support/ImageFixtures.h"
@@ -8,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -316,4 +318,35 @@ TEST(KVImageProcessor, KeepsThePhotosAlphaAndColoursAGreyPhoto)
     const std::vector<double> centre = fixtures::pixel(onGrey, 100, 50);
     EXPECT_NEAR(centre[0], 192, 2);
     EXPECT_NEAR(centre[1], 64, 2);
+}
+
+TEST(KVImageProcessor, TextMarkPaintedAtAnotherScaleCoversTheSameBox)
+{
+    // The preview paints marks with the shared functions on a canvas scaled down; the box it
+    // shows must be the output's box at that scale.
+    const platform::Image photo = greyPhoto(400, 300);
+    for (const double angle : {0.0, 30.0, 90.0, 200.0}) {
+        SCOPED_TRACE(angle);
+        KVWatermark watermark = textWatermark(QStringLiteral("Same place\nsame size"), 31.7);
+        watermark.setRotationAngle(angle);
+        watermark.setRelativePosition(QPointF(0.2, 0.7));
+        const QRect output = markBox(watermark, photo);
+
+        const std::optional<platform::TextLayout> layout =
+            watermarkText::markLayout(watermark, watermark.text(), photo.size());
+        ASSERT_TRUE(layout.has_value());
+        const QSize box = watermarkText::markBox(*layout, angle);
+        const QPoint at = watermarkGeometry::pixelPlacement(watermark.relativePosition(), photo.size(), box);
+        QImage canvas(200, 150, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        painter.scale(0.5, 0.5);
+        watermarkText::paintMark(painter, *layout, at, angle, Qt::red);
+        painter.end();
+        const QRect preview = testsupport::inkBox(canvas, 8);
+        EXPECT_NEAR(preview.left(), output.left() / 2.0, 1.5);
+        EXPECT_NEAR(preview.top(), output.top() / 2.0, 1.5);
+        EXPECT_NEAR(preview.right(), output.right() / 2.0, 1.5);
+        EXPECT_NEAR(preview.bottom(), output.bottom() / 2.0, 1.5);
+    }
 }
