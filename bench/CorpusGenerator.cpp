@@ -2,8 +2,9 @@
 // - 24 photos of 6000 × 4000 and 8 of 4032 × 3024, JPEG at quality 92 with 4:2:0 chroma, as
 //   cameras write them, with camera EXIF (a thumbnail included); every second photo of each
 //   size is stored turned, with orientation 6;
-// - logo.png, 400 × 200 with transparency, for the image watermark;
-// - corpus.txt, one line per photo: file name, stored width and height, orientation.
+//   all in the sub-folder "photos", with photos/corpus.txt, one line per photo: file name, stored
+//   width and height, orientation;
+// - logo.png, 400 × 200 with transparency, for the image watermark.
 // The scenes have the statistics of real photos (sky, horizon, textured ground with detail at
 // every scale, sensor noise), so that decoders and encoders do the work they do on camera files.
 //
@@ -221,7 +222,8 @@ int main(int argc, char **argv)
     if (!std::getenv("VIPS_CONCURRENCY"))
         vips_concurrency_set(QThread::idealThreadCount());
     platform::exiv2Runtime::ensureStarted();
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QDir base(QString::fromLocal8Bit(argv[1]));
+    const QDir folder(base.filePath(QStringLiteral("photos")));
     if (!QDir().mkpath(folder.path()))
         return 1;
 
@@ -258,7 +260,7 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     manifest.close();
-    if (!writeLogo(folder.filePath(QStringLiteral("logo.png"))))
+    if (!writeLogo(base.filePath(QStringLiteral("logo.png"))))
         return 1;
     return 0;
 }
