@@ -1,11 +1,12 @@
 // The benchmark's libvips reference: the standard job done the way libvips does it fastest, so
 // that Korvane's batch has a yardstick measured in the same run on the same machine.
-// For each photo: a shrink-on-load thumbnail into 2048 × 2048 (never enlarged, turned upright,
-// Lanczos for the rest of the reduction); the text "© 2026 Example Studio" in Liberation Sans
-// (the face "ArialMT" resolves to), white at opacity 0.5, a quarter of the photo's width wide, at
-// (0.97, 0.97); the logo scaled with Lanczos to 0.15 of the width, at (0.03, 0.03); JPEG at
-// quality 85 with optimised Huffman tables, the camera's metadata kept. Several photos are in
-// flight at once, each on its own thread.
+// For each photo: a thumbnail into 2048 × 2048 (never enlarged, turned upright) from a reduced
+// JPEG decode (shrink-on-load), Lanczos for the rest of the reduction; the text "© 2026 Example Studio" in
+// Liberation Sans (the face "ArialMT" resolves to), white at opacity 0.5, a quarter of the photo's width
+// wide, at (0.97, 0.97); the logo scaled with Lanczos to 0.15 of the width, at (0.03, 0.03); JPEG at quality
+// 85 with optimised Huffman tables, the camera's metadata kept. Several photos are in flight at once, each on
+// its own thread, and libvips gets the machine's cores shared out among them (ceil(cores / N) threads per
+// photo, which measured fastest; --vips-threads overrides it).
 //
 // Usage: bench_vips_reference --logo PNG --output DIR [--width N] [--vips-threads T] FILE|FOLDER...
 
@@ -46,6 +47,25 @@ int place(int photo, int mark, double v)
     return int(std::lround((photo - mark) * v));
 }
 
+// The photo decoded at the smallest scale the JPEG decoder offers (1/2, 1/4 or 1/8) that still
+// covers the target size, as a stream. libvips' own thumbnail leaves a reduction of 2 to 4 to its
+// resampler and decodes at full size there; this does what libvips allows at its fastest.
+VImage shrunkOnLoad(const QString &source)
+{
+    const QByteArray path = source.toUtf8();
+    const VImage header = VImage::new_from_file(path.constData());
+    const double scale = std::min(1.0, double(box) / std::max(header.width(), header.height()));
+    const double targetWidth = std::round(header.width() * scale);
+    const double targetHeight = std::round(header.height() * scale);
+    int shrink = 8;
+    while (shrink > 1
+        && (std::ceil(header.width() / double(shrink)) < targetWidth
+            || std::ceil(header.height() / double(shrink)) < targetHeight))
+        shrink /= 2;
+    return VImage::jpegload(
+        path.constData(), VImage::option()->set("shrink", shrink)->set("access", VIPS_ACCESS_SEQUENTIAL));
+}
+
 VImage textMark(int photoWidth)
 {
     const int width = int(std::lround(photoWidth * 0.25));
@@ -74,8 +94,8 @@ VImage logoMark(const QString &logoPath, int photoWidth)
 bool process(const QString &source, const Job &job, QString *output)
 {
     try {
-        const VImage photo = VImage::thumbnail(source.toUtf8().constData(), box,
-            VImage::option()->set("height", box)->set("size", VIPS_SIZE_DOWN));
+        const VImage photo = shrunkOnLoad(source).thumbnail_image(
+            box, VImage::option()->set("height", box)->set("size", VIPS_SIZE_DOWN));
         const VImage text = textMark(photo.width());
         const VImage logo = logoMark(job.logoPath, photo.width());
         const std::vector<int> x {
@@ -126,6 +146,7 @@ int main(int argc, char **argv)
 
     Job job;
     int width = 5;
+    int vipsThreads = 0;
     QStringList paths;
     const QStringList arguments = application.arguments().mid(1);
     for (int i = 0; i < arguments.size(); ++i) {
@@ -138,7 +159,7 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--width") && hasValue)
             width = std::max(1, arguments[++i].toInt());
         else if (a == QLatin1String("--vips-threads") && hasValue)
-            vips_concurrency_set(std::max(1, arguments[++i].toInt()));
+            vipsThreads = std::max(1, arguments[++i].toInt());
         else
             paths << a;
     }
@@ -149,6 +170,8 @@ int main(int argc, char **argv)
         return 2;
     }
     QDir().mkpath(job.outputFolder);
+    const int cores = int(std::thread::hardware_concurrency());
+    vips_concurrency_set(vipsThreads > 0 ? vipsThreads : std::max(1, (cores + width - 1) / width));
 
     const QStringList files = photosIn(paths);
     std::atomic<int> next {0};
