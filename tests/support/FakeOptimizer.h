@@ -13,7 +13,7 @@ struct FakeOptimizerBehaviour
     /// How long each call waits before it ends (a termination request ends the wait).
     int seconds = 0;
     /// Appended to the file it is given, to show that it ran on that file.
-    QByteArray appendToFile;
+    QByteArray appendToFile {};
 };
 
 /// A stand-in for the optimiser program: a shell script that records each call's arguments, can
