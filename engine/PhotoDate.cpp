@@ -9,11 +9,8 @@ namespace {
 
 std::optional<QDateTime> digitizedDate(const QString &path)
 {
-    const std::optional<platform::ImageProperties> properties = platform::ImageProperties::readFromFile(path);
-    if (!properties)
-        return std::nullopt;
-    const std::optional<QString> text =
-        properties->exifString(QStringLiteral("Exif.Photo.DateTimeDigitized"));
+    const platform::ImageProperties properties = platform::ImageProperties::readFromFile(path);
+    const std::optional<QString> text = properties.exifString(QStringLiteral("Exif.Photo.DateTimeDigitized"));
     if (!text)
         return std::nullopt;
     const QDateTime date = QDateTime::fromString(*text, QStringLiteral("yyyy:MM:dd HH:mm:ss"));

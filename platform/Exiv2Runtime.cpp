@@ -6,11 +6,26 @@
 
 namespace platform::exiv2Runtime {
 
+namespace {
+
+// The XMP toolkit is not thread-safe; exiv2 takes this lock around every use of it.
+void lockXmpToolkit(void *data, bool lock)
+{
+    auto *mutex = static_cast<std::recursive_mutex *>(data);
+    if (lock)
+        mutex->lock();
+    else
+        mutex->unlock();
+}
+
+} // namespace
+
 void ensureStarted()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        Exiv2::XmpParser::initialize();
+        static std::recursive_mutex xmpLock;
+        Exiv2::XmpParser::initialize(lockXmpToolkit, &xmpLock);
 #ifdef EXV_ENABLE_BMFF
         Exiv2::enableBMFF(true);
 #endif

@@ -1,43 +1,229 @@
 #include "platform/ImageProperties.h"
+#include "platform/Exiv2Headers.h"
+#include "platform/Exiv2Runtime.h"
+#include "platform/VipsRuntime.h"
 
 #include "support/ImageFixtures.h"
+#include "support/MetadataFixtures.h"
 #include "support/TestSupport.h"
+
+#include <vips/vips8>
 
 #include <gtest/gtest.h>
 
 using platform::ImageProperties;
+using testsupport::TempDir;
+namespace fixture = testsupport::fixture;
+
+namespace {
+
+QStringList sourceKeys(const ImageProperties &properties)
+{
+    QStringList keys;
+    for (const ImageProperties::Dictionary &dictionary : properties.dictionaries)
+        for (const ImageProperties::Entry &entry : dictionary)
+            keys.append(entry.sourceKey);
+    return keys;
+}
+
+Exiv2::ExifData decodeExif(const QByteArray &block)
+{
+    Exiv2::ExifData data;
+    Exiv2::ExifParser::decode(
+        data, reinterpret_cast<const Exiv2::byte *>(block.constData()), uint32_t(block.size()));
+    return data;
+}
+
+QString exifValue(const Exiv2::ExifData &data, const char *key)
+{
+    const auto found = data.findKey(Exiv2::ExifKey(key));
+    return found == data.end() ? QString() : QString::fromStdString(found->toString());
+}
+
+} // namespace
+
+TEST(ImageProperties, ReadsTheDictionariesOfJpegAndTiffPhotos)
+{
+    TempDir dir;
+    for (const char *name : {"photo.jpg", "photo.tif"}) {
+        SCOPED_TRACE(name);
+        const QString path = testsupport::writePhotoWithMetadata(dir.file(name));
+        ASSERT_FALSE(path.isEmpty());
+        const ImageProperties properties = ImageProperties::readFromFile(path);
+
+        EXPECT_EQ(properties.orientation, 6);
+        const QString T = ImageProperties::tiffDictionary;
+        EXPECT_EQ(properties.string(T, ImageProperties::tiffMake), fixture::make);
+        EXPECT_EQ(properties.string(T, ImageProperties::tiffModel), fixture::model);
+        EXPECT_EQ(properties.string(T, ImageProperties::tiffCopyright), fixture::copyright);
+        EXPECT_EQ(properties.string(T, ImageProperties::tiffArtist), fixture::artist);
+        EXPECT_EQ(properties.string(T, ImageProperties::tiffSoftware), fixture::software);
+        ASSERT_NE(properties.entry(T, ImageProperties::tiffOrientation), nullptr);
+        EXPECT_EQ(properties.entry(T, ImageProperties::tiffOrientation)->integer(), 6);
+        EXPECT_EQ(properties.entry(T, ImageProperties::tiffOrientation)->string(), std::nullopt);
+
+        const QString E = ImageProperties::exifDictionary;
+        EXPECT_EQ(properties.string(E, "DateTimeOriginal"), "2021:06:01 11:59:58");
+        EXPECT_EQ(properties.string(E, "BodySerialNumber"), fixture::serialNumber);
+        EXPECT_NE(properties.entry(E, "FNumber"), nullptr);
+        EXPECT_EQ(properties.string(ImageProperties::makerCanonDictionary, "OwnerName"), fixture::ownerName);
+        EXPECT_EQ(properties.string(ImageProperties::gpsDictionary, "LatitudeRef"), "N");
+        EXPECT_NE(properties.entry(ImageProperties::gpsDictionary, "Latitude"), nullptr);
+
+        const QString I = ImageProperties::iptcDictionary;
+        EXPECT_EQ(properties.string(I, ImageProperties::iptcCopyrightNotice), fixture::iptcCopyright);
+        EXPECT_EQ(properties.string(I, ImageProperties::iptcContact), fixture::iptcContact);
+        EXPECT_EQ(properties.string(I, "City"), fixture::iptcCity);
+        int keywords = 0;
+        for (const ImageProperties::Entry &entry : properties.dictionaries.value(I))
+            keywords += entry.key == "Keywords" ? 1 : 0;
+        EXPECT_EQ(keywords, 2);
+        EXPECT_TRUE(properties.xmpPacket.contains(fixture::xmpCreator));
+
+        // Nothing that describes the source file rather than the photo.
+        for (const QString &key : sourceKeys(properties)) {
+            EXPECT_FALSE(key.startsWith("Exif.Thumbnail.")) << key.toStdString();
+            for (const char *structural : {"Exif.Image.ImageWidth", "Exif.Image.StripOffsets",
+                     "Exif.Image.ExifTag", "Exif.Image.GPSTag", "Exif.Image.IPTCNAA", "Exif.Image.XMLPacket"})
+                EXPECT_NE(key, structural);
+        }
+    }
+}
 
 TEST(ImageProperties, ReadsOrientationAndExifTexts)
 {
-    testsupport::TempDir dir;
+    TempDir dir;
     const vips::VImage pixels = fixtures::uniform(8, 8, {1, 2, 3});
     const QString jpeg = fixtures::write(pixels, dir.file(QStringLiteral("tagged.jpg")));
     fixtures::writeExif(jpeg, {{"Exif.Photo.DateTimeDigitized", "2020:01:02 03:04:05"}}, 6);
     const QString tiff = fixtures::write(pixels, dir.file(QStringLiteral("tagged.tif")));
     fixtures::writeExif(tiff, {{"Exif.Photo.DateTimeOriginal", "2021:01:02 03:04:05"}}, 9);
 
-    const std::optional<ImageProperties> jpegProperties = ImageProperties::readFromFile(jpeg);
-    ASSERT_TRUE(jpegProperties.has_value());
-    EXPECT_EQ(jpegProperties->orientation(), 6);
-    EXPECT_EQ(jpegProperties->exifString(QStringLiteral("Exif.Photo.DateTimeDigitized")),
+    const ImageProperties jpegProperties = ImageProperties::readFromFile(jpeg);
+    EXPECT_EQ(jpegProperties.orientation, 6);
+    EXPECT_EQ(jpegProperties.exifString(QStringLiteral("Exif.Photo.DateTimeDigitized")),
         QStringLiteral("2020:01:02 03:04:05"));
-    EXPECT_EQ(jpegProperties->exifString(QStringLiteral("Exif.Photo.DateTimeOriginal")), std::nullopt);
-    EXPECT_EQ(jpegProperties->exifString(QStringLiteral("not a key")), std::nullopt);
+    EXPECT_EQ(jpegProperties.exifString(QStringLiteral("Exif.Photo.DateTimeOriginal")), std::nullopt);
+    EXPECT_EQ(jpegProperties.exifString(QStringLiteral("not a key")), std::nullopt);
 
     // An orientation outside 1 to 8 is reported as stored; what it means is the caller's business.
-    const std::optional<ImageProperties> tiffProperties = ImageProperties::readFromFile(tiff);
-    ASSERT_TRUE(tiffProperties.has_value());
-    EXPECT_EQ(tiffProperties->orientation(), 9);
-    EXPECT_EQ(tiffProperties->exifString(QStringLiteral("Exif.Photo.DateTimeOriginal")),
+    const ImageProperties tiffProperties = ImageProperties::readFromFile(tiff);
+    EXPECT_EQ(tiffProperties.orientation, 9);
+    EXPECT_EQ(tiffProperties.exifString(QStringLiteral("Exif.Photo.DateTimeOriginal")),
         QStringLiteral("2021:01:02 03:04:05"));
 
-    const std::optional<ImageProperties> bare =
-        ImageProperties::readFromFile(fixtures::write(pixels, dir.file(QStringLiteral("bare.png"))));
-    ASSERT_TRUE(bare.has_value());
-    EXPECT_EQ(bare->orientation(), std::nullopt);
-    EXPECT_EQ(ImageProperties().orientation(), std::nullopt);
+    const ImageProperties bare = ImageProperties::readFromFile(fixtures::write(pixels, dir.file("bare.png")));
+    EXPECT_EQ(bare.orientation, std::nullopt);
+    EXPECT_EQ(ImageProperties().orientation, std::nullopt);
+}
 
-    EXPECT_FALSE(
-        ImageProperties::readFromFile(dir.write(QStringLiteral("text.jpg"), "no image")).has_value());
-    EXPECT_FALSE(ImageProperties::readFromFile(dir.file(QStringLiteral("missing.jpg"))).has_value());
+TEST(ImageProperties, ReadsPngTextChunks)
+{
+    TempDir dir;
+    const QString path = testsupport::writePngWithText(dir.file("text.png"));
+    const ImageProperties properties = ImageProperties::readFromFile(path);
+    const QString P = ImageProperties::pngDictionary;
+    EXPECT_EQ(properties.string(P, "Title"), fixture::pngTitle);
+    EXPECT_EQ(properties.string(P, ImageProperties::pngAuthor), fixture::artist);
+    EXPECT_EQ(properties.string(P, ImageProperties::pngCopyright), fixture::copyright);
+    EXPECT_EQ(properties.pngTextChunks().size(), 3);
+}
+
+TEST(ImageProperties, FilesWithoutMetadataOrUnreadableGiveEmptyProperties)
+{
+    TempDir dir;
+    const QString plain = testsupport::writePngWithText(dir.file("plain.png"), false, false);
+    const QString paths[] = {plain, dir.file("missing.jpg"), dir.write("text.jpg", "not an image at all")};
+    for (const QString &path : paths)
+        EXPECT_TRUE(ImageProperties::readFromFile(path).isEmpty()) << path.toStdString();
+}
+
+TEST(ImageProperties, ExifBlockDescribesTheOutputAndNeverCarriesTheThumbnail)
+{
+    TempDir dir;
+    ImageProperties properties =
+        ImageProperties::readFromFile(testsupport::writePhotoWithMetadata(dir.file("photo.jpg")));
+    properties.orientation = 3; // the top-level value wins over the {TIFF} entry
+
+    const Exiv2::ExifData full = decodeExif(properties.exifBlock(640, 480));
+    EXPECT_EQ(exifValue(full, "Exif.Image.Orientation"), "3");
+    EXPECT_EQ(exifValue(full, "Exif.Photo.PixelXDimension"), "640");
+    EXPECT_EQ(exifValue(full, "Exif.Photo.PixelYDimension"), "480");
+    EXPECT_EQ(exifValue(full, "Exif.Image.Make"), fixture::make);
+    EXPECT_EQ(exifValue(full, "Exif.Canon.OwnerName"), fixture::ownerName);
+    EXPECT_EQ(exifValue(full, "Exif.GPSInfo.GPSLatitudeRef"), "N");
+    for (const Exiv2::Exifdatum &datum : full)
+        EXPECT_NE(datum.groupName(), "Thumbnail");
+
+    // Too large a block loses the maker notes first, then everything but the orientation.
+    const qsizetype fullSize = properties.exifBlock(640, 480).size();
+    const Exiv2::ExifData smaller = decodeExif(properties.exifBlock(640, 480, fullSize - 1));
+    EXPECT_EQ(exifValue(smaller, "Exif.Canon.OwnerName"), "");
+    EXPECT_EQ(exifValue(smaller, "Exif.Image.Make"), fixture::make);
+    const Exiv2::ExifData smallest = decodeExif(properties.exifBlock(640, 480, 100));
+    EXPECT_EQ(exifValue(smallest, "Exif.Image.Orientation"), "3");
+    EXPECT_EQ(exifValue(smallest, "Exif.Image.Make"), "");
+
+    // No {Exif} dictionary: no pixel-size tags are invented.
+    properties.dictionaries.remove(ImageProperties::exifDictionary);
+    EXPECT_EQ(exifValue(decodeExif(properties.exifBlock(640, 480)), "Exif.Photo.PixelXDimension"), "");
+    EXPECT_TRUE(ImageProperties().exifBlock(10, 10).isEmpty());
+}
+
+TEST(ImageProperties, IptcAndXmpBlocksForTheOutput)
+{
+    TempDir dir;
+    ImageProperties properties =
+        ImageProperties::readFromFile(testsupport::writePhotoWithMetadata(dir.file("photo.jpg")));
+    properties.dictionaries[ImageProperties::iptcDictionary].append(
+        *ImageProperties::stringEntry(ImageProperties::iptcDictionary, ImageProperties::iptcContact, "Zoë"));
+
+    const QByteArray block = properties.iptcResourceBlock();
+    const Exiv2::byte *record = nullptr;
+    uint32_t headerSize = 0;
+    uint32_t size = 0;
+    ASSERT_EQ(Exiv2::Photoshop::locateIptcIrb(reinterpret_cast<const Exiv2::byte *>(block.constData()),
+                  long(block.size()), &record, &headerSize, &size),
+        0);
+    Exiv2::IptcData iptc;
+    ASSERT_EQ(Exiv2::IptcParser::decode(iptc, record + headerSize, size), 0);
+    EXPECT_EQ(iptc["Iptc.Application2.Copyright"].toString(), fixture::iptcCopyright);
+    EXPECT_EQ(iptc["Iptc.Envelope.CharacterSet"].toString(), "\x1b%G"); // the UTF-8 contact needs it
+
+    properties.orientation = 1;
+    const QByteArray xmp = properties.xmpForOutput(20, 10);
+    Exiv2::XmpData data;
+    ASSERT_EQ(Exiv2::XmpParser::decode(data, xmp.toStdString()), 0);
+    EXPECT_EQ(data["Xmp.tiff.Orientation"].toString(), "1");
+    EXPECT_EQ(data["Xmp.dc.creator"].toString(), fixture::xmpCreator);
+    EXPECT_TRUE(ImageProperties().iptcResourceBlock().isEmpty());
+    EXPECT_TRUE(ImageProperties().xmpForOutput(1, 1).isEmpty());
+}
+
+TEST(ImageProperties, HeifPhotosAreUprightWhenDecoded)
+{
+    ASSERT_TRUE(platform::vipsRuntime::ensureStarted());
+    TempDir dir;
+    const QString path = dir.file("photo.heic");
+    try {
+        vips::VImage image = vips::VImage::black(64, 48, vips::VImage::option()->set("bands", 3)).copy();
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Orientation"] = uint16_t(6);
+        exif["Exif.Image.Make"] = fixture::make;
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+        std::vector<uint8_t> payload = {'E', 'x', 'i', 'f', 0, 0};
+        payload.insert(payload.end(), blob.begin(), blob.end());
+        image.set("exif-data", nullptr, payload.data(), payload.size());
+        image.heifsave(path.toUtf8().constData(), vips::VImage::option()->set("compression", "hevc"));
+    } catch (const vips::VError &) {
+        GTEST_SKIP() << "no HEIF encoder";
+    }
+    const ImageProperties properties = ImageProperties::readFromFile(path);
+    if (!properties.hasDictionary(ImageProperties::tiffDictionary))
+        GTEST_SKIP() << "no HEIF metadata reader";
+    EXPECT_EQ(properties.string(ImageProperties::tiffDictionary, ImageProperties::tiffMake), fixture::make);
+    EXPECT_EQ(properties.orientation, 1);
+    EXPECT_EQ(
+        properties.entry(ImageProperties::tiffDictionary, ImageProperties::tiffOrientation)->integer(), 1);
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "model/KVMetadataSettings.h"
+#include "platform/ImageProperties.h"
+
+#include <optional>
+
+/// Prepares the metadata written with an output image: keeps the orientation value consistent,
+/// removes the kinds of metadata the user does not keep and adds the compression quality.
+namespace KVMetadataPreparation {
+
+/// The kinds kept by a metadata setting: every kind while the setting is off.
+KVMetadataSettings::KVMetadataOptions keptKinds(const KVMetadataSettings &settings);
+
+/// The properties to write with the output, from the source's properties, the kinds kept and the
+/// compression quality (a fraction, set only for JPEG output from a JPEG source); none when
+/// nothing is to be written.
+///
+/// The orientation value is written back unchanged (the pixels keep the source's stored layout).
+/// XMP is kept only when every kind is kept, since it can hold any of them.
+std::optional<platform::ImageProperties> outputProperties(const platform::ImageProperties &source,
+    KVMetadataSettings::KVMetadataOptions kept, std::optional<double> quality);
+
+} // namespace KVMetadataPreparation

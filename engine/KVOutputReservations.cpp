@@ -1,0 +1,80 @@
+#include "engine/KVOutputReservations.h"
+
+#include "platform/Files.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+QString KVOutputReservations::reserveUniquePath(const std::function<QString(int counter)> &candidate)
+{
+    const std::lock_guard lock(mutex());
+    for (int counter = 1;; ++counter) {
+        const QString path = candidate(counter);
+        if (m_reserved.contains(path) || platform::Files::fileExists(path) || QFileInfo(path).isSymLink())
+            continue;
+        m_reserved.insert(path);
+        m_outputPaths.append(path);
+        return path;
+    }
+}
+
+bool KVOutputReservations::createFolderIfNeeded(const QString &path)
+{
+    const std::lock_guard lock(mutex());
+    bool isDirectory = false;
+    if (platform::Files::fileExists(path, &isDirectory))
+        return isDirectory;
+    // Create the missing folders one level at a time, so that each one made is recorded.
+    QStringList missing;
+    for (QString folder = platform::Files::withoutTrailingSlashes(path);
+         !folder.isEmpty() && !platform::Files::fileExists(folder);
+         folder = platform::Files::deletingLastPathComponent(folder)) {
+        missing.prepend(folder);
+        if (folder == QLatin1String("/"))
+            break;
+    }
+    for (const QString &folder : missing) {
+        if (!QDir().mkdir(folder))
+            return false;
+        m_createdFolders.append(folder);
+    }
+    return platform::Files::fileExists(path, &isDirectory) && isDirectory;
+}
+
+QStringList KVOutputReservations::outputPaths() const
+{
+    const std::lock_guard lock(mutex());
+    return m_outputPaths;
+}
+
+QStringList KVOutputReservations::createdFolders() const
+{
+    const std::lock_guard lock(mutex());
+    return m_createdFolders;
+}
+
+void KVOutputReservations::removeCreatedItems()
+{
+    const std::lock_guard lock(mutex());
+    for (const QString &path : std::as_const(m_outputPaths)) {
+        const QFileInfo info(path);
+        if (info.isFile() || info.isSymLink())
+            QFile::remove(path);
+    }
+    QStringList folders = m_createdFolders;
+    std::sort(folders.begin(), folders.end(),
+        [](const QString &a, const QString &b) { return a.count(u'/') > b.count(u'/'); });
+    for (const QString &folder : std::as_const(folders))
+        QDir().rmdir(folder); // only succeeds when empty
+    clear();
+}
+
+void KVOutputReservations::clear()
+{
+    const std::lock_guard lock(mutex());
+    m_outputPaths.clear();
+    m_reserved.clear();
+    m_createdFolders.clear();
+}

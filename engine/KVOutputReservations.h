@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+
+/// What one batch has claimed and created in its output folder: every output path handed out and
+/// every folder made, under one re-entrant lock.
+///
+/// The batch owns one for its whole run and hands it to each of its operations. Two operations
+/// never receive the same output path, whether flat or in a mirrored sub-folder, and a stopped
+/// batch removes exactly what it created, nothing else that was in the output folder. The lock is
+/// also the batch state's lock: the batch takes it while it counts results.
+class KVOutputReservations
+{
+public:
+    /// Reservations under their own lock, or under the batch state's lock when one is given (it
+    /// must outlive this object).
+    explicit KVOutputReservations(std::recursive_mutex *sharedLock = nullptr)
+        : m_lock(sharedLock ? sharedLock : &m_ownLock)
+    { }
+    KVOutputReservations(const KVOutputReservations &) = delete;
+    KVOutputReservations &operator=(const KVOutputReservations &) = delete;
+
+    /// The re-entrant lock every reservation takes.
+    std::recursive_mutex &mutex() const { return *m_lock; }
+
+    /// Reserves and returns the first free candidate: `candidate(1)`, then `candidate(2)`,
+    /// `candidate(3)` and so on. A candidate is free when nothing exists at it and it has not been
+    /// reserved before.
+    QString reserveUniquePath(const std::function<QString(int counter)> &candidate);
+
+    /// Makes sure a folder exists at the path, creating missing parents; every folder created is
+    /// recorded. False when no folder can be had there (a file stands in the way, no permission).
+    bool createFolderIfNeeded(const QString &path);
+
+    /// The reserved output paths, in the order they were handed out.
+    QStringList outputPaths() const;
+    /// The folders created, in the order they were created (parents first).
+    QStringList createdFolders() const;
+
+    /// Removes the files at the reserved paths, then the created folders that are empty (deepest
+    /// first), and forgets them all. Nothing else is touched.
+    void removeCreatedItems();
+    /// Forgets everything without touching the disk.
+    void clear();
+
+private:
+    mutable std::recursive_mutex m_ownLock;
+    std::recursive_mutex *m_lock;
+    QStringList m_outputPaths;
+    QSet<QString> m_reserved;
+    QStringList m_createdFolders;
+};

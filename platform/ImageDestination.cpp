@@ -1,0 +1,405 @@
+#include "platform/ImageDestination.h"
+
+#include "platform/JpegCodec.h"
+#include "platform/TemporaryOutputFile.h"
+#include "platform/VipsRuntime.h"
+
+#include <QFile>
+#include <QImage>
+#include <QtDebug>
+
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace platform::ImageDestination {
+
+namespace {
+
+using vips::VImage;
+
+constexpr double defaultDpi = 72.0;
+const QByteArray exifHeader("Exif\0\0", 6);
+const QByteArray xmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
+const QByteArray photoshopHeader("Photoshop 3.0\0", 14);
+
+struct Failure
+{
+    QString message;
+};
+
+bool cancelled(const DestinationOptions &options)
+{
+    return options.isCancelled && options.isCancelled();
+}
+
+bool isGreyInterpretation(VipsInterpretation interpretation)
+{
+    return interpretation == VIPS_INTERPRETATION_B_W || interpretation == VIPS_INTERPRETATION_GREY16;
+}
+
+// The pixels reduced to what the file type can store: depth, colour family and alpha.
+VImage storablePixels(const VImage &image, BitmapFileType type)
+{
+    VImage pixels = image.copy(VImage::option()->set("interpretation", image.guess_interpretation()));
+    VipsInterpretation interpretation = pixels.interpretation();
+    const bool eightBitOnly =
+        type == BitmapFileType::JPEG || type == BitmapFileType::BMP || type == BitmapFileType::GIF;
+    const bool keepsCmyk = interpretation == VIPS_INTERPRETATION_CMYK && pixels.format() == VIPS_FORMAT_UCHAR
+        && (type == BitmapFileType::JPEG || type == BitmapFileType::TIFF);
+    if (!keepsCmyk) {
+        const bool grey = isGreyInterpretation(interpretation);
+        const bool wide = pixels.format() != VIPS_FORMAT_UCHAR && !eightBitOnly;
+        const VipsInterpretation target = grey
+            ? (wide ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W)
+            : (wide ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB);
+        if (interpretation != target
+            || (pixels.format() != VIPS_FORMAT_UCHAR && pixels.format() != VIPS_FORMAT_USHORT))
+            pixels = pixels.colourspace(target);
+        const VipsBandFormat format =
+            target == VIPS_INTERPRETATION_GREY16 || target == VIPS_INTERPRETATION_RGB16 ? VIPS_FORMAT_USHORT
+                                                                                        : VIPS_FORMAT_UCHAR;
+        if (pixels.format() != format)
+            pixels = pixels.cast(format);
+        interpretation = target;
+    }
+    if ((type == BitmapFileType::JPEG || type == BitmapFileType::BMP) && pixels.has_alpha())
+        pixels = pixels.flatten(VImage::option()->set("background", 0.0)->set("max_alpha", 255.0));
+    // No more bands than the colour family and one alpha band.
+    const int colourBands = keepsCmyk ? 4 : (isGreyInterpretation(interpretation) ? 1 : 3);
+    const int maxBands = colourBands + (pixels.has_alpha() ? 1 : 0);
+    if (pixels.bands() > maxBands)
+        pixels = pixels.extract_band(0, VImage::option()->set("n", maxBands));
+    return pixels.copy(VImage::option()->set("interpretation", interpretation));
+}
+
+// A copy of the pixels without the metadata their loader attached, with the resolution and the
+// profile to write.
+VImage withOutputFields(const VImage &pixels, const std::optional<ImageProperties> &properties)
+{
+    VImage out = pixels.copy();
+    char **fields = vips_image_get_fields(out.get_image());
+    for (int i = 0; fields && fields[i]; ++i) {
+        const QByteArray name(fields[i]);
+        if (name.startsWith("exif") || name.startsWith("xmp") || name.startsWith("iptc")
+            || name.startsWith("photoshop") || name.startsWith("png-comment") || name == "orientation"
+            || name.startsWith("gif-") || name.startsWith("heif-") || name == "resolution-unit")
+            out.remove(fields[i]);
+    }
+    g_strfreev(fields);
+    const double dpiX = properties && properties->dpiWidth ? *properties->dpiWidth : defaultDpi;
+    const double dpiY = properties && properties->dpiHeight ? *properties->dpiHeight : defaultDpi;
+    return out.copy(VImage::option()->set("xres", dpiX / 25.4)->set("yres", dpiY / 25.4));
+}
+
+QByteArray iccProfileOf(const VImage &image)
+{
+    if (vips_image_get_typeof(image.get_image(), VIPS_META_ICC_NAME) == 0)
+        return QByteArray();
+    const void *data = nullptr;
+    size_t length = 0;
+    if (vips_image_get_blob(image.get_image(), VIPS_META_ICC_NAME, &data, &length) != 0)
+        return QByteArray();
+    return QByteArray(static_cast<const char *>(data), qsizetype(length));
+}
+
+// Stops a libvips computation of the image once the options say it was cancelled.
+class KillWhenCancelled
+{
+public:
+    KillWhenCancelled(const VImage &image, const DestinationOptions &options)
+        : m_image(image.get_image())
+        , m_options(options)
+    {
+        if (!options.isCancelled)
+            return;
+        vips_image_set_progress(m_image, TRUE);
+        m_handler = g_signal_connect(m_image, "eval", G_CALLBACK(&KillWhenCancelled::evaluated), this);
+    }
+    ~KillWhenCancelled()
+    {
+        if (m_handler)
+            g_signal_handler_disconnect(m_image, m_handler);
+    }
+
+private:
+    static void evaluated(VipsImage *image, VipsProgress *, void *user)
+    {
+        if (cancelled(static_cast<KillWhenCancelled *>(user)->m_options))
+            vips_image_set_kill(image, TRUE);
+    }
+
+    VipsImage *m_image;
+    const DestinationOptions &m_options;
+    gulong m_handler = 0;
+};
+
+// ---- JPEG ----
+
+struct JpegSink
+{
+    jpeg::Encoder *encoder;
+    const DestinationOptions *options;
+    std::vector<const unsigned char *> rows;
+};
+
+int writeJpegRows(VipsRegion *region, VipsRect *area, void *user)
+{
+    auto *sink = static_cast<JpegSink *>(user);
+    if (cancelled(*sink->options))
+        return -1;
+    sink->rows.resize(size_t(area->height));
+    for (int i = 0; i < area->height; ++i)
+        sink->rows[size_t(i)] = VIPS_REGION_ADDR(region, area->left, area->top + i);
+    return sink->encoder->writeRows(sink->rows.data(), area->height) ? 0 : -1;
+}
+
+void appendMarker(QList<jpeg::Marker> &markers, int code, const QByteArray &header, const QByteArray &payload,
+    const char *what)
+{
+    if (payload.isEmpty())
+        return;
+    if (header.size() + payload.size() > jpeg::maximumMarkerPayload) {
+        qWarning().noquote() << what << "of" << payload.size()
+                             << "bytes does not fit a JPEG marker; left out";
+        return;
+    }
+    markers.append({code, header + payload});
+}
+
+void writeJpeg(const VImage &pixels, const std::optional<ImageProperties> &properties,
+    TemporaryOutputFile &file, const DestinationOptions &options)
+{
+    jpeg::EncoderSettings settings;
+    settings.width = pixels.width();
+    settings.height = pixels.height();
+    settings.model = pixels.bands() == 1 ? jpeg::ColorModel::grey
+        : pixels.bands() == 4            ? jpeg::ColorModel::cmyk
+                                         : jpeg::ColorModel::rgb;
+    settings.quality = options.jpegQuality;
+    settings.densityDpiX =
+        int(std::lround(properties && properties->dpiWidth ? *properties->dpiWidth : defaultDpi));
+    settings.densityDpiY =
+        int(std::lround(properties && properties->dpiHeight ? *properties->dpiHeight : defaultDpi));
+    if (properties) {
+        appendMarker(settings.markers, JPEG_APP0 + 1, exifHeader,
+            properties->exifBlock(
+                settings.width, settings.height, jpeg::maximumMarkerPayload - exifHeader.size()),
+            "EXIF");
+        appendMarker(settings.markers, JPEG_APP0 + 1, xmpHeader,
+            properties->xmpForOutput(settings.width, settings.height), "XMP");
+    }
+    settings.markers += jpeg::iccProfileMarkers(iccProfileOf(pixels));
+    if (properties)
+        appendMarker(
+            settings.markers, JPEG_APP0 + 13, photoshopHeader, properties->iptcResourceBlock(), "IPTC");
+
+    std::FILE *stream = fdopen(file.releaseDescriptor(), "wb");
+    if (!stream)
+        throw Failure {QStringLiteral("cannot open the temporary file")};
+    jpeg::Encoder encoder;
+    bool ok = encoder.start(stream, settings);
+    if (ok) {
+        JpegSink sink {&encoder, &options, {}};
+        ok = vips_sink_disc(pixels.get_image(), writeJpegRows, &sink) == 0;
+        ok = ok && encoder.finish();
+    }
+    ok = std::fflush(stream) == 0 && ok;
+    ok = std::fclose(stream) == 0 && ok;
+    if (!ok)
+        throw Failure {
+            encoder.errorString().isEmpty() ? QStringLiteral("JPEG encoding failed") : encoder.errorString()};
+}
+
+// ---- PNG ----
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    const quint32 length = quint32(data.size());
+    for (int shift : {24, 16, 8, 0})
+        chunk.append(char((length >> shift) & 0xFF));
+    const QByteArray body = QByteArray(type, 4) + data;
+    chunk.append(body);
+    const quint32 crc =
+        quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size())));
+    for (int shift : {24, 16, 8, 0})
+        chunk.append(char((crc >> shift) & 0xFF));
+    return chunk;
+}
+
+// Copies the PNG at `from` into `to` with the chunks inserted after its header chunk.
+bool copyPngWithChunks(const QString &from, TemporaryOutputFile &to, const QByteArray &chunks)
+{
+    QFile source(from);
+    QFile target;
+    if (!source.open(QIODevice::ReadOnly)
+        || !target.open(to.releaseDescriptor(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        return false;
+    constexpr qsizetype headerLength = 8 + 8 + 13 + 4; // signature and IHDR chunk
+    const QByteArray header = source.read(headerLength);
+    if (header.size() != headerLength || header.mid(12, 4) != "IHDR")
+        return false;
+    if (target.write(header) != header.size() || target.write(chunks) != chunks.size())
+        return false;
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(1 << 20);
+        if (block.isEmpty() || target.write(block) != block.size())
+            return false;
+    }
+    return target.flush();
+}
+
+VImage withPngText(const VImage &pixels, const std::optional<ImageProperties> &properties)
+{
+    VImage out = pixels.copy();
+    if (!properties)
+        return out;
+    int index = 0;
+    for (const auto &[keyword, text] : properties->pngTextChunks()) {
+        const QByteArray field = QStringLiteral("png-comment-%1-%2").arg(index++).arg(keyword).toUtf8();
+        out.set(field.constData(), text.toUtf8().constData());
+    }
+    return out;
+}
+
+void writePng(const VImage &pixels, const std::optional<ImageProperties> &properties,
+    TemporaryOutputFile &file, const QString &path, const DestinationOptions &options)
+{
+    file.closeDescriptor();
+    VImage out = withPngText(pixels, properties);
+    const QByteArray native = QFile::encodeName(file.path());
+    {
+        KillWhenCancelled guard(out, options);
+        try {
+            out.pngsave(native.constData());
+        } catch (const vips::VError &) {
+            if (iccProfileOf(out).isEmpty() || cancelled(options))
+                throw;
+            // libpng refuses some profiles; the pixels are still worth writing.
+            vips_error_clear();
+            out.remove(VIPS_META_ICC_NAME);
+            out.pngsave(native.constData());
+        }
+    }
+    QByteArray chunks;
+    if (properties) {
+        const QByteArray exif = properties->exifBlock(pixels.width(), pixels.height(), 0x7FFFFFF0);
+        if (!exif.isEmpty())
+            chunks += pngChunk("eXIf", exif);
+        const QByteArray xmp = properties->xmpForOutput(pixels.width(), pixels.height());
+        if (!xmp.isEmpty())
+            chunks += pngChunk("iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + xmp);
+    }
+    if (chunks.isEmpty())
+        return;
+    TemporaryOutputFile withChunks(path);
+    if (!withChunks.isValid() || !copyPngWithChunks(file.path(), withChunks, chunks))
+        throw Failure {QStringLiteral("cannot add the metadata chunks")};
+    // The copy takes the place of the first temporary file.
+    if (std::rename(QFile::encodeName(withChunks.path()).constData(), native.constData()) != 0)
+        throw Failure {QStringLiteral("cannot move the temporary file")};
+    withChunks.discard();
+}
+
+// ---- TIFF, GIF, BMP ----
+
+void writeTiff(const VImage &pixels, const std::optional<ImageProperties> &properties,
+    TemporaryOutputFile &file, const DestinationOptions &options)
+{
+    file.closeDescriptor();
+    {
+        KillWhenCancelled guard(pixels, options);
+        pixels.tiffsave(QFile::encodeName(file.path()).constData(),
+            VImage::option()
+                ->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW)
+                ->set("predictor", VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL));
+    }
+    if (properties && !cancelled(options)
+        && !properties->writeToTiff(file.path(), pixels.width(), pixels.height()))
+        throw Failure {QStringLiteral("cannot write the TIFF metadata")};
+}
+
+void writeGif(const VImage &pixels, TemporaryOutputFile &file, const DestinationOptions &options)
+{
+    file.closeDescriptor();
+    KillWhenCancelled guard(pixels, options);
+    pixels.gifsave(QFile::encodeName(file.path()).constData());
+}
+
+void writeBmp(const VImage &pixels, TemporaryOutputFile &file, const DestinationOptions &options)
+{
+    const bool grey = pixels.bands() == 1;
+    QImage image(pixels.width(), pixels.height(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    if (image.isNull())
+        throw Failure {QStringLiteral("image too large for BMP")};
+    size_t length = 0;
+    void *memory = pixels.write_to_memory(&length);
+    const auto *bytes = static_cast<const uchar *>(memory);
+    const size_t rowLength = size_t(pixels.width()) * size_t(pixels.bands());
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(image.scanLine(y), bytes + size_t(y) * rowLength, rowLength);
+    g_free(memory);
+    if (cancelled(options))
+        throw Failure {QStringLiteral("cancelled")};
+    file.closeDescriptor();
+    if (!image.save(file.path(), "BMP"))
+        throw Failure {QStringLiteral("BMP encoding failed")};
+}
+
+} // namespace
+
+bool write(const VImage &image, BitmapFileType type, const std::optional<ImageProperties> &properties,
+    const QString &path, const DestinationOptions &options, QString *error)
+{
+    const auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (!vipsRuntime::ensureStarted())
+        return fail(QStringLiteral("libvips is not available"));
+    if (image.is_null() || image.width() <= 0 || image.height() <= 0)
+        return fail(QStringLiteral("no image"));
+    if (cancelled(options))
+        return fail(QStringLiteral("cancelled"));
+    TemporaryOutputFile file(path);
+    if (!file.isValid())
+        return fail(file.errorString());
+    try {
+        const VImage pixels = withOutputFields(storablePixels(image, type), properties);
+        switch (type) {
+        case BitmapFileType::JPEG:
+            writeJpeg(pixels, properties, file, options);
+            break;
+        case BitmapFileType::PNG:
+            writePng(pixels, properties, file, path, options);
+            break;
+        case BitmapFileType::TIFF:
+            writeTiff(pixels, properties, file, options);
+            break;
+        case BitmapFileType::GIF:
+            writeGif(pixels, file, options);
+            break;
+        case BitmapFileType::BMP:
+            writeBmp(pixels, file, options);
+            break;
+        }
+    } catch (const vips::VError &e) {
+        vips_error_clear();
+        return fail(cancelled(options) ? QStringLiteral("cancelled") : QString::fromUtf8(e.what()).trimmed());
+    } catch (const Failure &failure) {
+        vips_error_clear();
+        return fail(cancelled(options) ? QStringLiteral("cancelled") : failure.message);
+    }
+    if (cancelled(options))
+        return fail(QStringLiteral("cancelled"));
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+} // namespace platform::ImageDestination

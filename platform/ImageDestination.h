@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/BitmapFileType.h"
+#include "platform/ImageProperties.h"
+
+#include <vips/vips8>
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+struct DestinationOptions
+{
+    /// Quality of JPEG output on the IJG scale, 1 to 100.
+    int jpegQuality = 80;
+    /// Asked before each step and while the pixels are written; true stops the write.
+    std::function<bool()> isCancelled;
+};
+
+/// Writes one image file of a chosen type with its metadata and colour profile.
+///
+/// The pixels are written as they are (layout, colour space), only reduced to what the type can
+/// store: JPEG is baseline 8-bit grey or colour with optimised Huffman tables (Korvane's own
+/// encoder); BMP is 8-bit colour or grey; both lose the alpha band by compositing on black. PNG and
+/// TIFF keep 16-bit samples and alpha, GIF keeps transparency. The ICC profile attached to the
+/// image ("icc-profile-data") is embedded in JPEG, PNG and TIFF; metadata the source's loader left
+/// on the image is never written, only `properties`: EXIF, XMP and IPTC in JPEG and TIFF; EXIF
+/// (eXIf), XMP and the {PNG} text entries in PNG; none in GIF and BMP. The resolution comes from
+/// the properties (72 dpi without).
+///
+/// The file is written to a new temporary file in the target's folder and renamed over the target
+/// only when complete: a failed or cancelled write leaves no file and returns false.
+namespace ImageDestination {
+
+bool write(const vips::VImage &image, BitmapFileType type, const std::optional<ImageProperties> &properties,
+    const QString &path, const DestinationOptions &options = {}, QString *error = nullptr);
+
+} // namespace ImageDestination
+
+} // namespace platform

@@ -1,0 +1,207 @@
+// The serialisers of ImageProperties: how the dictionaries become EXIF, IPTC and XMP blocks of an
+// output file.
+
+#include "platform/ImageProperties.h"
+
+#include "platform/Exiv2Headers.h"
+#include "platform/Exiv2Runtime.h"
+
+#include <QFile>
+#include <QtDebug>
+
+namespace platform {
+
+namespace {
+
+enum class ExifContent {
+    everything,
+    withoutMakerNotes,
+    orientationOnly,
+};
+
+bool isMakerDictionary(const QString &name)
+{
+    return name.startsWith(QLatin1String("{Maker"));
+}
+
+void setDatum(Exiv2::ExifData &data, const Exiv2::ExifKey &key, const Exiv2::Value &value)
+{
+    const auto found = data.findKey(key);
+    if (found == data.end())
+        data.add(key, &value);
+    else
+        found->setValue(&value);
+}
+
+void setNumber(Exiv2::ExifData &data, const char *key, Exiv2::TypeId type, qint64 number)
+{
+    auto value = Exiv2::Value::create(type);
+    value->read(std::to_string(number));
+    setDatum(data, Exiv2::ExifKey(key), *value);
+}
+
+// Adds the EXIF of the properties to `data`, replacing entries of the same key.
+void addExif(
+    const ImageProperties &properties, int width, int height, ExifContent content, Exiv2::ExifData &data)
+{
+    if (content != ExifContent::orientationOnly) {
+        QStringList names = {ImageProperties::tiffDictionary, ImageProperties::gpsDictionary};
+        names += ImageProperties::cameraDictionaries();
+        for (const QString &name : names) {
+            if (content == ExifContent::withoutMakerNotes && isMakerDictionary(name))
+                continue;
+            for (const ImageProperties::Entry &entry : properties.dictionaries.value(name)) {
+                if (entry.value)
+                    setDatum(data, Exiv2::ExifKey(entry.sourceKey.toStdString()), *entry.value);
+            }
+        }
+        if (properties.hasDictionary(ImageProperties::exifDictionary) && width > 0 && height > 0) {
+            setNumber(data, "Exif.Photo.PixelXDimension", Exiv2::unsignedLong, width);
+            setNumber(data, "Exif.Photo.PixelYDimension", Exiv2::unsignedLong, height);
+        }
+    }
+    if (properties.orientation && *properties.orientation >= 0 && *properties.orientation <= 65535)
+        setNumber(data, "Exif.Image.Orientation", Exiv2::unsignedShort, *properties.orientation);
+}
+
+QByteArray encodeExif(const Exiv2::ExifData &data)
+{
+    if (data.empty())
+        return QByteArray();
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, data);
+    return QByteArray(reinterpret_cast<const char *>(blob.data()), qsizetype(blob.size()));
+}
+
+Exiv2::IptcData iptcData(const ImageProperties &properties)
+{
+    Exiv2::IptcData data;
+    for (const ImageProperties::Entry &entry :
+        properties.dictionaries.value(ImageProperties::iptcDictionary)) {
+        if (entry.value)
+            data.add(Exiv2::Iptcdatum(Exiv2::IptcKey(entry.sourceKey.toStdString()), entry.value.get()));
+    }
+    // Text that is not plain ASCII is UTF-8 here; readers need the character set to tell.
+    const Exiv2::IptcKey characterSet("Iptc.Envelope.CharacterSet");
+    const char *detected = data.detectCharset();
+    if (!data.empty() && data.findKey(characterSet) == data.end() && detected
+        && std::string(detected) == "UTF-8") {
+        auto value = Exiv2::Value::create(Exiv2::string);
+        value->read("\x1b%G");
+        data.add(Exiv2::Iptcdatum(characterSet, value.get()));
+    }
+    return data;
+}
+
+void setXmpNumber(Exiv2::XmpData &data, const char *key, qint64 number, bool &changed)
+{
+    const auto found = data.findKey(Exiv2::XmpKey(key));
+    if (found == data.end() || found->toString() == std::to_string(number))
+        return;
+    found->setValue(std::to_string(number));
+    changed = true;
+}
+
+} // namespace
+
+QByteArray ImageProperties::exifBlock(int width, int height, qsizetype maximumSize) const
+{
+    for (ExifContent content :
+        {ExifContent::everything, ExifContent::withoutMakerNotes, ExifContent::orientationOnly}) {
+        try {
+            Exiv2::ExifData data;
+            addExif(*this, width, height, content, data);
+            const QByteArray block = encodeExif(data);
+            if (block.size() <= maximumSize)
+                return block;
+            qWarning().noquote() << "EXIF block of" << block.size()
+                                 << "bytes is too large; keeping less of it";
+        } catch (const Exiv2::AnyError &error) {
+            qWarning().noquote() << "Cannot encode EXIF:" << error.what();
+        }
+    }
+    return QByteArray();
+}
+
+QByteArray ImageProperties::iptcResourceBlock() const
+{
+    if (!hasDictionary(iptcDictionary))
+        return QByteArray();
+    try {
+        const Exiv2::IptcData data = iptcData(*this);
+        if (data.empty())
+            return QByteArray();
+        const Exiv2::DataBuf block = Exiv2::Photoshop::setIptcIrb(nullptr, 0, data);
+        return QByteArray(reinterpret_cast<const char *>(block.pData_), qsizetype(block.size_));
+    } catch (const Exiv2::AnyError &error) {
+        qWarning().noquote() << "Cannot encode IPTC:" << error.what();
+        return QByteArray();
+    }
+}
+
+QByteArray ImageProperties::xmpForOutput(int width, int height) const
+{
+    if (xmpPacket.isEmpty())
+        return QByteArray();
+    exiv2Runtime::ensureStarted();
+    try {
+        Exiv2::XmpData data;
+        if (Exiv2::XmpParser::decode(data, xmpPacket.toStdString()) != 0)
+            return xmpPacket;
+        bool changed = false;
+        if (orientation)
+            setXmpNumber(data, "Xmp.tiff.Orientation", *orientation, changed);
+        if (width > 0 && height > 0) {
+            setXmpNumber(data, "Xmp.exif.PixelXDimension", width, changed);
+            setXmpNumber(data, "Xmp.exif.PixelYDimension", height, changed);
+            setXmpNumber(data, "Xmp.tiff.ImageWidth", width, changed);
+            setXmpNumber(data, "Xmp.tiff.ImageLength", height, changed);
+        }
+        if (!changed)
+            return xmpPacket;
+        std::string packet;
+        if (Exiv2::XmpParser::encode(packet, data, Exiv2::XmpParser::useCompactFormat) != 0)
+            return xmpPacket;
+        return QByteArray::fromStdString(packet);
+    } catch (const Exiv2::AnyError &error) {
+        qWarning().noquote() << "Cannot update XMP:" << error.what();
+        return xmpPacket;
+    }
+}
+
+QList<QPair<QString, QString>> ImageProperties::pngTextChunks() const
+{
+    QList<QPair<QString, QString>> chunks;
+    for (const Entry &entry : dictionaries.value(pngDictionary)) {
+        if (const std::optional<QString> text = entry.string())
+            chunks.append({entry.key, *text});
+    }
+    return chunks;
+}
+
+bool ImageProperties::writeToTiff(const QString &path, int width, int height) const
+{
+    exiv2Runtime::ensureStarted();
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        if (!image.get() || image->imageType() != Exiv2::ImageType::tiff)
+            return false;
+        image->readMetadata();
+        Exiv2::ExifData exif = image->exifData();
+        addExif(*this, width, height, ExifContent::everything, exif);
+        image->setExifData(exif);
+        image->setIptcData(iptcData(*this));
+        const QByteArray xmp = xmpForOutput(width, height);
+        if (xmp.isEmpty())
+            image->clearXmpPacket();
+        else
+            image->setXmpPacket(xmp.toStdString());
+        image->writeMetadata();
+        return true;
+    } catch (const Exiv2::AnyError &error) {
+        qWarning().noquote() << "Cannot write the metadata of" << path << ":" << error.what();
+        return false;
+    }
+}
+
+} // namespace platform

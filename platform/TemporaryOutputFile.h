@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+/// A new, uniquely named file beside a target path, into which an output is written and which then
+/// replaces the target in one rename. Until `commit` succeeds the target is untouched; a temporary
+/// file that is not committed is removed when the object goes away, so a failed or cancelled write
+/// leaves nothing behind. The file is created with the usual permissions (0666 less the umask).
+namespace platform {
+
+class TemporaryOutputFile
+{
+public:
+    /// Creates the temporary file in the target's folder; check `isValid`.
+    explicit TemporaryOutputFile(const QString &targetPath);
+    ~TemporaryOutputFile();
+    TemporaryOutputFile(const TemporaryOutputFile &) = delete;
+    TemporaryOutputFile &operator=(const TemporaryOutputFile &) = delete;
+
+    bool isValid() const { return !m_path.isEmpty(); }
+    /// The temporary file's path.
+    QString path() const { return m_path; }
+    /// The open descriptor; the caller may take it over (then sets it closed with `releaseDescriptor`).
+    int descriptor() const { return m_descriptor; }
+    /// Hands the descriptor to the caller, who closes it.
+    int releaseDescriptor();
+    /// Closes the descriptor (writers that open the path themselves need it closed); false on error.
+    bool closeDescriptor();
+
+    /// Renames the temporary file over the target; false (and the temporary file removed) on error.
+    bool commit();
+    /// Removes the temporary file now.
+    void discard();
+    QString errorString() const { return m_error; }
+
+private:
+    QString m_targetPath;
+    QString m_path;
+    int m_descriptor = -1;
+    bool m_committed = false;
+    QString m_error;
+};
+
+} // namespace platform

@@ -1,0 +1,248 @@
+#include "platform/ImageDestination.h"
+#include "platform/VipsRuntime.h"
+
+#include "support/BitmapFileTypes.h"
+#include "support/JpegInspection.h"
+#include "support/MetadataFixtures.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using platform::BitmapFileType;
+using platform::ImageProperties;
+using testsupport::allBitmapFileTypes;
+using testsupport::extensionOf;
+using testsupport::TempDir;
+using vips::VImage;
+namespace fixture = testsupport::fixture;
+
+namespace {
+
+// A 16 × 8 image: left half opaque mid-grey-ish colours, right half fully transparent when it has
+// alpha. `depth` 8 or 16, `grey` one colour band.
+VImage source(int depth, bool grey, bool alpha)
+{
+    const double scale = depth == 16 ? 257.0 : 1.0;
+    VImage x = VImage::xyz(16, 8).extract_band(0);
+    const auto plane = [scale](double value) { return VImage::black(16, 8).linear(1, value * scale); };
+    VImage colour = grey ? plane(100) : VImage::bandjoin({plane(200), plane(100), plane(50)});
+    if (alpha)
+        colour = colour.bandjoin((x < 8).linear(scale, 0)); // opaque on the left, transparent on the right
+    const VipsInterpretation interpretation = grey
+        ? (depth == 16 ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W)
+        : (depth == 16 ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB);
+    return colour.cast(depth == 16 ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR)
+        .copy(VImage::option()->set("interpretation", interpretation));
+}
+
+struct ReadBack
+{
+    int bands = 0;
+    int depth = 0;
+    bool alpha = false;
+    std::vector<double> opaquePixel; // at (2, 2), scaled to 8 bits
+    std::vector<double> transparentPixel; // at (12, 2), scaled to 8 bits
+};
+
+ReadBack readBack(const QString &path, BitmapFileType type)
+{
+    ReadBack result;
+    if (type == BitmapFileType::BMP) {
+        const QImage image(path);
+        EXPECT_FALSE(image.isNull());
+        result.bands = image.isGrayscale() ? 1 : 3;
+        result.depth = 8;
+        result.alpha = image.hasAlphaChannel();
+        const QColor a = image.pixelColor(2, 2);
+        const QColor b = image.pixelColor(12, 2);
+        result.opaquePixel = {double(a.red()), double(a.green()), double(a.blue())};
+        result.transparentPixel = {double(b.red()), double(b.green()), double(b.blue())};
+        if (result.bands == 1) {
+            result.opaquePixel.resize(1);
+            result.transparentPixel.resize(1);
+        }
+        return result;
+    }
+    const VImage image = VImage::new_from_file(path.toUtf8().constData());
+    result.bands = image.bands();
+    result.depth = image.format() == VIPS_FORMAT_USHORT ? 16 : 8;
+    result.alpha = image.has_alpha();
+    const double scale = result.depth == 16 ? 1 / 257.0 : 1.0;
+    for (double v : image.getpoint(2, 2))
+        result.opaquePixel.push_back(v * scale);
+    for (double v : image.getpoint(12, 2))
+        result.transparentPixel.push_back(v * scale);
+    return result;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+TEST(ImageDestination, PixelFormatsRoundTripThroughEveryType)
+{
+    ASSERT_TRUE(platform::vipsRuntime::ensureStarted());
+    TempDir dir;
+    struct Source
+    {
+        const char *name;
+        int depth;
+        bool grey;
+        bool alpha;
+    };
+    const Source sources[] = {
+        {"rgb8", 8, false, false},
+        {"rgba8", 8, false, true},
+        {"rgba16", 16, false, true},
+        {"rgb16", 16, false, false},
+        {"grey8", 8, true, false},
+        {"grey16", 16, true, false},
+        {"greyalpha8", 8, true, true},
+    };
+    for (const Source &s : sources) {
+        for (BitmapFileType type : allBitmapFileTypes) {
+            SCOPED_TRACE(std::string(s.name) + "." + extensionOf(type));
+            const QString path = dir.file(QString("%1.%2").arg(s.name, extensionOf(type)));
+            QString error;
+            ASSERT_TRUE(platform::ImageDestination::write(
+                source(s.depth, s.grey, s.alpha), type, std::nullopt, path, {}, &error))
+                << error.toStdString();
+            const ReadBack back = readBack(path, type);
+
+            const bool lossless = type == BitmapFileType::PNG || type == BitmapFileType::TIFF;
+            const bool keepsAlpha = lossless || type == BitmapFileType::GIF;
+            const int colourBands = s.grey && type != BitmapFileType::GIF ? 1 : 3;
+            EXPECT_EQ(back.depth, lossless ? s.depth : 8);
+            // GIF files read back with an alpha band whether they have transparency or not.
+            EXPECT_EQ(back.alpha, (s.alpha && keepsAlpha) || type == BitmapFileType::GIF);
+            EXPECT_EQ(back.bands, colourBands + (back.alpha ? 1 : 0));
+            if (back.alpha) {
+                EXPECT_NEAR(back.opaquePixel.back(), 255, 0.5);
+            }
+
+            const std::vector<double> expected =
+                s.grey ? std::vector<double> {100} : std::vector<double> {200, 100, 50};
+            const double tolerance = lossless ? 0.5 : 3.0;
+            for (size_t i = 0; i < expected.size() && i < back.opaquePixel.size(); ++i)
+                EXPECT_NEAR(back.opaquePixel[i], expected[i], tolerance) << "band " << i;
+            if (s.alpha && !keepsAlpha) {
+                // Flattened on black, as a premultiplied render gives.
+                for (double v : back.transparentPixel)
+                    EXPECT_NEAR(v, 0, tolerance);
+            }
+            if (s.alpha && keepsAlpha) {
+                EXPECT_NEAR(back.transparentPixel.back(), 0, 0.5);
+            }
+        }
+    }
+}
+
+TEST(ImageDestination, WritesTheChosenMetadataAndNothingTheLoaderLeft)
+{
+    TempDir dir;
+    const QString photo = testsupport::writePhotoWithMetadata(dir.file("photo.jpg"));
+    ImageProperties properties = ImageProperties::readFromFile(photo);
+    properties.dictionaries[ImageProperties::pngDictionary].append(
+        *ImageProperties::stringEntry(ImageProperties::pngDictionary, "Author", fixture::artist));
+    // The decoded photo still carries its EXIF, XMP and IPTC as libvips fields.
+    const VImage loaded = VImage::new_from_file(photo.toUtf8().constData());
+    ASSERT_NE(vips_image_get_typeof(loaded.get_image(), "exif-data"), 0u);
+
+    for (BitmapFileType type : allBitmapFileTypes) {
+        SCOPED_TRACE(extensionOf(type));
+        const QString stripped = dir.file(QString("stripped.%1").arg(extensionOf(type)));
+        ASSERT_TRUE(platform::ImageDestination::write(loaded, type, std::nullopt, stripped));
+        EXPECT_EQ(testsupport::metadataOf(stripped).filter("GPS"), QStringList());
+        EXPECT_EQ(testsupport::metadataValue(stripped, "Exif.Image.Make"), "");
+        EXPECT_EQ(testsupport::metadataValue(stripped, "Xmp.dc.creator"), "");
+
+        const QString written = dir.file(QString("written.%1").arg(extensionOf(type)));
+        ASSERT_TRUE(platform::ImageDestination::write(loaded, type, properties, written));
+        const bool carriesExif =
+            type == BitmapFileType::JPEG || type == BitmapFileType::PNG || type == BitmapFileType::TIFF;
+        const bool carriesIptc = type == BitmapFileType::JPEG || type == BitmapFileType::TIFF;
+        EXPECT_EQ(testsupport::metadataValue(written, "Exif.Image.Make"), carriesExif ? fixture::make : "");
+        EXPECT_EQ(testsupport::metadataValue(written, "Exif.GPSInfo.GPSLatitudeRef"), carriesExif ? "N" : "");
+        EXPECT_EQ(testsupport::metadataValue(written, "Exif.Canon.OwnerName"),
+            carriesExif ? fixture::ownerName : "");
+        EXPECT_EQ(testsupport::metadataValue(written, "Exif.Photo.PixelXDimension"), carriesExif ? "32" : "");
+        EXPECT_EQ(
+            testsupport::metadataValue(written, "Xmp.dc.creator"), carriesExif ? fixture::xmpCreator : "");
+        EXPECT_EQ(testsupport::metadataValue(written, "Iptc.Application2.Copyright"),
+            carriesIptc ? fixture::iptcCopyright : "");
+        EXPECT_FALSE(testsupport::hasExifThumbnail(written));
+        EXPECT_EQ(ImageProperties::readFromFile(written).string(ImageProperties::pngDictionary, "Author"),
+            type == BitmapFileType::PNG ? std::optional<QString>(fixture::artist) : std::nullopt);
+    }
+}
+
+TEST(ImageDestination, JpegIsBaselineAtTheQualityWithItsProfile)
+{
+    TempDir dir;
+    VImage image = source(8, false, false);
+    VipsBlob *profile = VImage::profile_load("srgb");
+    size_t length = 0;
+    const void *bytes = vips_blob_get(profile, &length);
+    const QByteArray icc(static_cast<const char *>(bytes), qsizetype(length));
+    image = image.copy();
+    vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, bytes, length);
+    vips_area_unref(VIPS_AREA(profile));
+
+    const QString path = dir.file("out.jpg");
+    platform::DestinationOptions options;
+    options.jpegQuality = 57;
+    ASSERT_TRUE(platform::ImageDestination::write(image, BitmapFileType::JPEG, std::nullopt, path, options));
+    const QByteArray file = testsupport::readFile(path);
+    // The first luminance entry at IJG quality 57: (16 × (200 − 2 × 57) + 50) / 100 = 14.
+    for (const testsupport::JpegSegment &segment : testsupport::jpegSegments(file)) {
+        if (segment.code == 0xDB) {
+            EXPECT_EQ(int(uchar(segment.payload.at(1))), 14);
+            break;
+        }
+    }
+    const QList<int> codes = testsupport::jpegSegmentCodes(file);
+    EXPECT_TRUE(codes.contains(0xC0));
+    EXPECT_FALSE(codes.contains(0xC2));
+    const VImage back = VImage::new_from_file(path.toUtf8().constData());
+    const void *backBytes = nullptr;
+    size_t backLength = 0;
+    ASSERT_EQ(vips_image_get_blob(back.get_image(), VIPS_META_ICC_NAME, &backBytes, &backLength), 0);
+    EXPECT_EQ(QByteArray(static_cast<const char *>(backBytes), qsizetype(backLength)), icc);
+}
+
+TEST(ImageDestination, AFailedOrCancelledWriteLeavesNoFile)
+{
+    ASSERT_TRUE(platform::vipsRuntime::ensureStarted());
+    TempDir dir;
+    const VImage big = VImage::xyz(600, 2000).extract_band(0).cast(VIPS_FORMAT_UCHAR);
+    for (BitmapFileType type : allBitmapFileTypes) {
+        SCOPED_TRACE(extensionOf(type));
+        const QString path = dir.file(QString("out.%1").arg(extensionOf(type)));
+        // Cancelled before the start, and while the pixels are being written.
+        for (int cancelAfter : {0, 2}) {
+            std::atomic<int> asked = 0;
+            platform::DestinationOptions options;
+            options.isCancelled = [&asked, cancelAfter] { return asked++ >= cancelAfter; };
+            EXPECT_FALSE(platform::ImageDestination::write(big, type, std::nullopt, path, options));
+            EXPECT_EQ(entriesOf(dir.path()), QStringList());
+        }
+        // A folder that does not exist, and a folder standing at the target.
+        EXPECT_FALSE(platform::ImageDestination::write(big, type, std::nullopt, dir.file("missing/out.jpg")));
+        QDir(dir.path()).mkdir("taken");
+        QString error;
+        EXPECT_FALSE(
+            platform::ImageDestination::write(big, type, std::nullopt, dir.file("taken"), {}, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(entriesOf(dir.path()), QStringList({"taken"}));
+        EXPECT_EQ(entriesOf(dir.file("taken")), QStringList());
+        QDir(dir.path()).rmdir("taken");
+    }
+}
