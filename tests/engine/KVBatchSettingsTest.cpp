@@ -1,50 +1,14 @@
 #include "engine/KVBatchSettings.h"
 
+#include "BatchSettingsFixture.h"
+
 #include "platform/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-std::shared_ptr<KVWatermark> watermark(KVWatermarkType type, const QString &text = {})
-{
-    auto mark = std::make_shared<KVWatermark>();
-    mark->setPostsPropertyChangedNotifications(false);
-    mark->setType(type);
-    mark->setText(text);
-    return mark;
-}
-
-struct Switches
-{
-    KVWatermarkList watermarks {};
-    bool rename = false;
-    bool optimize = false;
-    bool format = false;
-    std::optional<qint64> metadataKept {}; // none: metadata off
-    std::optional<qint64> resizeWidth {}; // none with resize on: values incomplete
-    bool resize = false;
-};
-
-std::shared_ptr<const KVBatchSettings> settingsWith(const Switches &s)
-{
-    KVResizeSettings resize;
-    resize.setIsResizeEnabled(s.resize);
-    resize.width = s.resizeWidth;
-    KVOptimizeSettings optimize;
-    optimize.setIsOptimizeEnabled(s.optimize);
-    KVFormatSettings format;
-    format.setIsFormatEnabled(s.format);
-    KVMetadataSettings metadata;
-    metadata.setIsMetadataEnabled(s.metadataKept.has_value());
-    if (s.metadataKept)
-        metadata.metadataOptions = KVMetadataSettings::KVMetadataOptions(*s.metadataKept);
-    KVRenameSettings rename;
-    rename.setIsRenameEnabled(s.rename);
-    return KVBatchSettings::snapshot(s.watermarks, resize, optimize, format, metadata, rename, {}, true);
-}
-
-} // namespace
+using batchfixture::settingsWith;
+using batchfixture::Switches;
+using batchfixture::watermark;
 
 TEST(KVBatchSettings, CopiesTheFileOnlyWhenNothingChangesPixelsOrMetadataAndRenameOrOptimiseIsOn)
 {
@@ -62,20 +26,24 @@ TEST(KVBatchSettings, CopiesTheFileOnlyWhenNothingChangesPixelsOrMetadataAndRena
         {"metadata keeping every kind, with rename", {.rename = true, .metadataKept = 7}, true},
         {"metadata keeping every kind, alone", {.metadataKept = 7}, false},
         {"metadata dropping GPS, with rename", {.rename = true, .metadataKept = 6}, false},
-        {"format on, with rename", {.rename = true, .format = true}, false},
+        {"format on, with rename", {.rename = true, .format = KVFormatSettings::KVOutputType::dontChange},
+            false},
         {"resize on without its values, with rename", {.rename = true, .resize = true}, true},
-        {"resize on with a width, with rename", {.rename = true, .resizeWidth = 800, .resize = true}, false},
+        {"resize on with a width, with rename", {.rename = true, .resizeWidth = 800}, false},
         {"blank text watermark, with rename",
-            {{watermark(KVWatermarkType::text, QStringLiteral(" \n\t"))}, true}, true},
-        {"blank script and text, with optimise",
-            {{watermark(KVWatermarkType::script, {}), watermark(KVWatermarkType::text, QStringLiteral("  "))},
-                false, true},
+            {.watermarks = {watermark(KVWatermarkType::text, QStringLiteral(" \n\t"))}, .rename = true},
             true},
-        {"date stamp, with rename", {{watermark(KVWatermarkType::datestamp)}, true}, false},
+        {"blank script and text, with optimise",
+            {.watermarks = {watermark(KVWatermarkType::script),
+                 watermark(KVWatermarkType::text, QStringLiteral("  "))},
+                .optimize = true},
+            true},
+        {"date stamp, with rename", {.watermarks = {watermark(KVWatermarkType::datestamp)}, .rename = true},
+            false},
         {"blank text then a real one, with rename",
-            {{watermark(KVWatermarkType::text, QStringLiteral(" ")),
+            {.watermarks = {watermark(KVWatermarkType::text, QStringLiteral(" ")),
                  watermark(KVWatermarkType::text, QStringLiteral("©"))},
-                true},
+                .rename = true},
             false},
     };
     for (const Case &c : cases) {

@@ -65,9 +65,9 @@ QByteArray makeJpeg(const JpegSpec &spec)
     if (spec.progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
-    for (const JpegSegment &segment : spec.segments)
-        jpeg_write_marker(&info, segment.first, reinterpret_cast<const JOCTET *>(segment.second.constData()),
-            unsigned(segment.second.size()));
+    for (const auto &[code, payload] : spec.markers)
+        jpeg_write_marker(
+            &info, code, reinterpret_cast<const JOCTET *>(payload.constData()), unsigned(payload.size()));
     const size_t rowBytes = size_t(spec.width) * size_t(spec.components);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = static_cast<JSAMPROW>(pixels) + info.next_scanline * rowBytes;
@@ -79,57 +79,6 @@ QByteArray makeJpeg(const JpegSpec &spec)
     QByteArray result(reinterpret_cast<const char *>(out), qsizetype(outSize));
     std::free(out);
     return result;
-}
-
-namespace {
-
-// Calls `visit(marker, payload)` for each marker segment before the first scan; false when the
-// file is not a well-formed JPEG up to there.
-template<typename Visit>
-bool walkJpegHeader(const QByteArray &jpeg, Visit visit)
-{
-    const auto *bytes = reinterpret_cast<const unsigned char *>(jpeg.constData());
-    const qsizetype size = jpeg.size();
-    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
-        return false;
-    qsizetype position = 2;
-    while (position + 4 <= size) {
-        if (bytes[position] != 0xFF)
-            return false;
-        const int marker = bytes[position + 1];
-        if (marker == 0xFF) {
-            ++position;
-            continue;
-        }
-        const int length = bytes[position + 2] << 8 | bytes[position + 3];
-        if (length < 2 || position + 2 + length > size)
-            return false;
-        visit(marker, jpeg.mid(position + 4, length - 2));
-        if (marker == 0xDA)
-            return true;
-        position += 2 + length;
-    }
-    return false;
-}
-
-} // namespace
-
-QList<JpegSegment> jpegSegments(const QByteArray &jpeg)
-{
-    QList<JpegSegment> segments;
-    walkJpegHeader(jpeg, [&](int marker, const QByteArray &payload) {
-        if ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE)
-            segments.append({marker, payload});
-    });
-    return segments;
-}
-
-bool isProgressiveJpeg(const QByteArray &jpeg)
-{
-    bool progressive = false;
-    walkJpegHeader(
-        jpeg, [&](int marker, const QByteArray &) { progressive = progressive || marker == 0xC2; });
-    return progressive;
 }
 
 QList<PngChunk> pngChunks(const QByteArray &png)

@@ -15,8 +15,8 @@ namespace fixtures {
 /// A photo-like image (smooth gradients with fine noise, the same on every run) of 8-bit samples.
 vips::VImage photoLike(int width, int height, int bands);
 
-/// One marker of a JPEG file (APPn or COM) with its contents.
-using JpegSegment = std::pair<int, QByteArray>;
+/// One marker of a JPEG file (APPn or COM): its code and contents.
+using JpegMarker = std::pair<int, QByteArray>;
 
 struct JpegSpec
 {
@@ -30,16 +30,11 @@ struct JpegSpec
     /// Restart interval in MCU rows; 0 for none.
     int restartRows = 0;
     /// Written after the library's own JFIF or Adobe marker, in this order.
-    QList<JpegSegment> segments {};
+    QList<JpegMarker> markers {};
 };
 
 /// A JPEG file encoded by libjpeg as `spec` says.
 QByteArray makeJpeg(const JpegSpec &spec);
-
-/// The APPn and COM markers of a JPEG file before its first scan, in order (JFIF and Adobe too).
-QList<JpegSegment> jpegSegments(const QByteArray &jpeg);
-/// Whether the file's frame is progressive (SOF2).
-bool isProgressiveJpeg(const QByteArray &jpeg);
 
 /// One chunk of a PNG file: its type and data.
 using PngChunk = std::pair<QByteArray, QByteArray>;

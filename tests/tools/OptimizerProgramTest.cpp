@@ -1,5 +1,6 @@
 #include "support/EncodedFixtures.h"
 #include "support/ImageFixtures.h"
+#include "support/JpegInspection.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 
 #include <zlib.h>
 
-using fixtures::JpegSegment;
+using fixtures::JpegMarker;
 using fixtures::JpegSpec;
 using fixtures::PngChunk;
 using testsupport::TempDir;
@@ -65,6 +66,17 @@ Decoded decode(const QByteArray &file)
     return decoded;
 }
 
+// The APPn and COM markers of a JPEG file, in order (JFIF and Adobe included).
+QList<JpegMarker> applicationMarkers(const QByteArray &jpeg)
+{
+    QList<JpegMarker> markers;
+    for (const testsupport::JpegSegment &segment : testsupport::jpegSegments(jpeg)) {
+        if ((segment.code >= 0xE0 && segment.code <= 0xEF) || segment.code == 0xFE)
+            markers.append({segment.code, segment.payload});
+    }
+    return markers;
+}
+
 QList<PngChunk> withoutImageData(const QList<PngChunk> &chunks)
 {
     QList<PngChunk> result;
@@ -90,7 +102,7 @@ QByteArray pngOf(const vips::VImage &image, const char *options)
     return png;
 }
 
-const QList<JpegSegment> everyKindOfMarker = {
+const QList<JpegMarker> everyKindOfMarker = {
     {0xE1, QByteArray("Exif\0\0MM\0*\0\0\0\x08\0\0", 16)},
     {0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 42)},
     {0xE2, QByteArray("ICC_PROFILE\0\x01\x01", 14) + QByteArray(3000, 'p')},
@@ -110,13 +122,13 @@ TEST(Optimizer, RepacksJpegLosslesslyKeepingEveryMarker)
         bool mustShrink;
     };
     const Case cases[] = {
-        {"colour, standard tables", {.quality = 90, .segments = everyKindOfMarker}, true},
-        {"grey", {.width = 120, .height = 90, .components = 1, .quality = 75, .segments = everyKindOfMarker},
+        {"colour, standard tables", {.quality = 90, .markers = everyKindOfMarker}, true},
+        {"grey", {.width = 120, .height = 90, .components = 1, .quality = 75, .markers = everyKindOfMarker},
             true},
         {"CMYK with the Adobe marker", {.width = 64, .height = 64, .components = 4, .quality = 85}, true},
         {"restart markers, odd size", {.width = 333, .height = 77, .quality = 95, .restartRows = 1}, true},
         {"already progressive and optimised",
-            {.quality = 80, .progressive = true, .segments = everyKindOfMarker}, false},
+            {.quality = 80, .progressive = true, .markers = everyKindOfMarker}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +143,7 @@ TEST(Optimizer, RepacksJpegLosslesslyKeepingEveryMarker)
             EXPECT_LT(optimised.size(), original.size());
         else
             EXPECT_LE(optimised.size(), original.size());
-        EXPECT_EQ(fixtures::jpegSegments(optimised), fixtures::jpegSegments(original));
+        EXPECT_EQ(applicationMarkers(optimised), applicationMarkers(original));
         EXPECT_EQ(decode(optimised), decode(original));
         EXPECT_EQ(folderEntries(dir.path()), QStringList {QStringLiteral("photo.jpg")});
         EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);

@@ -347,12 +347,12 @@ void filterImage(Strategy strategy, const Bytes &raw, const Layout &layout, Byte
     }
 }
 
-// The size of the data compressed with zlib at its best level: a quick measure of how well a
+// The size of the data compressed with zlib at its default level: a quick measure of how well a
 // filter strategy will compress.
 uint64_t quickCompressedSize(const Bytes &data)
 {
     z_stream stream {};
-    if (deflateInit2(&stream, 9, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return UINT64_MAX;
     std::array<unsigned char, 1 << 16> buffer;
     stream.next_in = const_cast<unsigned char *>(data.data());
