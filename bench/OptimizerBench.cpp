@@ -25,7 +25,8 @@ vips::VImage photo(int width, int height)
     vips::VImage xyz = vips::VImage::xyz(width, height);
     vips::VImage x = xyz.extract_band(0).linear(255.0 / width, 0);
     vips::VImage y = xyz.extract_band(1).linear(255.0 / height, 0);
-    vips::VImage noise = vips::VImage::gaussnoise(width, height, vips::VImage::option()->set("sigma", 6.0));
+    vips::VImage noise =
+        vips::VImage::gaussnoise(width, height, vips::VImage::option()->set("sigma", 6.0)->set("mean", 0.0));
     return vips::VImage::bandjoin({x + noise, y + noise, (x + y) / 2 - noise})
         .cast(VIPS_FORMAT_UCHAR)
         .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
