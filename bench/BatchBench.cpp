@@ -3,6 +3,7 @@
 // Without a folder, 20 photo-like JPEG files of 6000 x 4000 pixels are generated. The batch resizes
 // to 2048 pixels wide, drops GPS data and optimises at the first level.
 
+#include "BenchImages.h"
 #include "engine/KVImageProcessingOperation.h"
 #include "platform/FileTypes.h"
 #include "platform/VipsRuntime.h"
@@ -31,16 +32,8 @@ long peakMemoryMiB()
 QStringList generatePhotos(const QString &folder, int count)
 {
     QStringList paths;
-    const vips::VImage xyz = vips::VImage::xyz(6000, 4000);
-    const vips::VImage x = xyz.extract_band(0).linear(255.0 / 6000, 0);
-    const vips::VImage y = xyz.extract_band(1).linear(255.0 / 4000, 0);
     for (int i = 0; i < count; ++i) {
-        const vips::VImage noise =
-            vips::VImage::gaussnoise(6000, 4000, vips::VImage::option()->set("sigma", 6.0)->set("mean", 0.0));
-        const vips::VImage photo =
-            vips::VImage::bandjoin({x + noise, y + noise, (x + y) / 2 - noise})
-                .cast(VIPS_FORMAT_UCHAR)
-                .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        const vips::VImage photo = benchimages::photo(6000, 4000);
         const QString path = QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i, 4, 10, QLatin1Char('0'));
         photo.jpegsave(QFile::encodeName(path).constData(), vips::VImage::option()->set("Q", 90));
         paths.append(path);

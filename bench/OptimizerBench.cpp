@@ -2,6 +2,7 @@
 // the iteration count of each optimisation level.
 // Usage: bench_optimizer [optimiser-program]   (default: the optimiser beside this program's folder)
 
+#include "BenchImages.h"
 #include "engine/KVOptimizerRunner.h"
 #include "platform/VipsRuntime.h"
 
@@ -18,20 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-// A photo-like image: smooth gradients with fine noise.
-vips::VImage photo(int width, int height)
-{
-    vips::VImage xyz = vips::VImage::xyz(width, height);
-    vips::VImage x = xyz.extract_band(0).linear(255.0 / width, 0);
-    vips::VImage y = xyz.extract_band(1).linear(255.0 / height, 0);
-    vips::VImage noise =
-        vips::VImage::gaussnoise(width, height, vips::VImage::option()->set("sigma", 6.0)->set("mean", 0.0));
-    return vips::VImage::bandjoin({x + noise, y + noise, (x + y) / 2 - noise})
-        .cast(VIPS_FORMAT_UCHAR)
-        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
-        .copy_memory();
-}
 
 // A screenshot-like image: flat areas and hard edges.
 vips::VImage graphic(int width, int height)
@@ -65,9 +52,10 @@ int main(int argc, char **argv)
         const char *options;
     };
     const Sample samples[] = {
-        {"photo 4000x3000 JPEG (Q92, standard tables)", photo(4000, 3000), QStringLiteral("jpg"),
+        {"photo 4000x3000 JPEG (Q92, standard tables)", benchimages::photo(4000, 3000), QStringLiteral("jpg"),
             "[Q=92,optimize_coding=false]"},
-        {"photo 1200x800 PNG (zlib level 6)", photo(1200, 800), QStringLiteral("png"), "[compression=6]"},
+        {"photo 1200x800 PNG (zlib level 6)", benchimages::photo(1200, 800), QStringLiteral("png"),
+            "[compression=6]"},
         {"graphic 1200x800 PNG (zlib level 6)", graphic(1200, 800), QStringLiteral("png"), "[compression=6]"},
     };
     using Level = KVOptimizeSettings::KVOptimizationLevel;

@@ -102,6 +102,21 @@ QByteArray pngOf(const vips::VImage &image, const char *options)
     return png;
 }
 
+// An iCCP chunk holding the sRGB profile, and an eXIf chunk with an empty directory.
+QList<PngChunk> profileAndExifChunks()
+{
+    VipsBlob *blob = vips::VImage::profile_load("srgb");
+    size_t length = 0;
+    const auto *profile = static_cast<const Bytef *>(vips_blob_get(blob, &length));
+    QByteArray compressed(int(compressBound(uLong(length))), '\0');
+    uLongf size = uLongf(compressed.size());
+    compress2(reinterpret_cast<Bytef *>(compressed.data()), &size, profile, uLong(length), 9);
+    vips_area_unref(VIPS_AREA(blob));
+    compressed.resize(qsizetype(size));
+    return {{"iCCP", QByteArray("sRGB\0\0", 6) + compressed},
+        {"eXIf", QByteArray("MM\0*\0\0\0\x08\0\0\0\0\0\0", 14)}};
+}
+
 const QList<JpegMarker> everyKindOfMarker = {
     {0xE1, QByteArray("Exif\0\0MM\0*\0\0\0\x08\0\0", 16)},
     {0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 42)},
@@ -169,6 +184,8 @@ TEST(Optimizer, RecompressesPngKeepingPixelsAndEveryChunk)
     const Case cases[] = {
         {"RGB stored uncompressed", pngOf(rgb, "[compression=0]")},
         {"RGB compressed, adam7", pngOf(rgb, "[compression=9,interlace=true]")},
+        {"RGB with a colour profile and EXIF",
+            fixtures::withExtraChunks(pngOf(rgb, ""), profileAndExifChunks(), {})},
         {"16-bit RGBA, adam7",
             pngOf(rgba16.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16)),
                 "[interlace=true]")},
