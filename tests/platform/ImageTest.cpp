@@ -109,8 +109,9 @@ TEST(Image, ScalingDoesNotBleedTheColourOfTransparentPixels)
     ASSERT_TRUE(scaled.has_value());
     for (int x = 0; x < 32; ++x) {
         const std::vector<double> value = fixtures::pixel(*scaled, x, 2);
-        if (value[3] >= 8)
+        if (value[3] >= 8) {
             EXPECT_LE(value[0], 2.0) << "at " << x;
+        }
     }
 }
 

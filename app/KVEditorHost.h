@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// What the main editor needs of the application's shared state and services: the list of
+/// photos to process (read and changed in place), the open panel, the batch start and the file
+/// manager. The application delegate provides them.
+class KVEditorHost
+{
+public:
+    virtual ~KVEditorHost() = default;
+
+    virtual QStringList &pathsToProcess() = 0;
+    virtual void showOpenPanel() = 0;
+    virtual void startProcessing() = 0;
+    /// Shows the file selected in the desktop's file manager.
+    virtual void selectFileInFileViewer(const QString &path) = 0;
+};
