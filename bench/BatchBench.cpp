@@ -1,7 +1,7 @@
 // Runs a batch end to end on the processing operations, five at a time, and prints how long it took.
 // Usage: bench_batch [photo-folder [output-folder]]
 // Without a folder, 20 photo-like JPEG files of 6000 x 4000 pixels are generated. The batch resizes
-// to 2048 pixels wide, drops GPS data and optimises at the first level.
+// to 2048 pixels wide, adds a text watermark, drops GPS data and optimises at the first level.
 
 #include "BenchImages.h"
 #include "engine/KVImageProcessingOperation.h"
@@ -86,8 +86,14 @@ int main(int argc, char **argv)
     KVMetadataSettings metadata;
     metadata.setIsMetadataEnabled(true);
     metadata.metadataOptions = KVMetadataSettings::KVMetadataOptions(6);
+    auto text = std::make_shared<KVWatermark>();
+    text->setPostsPropertyChangedNotifications(false);
+    text->setText(QStringLiteral("© Korvane 2024"));
+    text->setAdjustsSizeProportionallyToImage(true);
+    text->setSizeProportion(0.4);
+    text->setRelativePosition(QPointF(0.1, 0.9));
     const auto settings =
-        KVBatchSettings::snapshot({}, resize, optimize, KVFormatSettings(), metadata, KVRenameSettings(),
+        KVBatchSettings::snapshot({text}, resize, optimize, KVFormatSettings(), metadata, KVRenameSettings(),
             {{sourceFolder, outputFolder + QStringLiteral("/") + QDir(sourceFolder).dirName()}}, true);
     auto reservations = std::make_shared<KVOutputReservations>();
     // The benchmarks live in their own folder; the optimiser is in the application's.

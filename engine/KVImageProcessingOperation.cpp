@@ -1,6 +1,7 @@
 #include "engine/KVImageProcessingOperation.h"
 
 #include "engine/ImageOrientation.h"
+#include "engine/KVImageProcessor.h"
 #include "engine/KVImageSaver.h"
 #include "engine/KVJpegTools.h"
 #include "engine/KVMetadataPreparation.h"
@@ -27,13 +28,6 @@ using platform::FileTypes::typeOfFile;
 using OutputType = KVFormatSettings::KVOutputType;
 
 namespace {
-
-// The watermark compositor is not part of the engine yet: until it is, each watermark step
-// passes the photo through unchanged.
-platform::Image applyWatermarkPassThrough(const KVWatermark &, const platform::Image &photo, const QString &)
-{
-    return photo;
-}
 
 // The orientation the source's pixels are stored in, as its metadata says (and as the output's
 // metadata will say again); 1 when missing or not one of the eight values.
@@ -246,7 +240,7 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
         return;
     if (settings.anyWatermarkTakesEffect()) {
         for (const KVWatermark &watermark : settings.watermarks) {
-            image = applyWatermarkPassThrough(watermark, image, m_imagePath);
+            image = KVImageProcessor::shared().applyWatermark(watermark, image, m_imagePath);
             if (cancellationPoint())
                 return;
         }

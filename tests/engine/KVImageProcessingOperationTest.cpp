@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -363,14 +364,36 @@ TEST(KVImageProcessingOperation, CancellingTheBatchTerminatesARunningOptimiserAn
     }
 }
 
-TEST(KVImageProcessingOperation, WritesThePixelsInTheStoredLayoutWithTheOrientationKept)
+TEST(KVImageProcessingOperation, PlacesMarksOnTheUprightPhotoAndWritesTheStoredLayoutWithItsOrientation)
 {
-    // Stored 80 x 40, left half red, right half blue, tagged 6: upright it is 40 x 80.
+    // Stored 80 x 40, left half red, right half blue, tagged 6 (turn a quarter clockwise to view):
+    // upright it is 40 x 80, red on top. Resized to 20 wide upright, with a green 8 x 8 mark in the
+    // upright top-left corner.
     TempDir sources;
     const vips::VImage halves = fixtures::uniform(40, 40, {255, 0, 0})
                                     .join(fixtures::uniform(40, 40, {0, 0, 255}), VIPS_DIRECTION_HORIZONTAL);
     const QString source = fixtures::write(halves, sources.file(QStringLiteral("turned.jpg")), "[Q=95]");
     fixtures::writeExif(source, {}, 6);
+    QByteArray green;
+    QBuffer buffer(&green);
+    buffer.open(QIODevice::WriteOnly);
+    QImage square(8, 8, QImage::Format_RGB32);
+    square.fill(Qt::green);
+    square.save(&buffer, "PNG");
+    auto mark = watermark(KVWatermarkType::image);
+    mark->setImageData(green);
+    mark->setImageWidth(8);
+    mark->setImageHeight(8);
+    mark->setOpacity(1);
+    mark->setRelativePosition(QPointF(0, 0));
+
+    enum Colour { red, blue, greenMark };
+    struct Probe
+    {
+        int x;
+        int y;
+        Colour colour;
+    };
     struct Case
     {
         const char *name;
@@ -378,19 +401,22 @@ TEST(KVImageProcessingOperation, WritesThePixelsInTheStoredLayoutWithTheOrientat
         const char *output;
         QSize size;
         int orientation;
-        bool redOnTheLeft;
+        QList<Probe> probes;
     };
-    // Resized to 20 wide upright (20 x 40): JPEG keeps the stored layout and its tag (40 x 20, red
-    // left); PNG is written upright with orientation 1 (20 x 40, red on top, so left is mixed no more).
     const Case cases[] = {
-        {"JPEG", std::nullopt, "turned.jpg", {40, 20}, 6, true},
-        {"PNG", OutputType::PNG, "turned.png", {20, 40}, 1, false},
+        // JPEG keeps the stored layout (40 x 20, red left) and the tag; the upright top-left corner
+        // is the stored bottom-left one.
+        {"JPEG", std::nullopt, "turned.jpg", {40, 20}, 6,
+            {{2, 2, red}, {37, 2, blue}, {37, 17, blue}, {2, 17, greenMark}}},
+        // PNG is written upright with orientation 1.
+        {"PNG", OutputType::PNG, "turned.png", {20, 40}, 1,
+            {{2, 2, greenMark}, {17, 2, red}, {17, 37, blue}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TempDir output;
-        const auto reports = runOne(
-            source, output.path(), settingsWith({.format = c.format, .metadataKept = 6, .resizeWidth = 20}));
+        const auto reports = runOne(source, output.path(),
+            settingsWith({.watermarks = {mark}, .format = c.format, .metadataKept = 6, .resizeWidth = 20}));
         ASSERT_EQ(reports->successes, 1);
         const QString written = output.file(QString::fromLatin1(c.output));
         const auto opened = platform::ImageSource::open(written);
@@ -398,15 +424,12 @@ TEST(KVImageProcessingOperation, WritesThePixelsInTheStoredLayoutWithTheOrientat
         EXPECT_EQ(opened->info().size, c.size);
         EXPECT_EQ(platform::ImageProperties::readFromFile(written).orientation.value_or(1), c.orientation);
         const platform::Image image = opened->image().value();
-        const std::vector<double> topLeft = fixtures::pixel(image, 2, 2);
-        if (c.redOnTheLeft) {
-            EXPECT_GT(topLeft[0], 200);
-            EXPECT_LT(topLeft[2], 60);
-            EXPECT_GT(fixtures::pixel(image, c.size.width() - 3, 2)[2], 200);
-        } else {
-            // Upright, the stored left half (red) is the top.
-            EXPECT_GT(topLeft[0], 200);
-            EXPECT_GT(fixtures::pixel(image, 2, c.size.height() - 3)[2], 200);
+        for (const Probe &probe : c.probes) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(probe.x).arg(probe.y).toStdString());
+            const std::vector<double> pixel = fixtures::pixel(image, probe.x, probe.y);
+            EXPECT_EQ(pixel[0] > 160, probe.colour == red);
+            EXPECT_EQ(pixel[1] > 160, probe.colour == greenMark);
+            EXPECT_EQ(pixel[2] > 160, probe.colour == blue);
         }
     }
 }
