@@ -173,7 +173,10 @@ public:
     /// The reservations of the batch started last; none before the first start.
     std::shared_ptr<KVOutputReservations> outputReservations() const { return m_outputReservations; }
 
-    /// Makes the operation that processes one photo of a batch.
+    /// The operation that processes one photo of a batch.
+    static std::shared_ptr<platform::Operation> makeOperation(const KVBatchJob &job);
+    /// Makes the batch's operations some other way (tests; an empty function restores
+    /// `makeOperation`).
     using OperationFactory = std::function<std::shared_ptr<platform::Operation>(const KVBatchJob &job)>;
     void setOperationFactory(OperationFactory factory);
 

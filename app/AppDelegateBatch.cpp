@@ -10,12 +10,13 @@
 #include "app/KVOutputFolder.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
+#include "engine/KVBatchSettings.h"
+#include "engine/KVImageProcessingOperation.h"
 #include "engine/KVOutputReservations.h"
 #include "model/KVUserDefaultsKeys.h"
 #include "model/Localizer.h"
 #include "platform/FileSystemProbe.h"
 #include "platform/Files.h"
-#include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -208,6 +209,11 @@ void AppDelegate::startProcessing()
     imageProcessingQueue.setMaxConcurrentOperationCount(width);
     sendBatchStatistics();
 
+    // Every operation reads this copy of the settings; edits made while the batch runs cannot
+    // reach it.
+    const std::shared_ptr<const KVBatchSettings> settings = KVBatchSettings::snapshot(watermarks, resizeSettings,
+        optimizeSettings, formatSettings, metadataSettings, renameSettings, rootFoldersDictionary,
+        m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::cmEnabled)));
     const qint64 firstSerialNumber =
         renameSettings.isRenameEnabled() ? renameSettings.startingNumber.value_or(0) : 0;
     const QPointer<AppDelegate> self(this);
@@ -218,6 +224,7 @@ void AppDelegate::startProcessing()
         job.path = path;
         job.serialNumber = firstSerialNumber + i;
         job.outputDirectoryPath = *outputFolder;
+        job.settings = settings;
         job.reservations = reservations;
         job.completionHandler = [self, batch, path] {
             if (self)
@@ -227,13 +234,7 @@ void AppDelegate::startProcessing()
             if (self)
                 self->reportResult(batch, path, false);
         };
-        std::shared_ptr<platform::Operation> operation = m_operationFactory ? m_operationFactory(job) : nullptr;
-        if (operation) {
-            imageProcessingQueue.addOperation(std::move(operation));
-        } else {
-            // No operation can be made for this photo: it counts as failed, after the start.
-            platform::mainThread::post(job.failureHandler);
-        }
+        imageProcessingQueue.addOperation(m_operationFactory ? m_operationFactory(job) : makeOperation(job));
     }
 }
 
@@ -342,6 +343,12 @@ void AppDelegate::resetBatchFields()
     failedToProcessPaths.clear();
     outputPaths.clear();
     outputDirectoryPath.reset();
+}
+
+std::shared_ptr<platform::Operation> AppDelegate::makeOperation(const KVBatchJob &job)
+{
+    return std::make_shared<KVImageProcessingOperation>(job.path, job.serialNumber, job.outputDirectoryPath,
+        job.settings, job.reservations, job.completionHandler, job.failureHandler);
 }
 
 void AppDelegate::setOperationFactory(OperationFactory factory)

@@ -2,6 +2,7 @@
 
 #include "app/KVMainEditorViewController.h"
 #include "app/KVOutputFolder.h"
+#include "engine/KVBatchSettings.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
 #include "controls/KVProgressIndicator.h"
@@ -184,6 +185,13 @@ TEST_F(BatchRun, RunsOneJobPerPhotoAndEndsOnTheSuccessScreen)
         EXPECT_EQ(world->jobs[i].outputDirectoryPath, *chosenFolder);
         EXPECT_EQ(world->jobs[i].reservations, delegate->outputReservations());
     }
+    // Every job reads one copy of the settings, taken at the start.
+    delegate->renameSettings.startingNumber = 100;
+    delegate->renameSettings.setIsRenameEnabled(false);
+    ASSERT_TRUE(world->jobs[0].settings);
+    EXPECT_EQ(world->jobs[1].settings, world->jobs[0].settings);
+    EXPECT_TRUE(world->jobs[0].settings->renameSettings.isRenameEnabled());
+    EXPECT_EQ(world->jobs[0].settings->renameSettings.startingNumber, 7);
     QStringList eventNames;
     for (const auto &event : events)
         eventNames << event.name;
@@ -212,7 +220,6 @@ TEST_F(BatchRun, RunsOneJobPerPhotoAndEndsOnTheSuccessScreen)
 
     // Without rename the numbers start at 0.
     world->jobs.clear();
-    delegate->renameSettings.setIsRenameEnabled(false);
     enableMetadata();
     listPhotos({"a.jpg", "b.jpg"});
     delegate->startProcessing();
