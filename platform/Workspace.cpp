@@ -41,11 +41,13 @@ bool showItemsThroughFileManager(const QString &path)
 
 bool selectFile(const QString &path)
 {
+    std::function<bool(const QString &)> revealer;
     {
         QMutexLocker lock(&revealerMutex);
-        if (revealerForTesting)
-            return revealerForTesting(path);
+        revealer = revealerForTesting;
     }
+    if (revealer)
+        return revealer(path);
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (showItemsThroughFileManager(absolute))
         return true;
