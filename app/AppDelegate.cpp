@@ -13,8 +13,8 @@
 #include "model/Localizer.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StandardPaths.h"
-#include "platform/UsageStatistics.h"
 #include "platform/StringFormat.h"
+#include "platform/UsageStatistics.h"
 #include "platform/UserDefaults.h"
 
 #include <QAction>

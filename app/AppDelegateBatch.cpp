@@ -148,7 +148,8 @@ std::optional<QString> AppDelegate::chooseOutputFolder()
     } else if (!pathsToProcess.isEmpty()) {
         startingFolder = platform::Files::deletingLastPathComponent(pathsToProcess.first());
     }
-    return m_folderChooser ? m_folderChooser(startingFolder) : KVOpenPanel::chooseOutputFolder(startingFolder);
+    return m_folderChooser ? m_folderChooser(startingFolder)
+                           : KVOpenPanel::chooseOutputFolder(startingFolder);
 }
 
 void AppDelegate::startProcessing()
@@ -164,13 +165,14 @@ void AppDelegate::startProcessing()
     const QString chosenFolder = platform::Files::withoutTrailingSlashes(*chosen);
     const platform::FileSystemProbe &probe = platform::FileSystemProbe::current();
     if (!probe.isWritableFileAtPath(chosenFolder)) {
-        runAlertWithTitle(
-            text("alert.noWritePermissions.title"), text("alert.noWritePermissions.info"), KVAlertStyle::critical);
+        runAlertWithTitle(text("alert.noWritePermissions.title"), text("alert.noWritePermissions.info"),
+            KVAlertStyle::critical);
         return;
     }
-    if (const std::optional<qint64> free = probe.freeSpaceAtPath(chosenFolder); free && *free < minimumFreeSpace) {
-        runAlertWithTitle(
-            text("alert.notEnoughDiskSpace.title"), text("alert.notEnoughDiskSpace.info"), KVAlertStyle::critical);
+    if (const std::optional<qint64> free = probe.freeSpaceAtPath(chosenFolder);
+        free && *free < minimumFreeSpace) {
+        runAlertWithTitle(text("alert.notEnoughDiskSpace.title"), text("alert.notEnoughDiskSpace.info"),
+            KVAlertStyle::critical);
         return;
     }
     if (!savePath || *savePath != chosenFolder) {
@@ -182,8 +184,8 @@ void AppDelegate::startProcessing()
     const std::optional<QString> outputFolder =
         KVOutputFolder::outputFolder(chosenFolder, enabledSettingsNames(), *reservations);
     if (!outputFolder) {
-        runAlertWithTitle(
-            text("alert.noWritePermissions.title"), text("alert.noWritePermissions.info"), KVAlertStyle::critical);
+        runAlertWithTitle(text("alert.noWritePermissions.title"), text("alert.noWritePermissions.info"),
+            KVAlertStyle::critical);
         return;
     }
     outputDirectoryPath = *outputFolder;
@@ -211,9 +213,9 @@ void AppDelegate::startProcessing()
 
     // Every operation reads this copy of the settings; edits made while the batch runs cannot
     // reach it.
-    const std::shared_ptr<const KVBatchSettings> settings = KVBatchSettings::snapshot(watermarks, resizeSettings,
-        optimizeSettings, formatSettings, metadataSettings, renameSettings, rootFoldersDictionary,
-        m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::cmEnabled)));
+    const std::shared_ptr<const KVBatchSettings> settings = KVBatchSettings::snapshot(watermarks,
+        resizeSettings, optimizeSettings, formatSettings, metadataSettings, renameSettings,
+        rootFoldersDictionary, m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::cmEnabled)));
     const qint64 firstSerialNumber =
         renameSettings.isRenameEnabled() ? renameSettings.startingNumber.value_or(0) : 0;
     const QPointer<AppDelegate> self(this);
@@ -244,7 +246,8 @@ void AppDelegate::sendBatchStatistics() const
     sendUsageEvent(KVNumbrelEvent::processFiles,
         {{P::count, qint64(pathsToProcess.size())}, {P::watermarkCount, qint64(watermarks.size())}});
     if (watermarks.isEmpty())
-        sendUsageEvent(KVNumbrelEvent::watermark, {{P::state, 0}, {P::type, QStringLiteral("text")}, {P::lockSize, 0}});
+        sendUsageEvent(
+            KVNumbrelEvent::watermark, {{P::state, 0}, {P::type, QStringLiteral("text")}, {P::lockSize, 0}});
     for (const std::shared_ptr<KVWatermark> &watermark : watermarks) {
         if (!watermark)
             continue;
@@ -253,18 +256,20 @@ void AppDelegate::sendBatchStatistics() const
                 {P::lockSize, watermark->adjustsSizeProportionallyToImage() ? 1 : 0}});
     }
     sendUsageEvent(KVNumbrelEvent::resize,
-        {{P::state, resizeSettings.isResizeEnabled() ? 1 : 0}, {P::type, resizeTypeName(resizeSettings.resizeType)},
+        {{P::state, resizeSettings.isResizeEnabled() ? 1 : 0},
+            {P::type, resizeTypeName(resizeSettings.resizeType)},
             {P::dontEnlarge, resizeSettings.dontEnlargeSmallerImages ? 1 : 0}});
     sendUsageEvent(KVNumbrelEvent::optimize, {{P::state, optimizeSettings.isOptimizeEnabled() ? 1 : 0}});
     using Options = KVMetadataSettings::KVMetadataOptions;
     const Options kept = metadataSettings.metadataOptions;
     sendUsageEvent(KVNumbrelEvent::metadata,
-        {{P::state, metadataSettings.isMetadataEnabled() ? 1 : 0}, {P::gps, kept.contains(Options::gps()) ? 1 : 0},
+        {{P::state, metadataSettings.isMetadataEnabled() ? 1 : 0},
+            {P::gps, kept.contains(Options::gps()) ? 1 : 0},
             {P::camera, kept.contains(Options::camera()) ? 1 : 0},
             {P::copyright, kept.contains(Options::copyright()) ? 1 : 0},
             {P::all, kept.rawValue == Options::all().rawValue ? 1 : 0}});
-    const bool converts =
-        formatSettings.isFormatEnabled() && formatSettings.fileType != KVFormatSettings::KVOutputType::dontChange;
+    const bool converts = formatSettings.isFormatEnabled()
+        && formatSettings.fileType != KVFormatSettings::KVOutputType::dontChange;
     sendUsageEvent(KVNumbrelEvent::convert,
         {{P::state, converts ? 1 : 0},
             {P::format,

@@ -83,8 +83,8 @@ private:
         if (m_animationShown)
             return;
         m_animationShown = true;
-        m_delegate.runAlertWithTitle(
-            text("alert.animatedFileFound.title"), text("alert.animatedFileFound.info"), KVAlertStyle::critical);
+        m_delegate.runAlertWithTitle(text("alert.animatedFileFound.title"),
+            text("alert.animatedFileFound.info"), KVAlertStyle::critical);
     }
 
     void accept(const QString &path)
@@ -128,8 +128,8 @@ void AppDelegate::takeInItems(const QStringList &paths)
         intake.takePath(path);
 
     if (pathsToProcess.isEmpty()) {
-        runAlertWithTitle(
-            text("alert.unsupportedFileFormat.title"), text("alert.unsupportedFileFormat.info"), KVAlertStyle::critical);
+        runAlertWithTitle(text("alert.unsupportedFileFormat.title"), text("alert.unsupportedFileFormat.info"),
+            KVAlertStyle::critical);
         return;
     }
     KVMainEditorViewController *editor = mainEditorVC();
@@ -147,8 +147,9 @@ void AppDelegate::takeInItems(const QStringList &paths)
 
 void AppDelegate::showOpenPanel()
 {
-    const std::optional<QStringList> chosen =
-        m_openPanelRunner ? m_openPanelRunner(supportedFileTypes) : KVOpenPanel::chooseItems(supportedFileTypes);
+    const std::optional<QStringList> chosen = m_openPanelRunner
+        ? m_openPanelRunner(supportedFileTypes)
+        : KVOpenPanel::chooseItems(supportedFileTypes);
     if (chosen)
         processDraggedOrOpenedItems(*chosen);
 }

@@ -9,8 +9,8 @@ class KVBatchSettings;
 class KVOutputReservations;
 
 /// What the batch start hands to the operation that processes one photo: the photo, its number in
-/// the batch, the batch's output folder, settings snapshot and reservations, and the two reports. Exactly one report
-/// is expected, on the main thread, and none from a cancelled operation.
+/// the batch, the batch's output folder, settings snapshot and reservations, and the two reports. Exactly one
+/// report is expected, on the main thread, and none from a cancelled operation.
 struct KVBatchJob
 {
     QString path;

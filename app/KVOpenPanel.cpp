@@ -28,13 +28,14 @@ KVOpenPanel::KVOpenPanel(const QStringList &allowedTypes, QWidget *parent)
 
 QStringList KVOpenPanel::namePatterns(const QStringList &allowedTypes)
 {
-    static const QStringList extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"),
-        QStringLiteral("png"), QStringLiteral("gif"), QStringLiteral("tif"), QStringLiteral("tiff"),
-        QStringLiteral("bmp"), QStringLiteral("dib"), QStringLiteral("heic"), QStringLiteral("heif"),
-        QStringLiteral("hif")};
+    static const QStringList extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"),
+        QStringLiteral("jpe"), QStringLiteral("png"), QStringLiteral("gif"), QStringLiteral("tif"),
+        QStringLiteral("tiff"), QStringLiteral("bmp"), QStringLiteral("dib"), QStringLiteral("heic"),
+        QStringLiteral("heif"), QStringLiteral("hif")};
     QStringList patterns;
     for (const QString &extension : extensions) {
-        const std::optional<QString> type = platform::FileTypes::typeOfFileName(QStringLiteral("a.") + extension);
+        const std::optional<QString> type =
+            platform::FileTypes::typeOfFileName(QStringLiteral("a.") + extension);
         if (type && allowedTypes.contains(*type)) {
             patterns << QStringLiteral("*.") + extension;
             patterns << QStringLiteral("*.") + extension.toUpper();
@@ -47,7 +48,8 @@ void KVOpenPanel::accept()
 {
     const QStringList selected = selectedFiles();
     const bool allExist = !selected.isEmpty()
-        && std::all_of(selected.begin(), selected.end(), [](const QString &path) { return QFileInfo::exists(path); });
+        && std::all_of(
+            selected.begin(), selected.end(), [](const QString &path) { return QFileInfo::exists(path); });
     if (allExist) {
         m_chosenItems = selected;
         done(QDialog::Accepted);
@@ -74,7 +76,8 @@ std::optional<QString> KVOpenPanel::chooseOutputFolder(const QString &startingFo
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly);
     panel.setAcceptMode(QFileDialog::AcceptOpen);
-    panel.setLabelText(QFileDialog::Accept, Localizer::localizedStringForKey(QStringLiteral("savePanel.prompt")));
+    panel.setLabelText(
+        QFileDialog::Accept, Localizer::localizedStringForKey(QStringLiteral("savePanel.prompt")));
     if (!startingFolder.isEmpty())
         panel.setDirectory(startingFolder);
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())

@@ -33,7 +33,8 @@ std::optional<QString> outputFolder(
     const QString name = joinedName(settingNames);
     QString candidate = platform::Files::appendingPathComponent(chosenFolder, name);
     for (int counter = 2; platform::Files::fileExists(candidate); ++counter)
-        candidate = platform::Files::appendingPathComponent(chosenFolder, QStringLiteral("%1 %2").arg(name).arg(counter));
+        candidate = platform::Files::appendingPathComponent(
+            chosenFolder, QStringLiteral("%1 %2").arg(name).arg(counter));
     if (!reservations.createFolderIfNeeded(candidate))
         return std::nullopt;
     return candidate;

@@ -49,7 +49,8 @@ KVProcessingViewController::KVProcessingViewController(QWidget *parent)
     m_splitView->addWidget(content);
 
     QWidget *bar = KVScreenStyle::makeButtonBar(m_splitView);
-    m_btnCancel = KVScreenStyle::addBarButton(bar, Localizer::localizedStringForKey(QStringLiteral("button-cancel")));
+    m_btnCancel =
+        KVScreenStyle::addBarButton(bar, Localizer::localizedStringForKey(QStringLiteral("button-cancel")));
     connect(m_btnCancel, &QPushButton::clicked, this, &KVProcessingViewController::btnCancelAction);
     m_splitView->addWidget(bar);
     m_splitView->setStretchFactor(0, 1);

@@ -63,8 +63,8 @@ KVSuccessViewController::KVSuccessViewController(QWidget *parent)
 
     m_box = new QFrame(content);
     m_box->setObjectName(QStringLiteral("outputFolderBox"));
-    m_box->setStyleSheet(
-        QStringLiteral("#outputFolderBox { border: 1px solid %1; border-radius: 4px; }").arg(separatorGrey.name()));
+    m_box->setStyleSheet(QStringLiteral("#outputFolderBox { border: 1px solid %1; border-radius: 4px; }")
+                             .arg(separatorGrey.name()));
     auto *boxLayout = new QVBoxLayout(m_box);
     boxLayout->setContentsMargins(24, 12, 24, 12);
     m_lblOutputFolderName = KVScreenStyle::makeInfoLabel(m_box);
@@ -99,7 +99,8 @@ QImage KVSuccessViewController::resultIcon(const QString &name)
     return icon;
 }
 
-void KVSuccessViewController::updateTotalCount(qint64 total, qint64 failed, const QString &outputDirectoryPath)
+void KVSuccessViewController::updateTotalCount(
+    qint64 total, qint64 failed, const QString &outputDirectoryPath)
 {
     const bool allFailed = failed == total;
     m_lblSuccess->setText(text(allFailed ? "failure.title" : "success.title"));
@@ -152,6 +153,6 @@ void KVSuccessViewController::btnShowInFinderAction()
         return;
     }
     if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->runAlertWithTitle(
-            text("alert.folderDoesNotExist.title"), text("alert.folderDoesNotExist.info"), KVAlertStyle::informational);
+        delegate->runAlertWithTitle(text("alert.folderDoesNotExist.title"),
+            text("alert.folderDoesNotExist.info"), KVAlertStyle::informational);
 }

@@ -9,8 +9,7 @@ KVProgressIndicator::KVProgressIndicator(QWidget *parent)
     : QWidget(parent)
     , m_backgroundColor(QColor::fromRgbF(51 / 255.0, 51 / 255.0, 51 / 255.0, 1.0))
     , m_progressColor(QColor::fromRgbF(31 / 255.0, 139 / 255.0, 245 / 255.0, 1.0))
-{
-}
+{ }
 
 void KVProgressIndicator::setMinValue(double value)
 {

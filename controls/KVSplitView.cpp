@@ -24,8 +24,7 @@ protected:
 
 KVSplitView::KVSplitView(QWidget *parent)
     : KVSplitView(Qt::Horizontal, parent)
-{
-}
+{ }
 
 KVSplitView::KVSplitView(Qt::Orientation orientation, QWidget *parent)
     : QSplitter(orientation, parent)
@@ -62,7 +61,9 @@ void KVSplitView::applyFixedDividers()
     for (int i = 0; i < count(); ++i) {
         if (QSplitterHandle *divider = handle(i)) {
             divider->setEnabled(!m_dividersFixed);
-            divider->setCursor(m_dividersFixed ? Qt::ArrowCursor : (orientation() == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor));
+            divider->setCursor(m_dividersFixed
+                    ? Qt::ArrowCursor
+                    : (orientation() == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor));
         }
     }
 }

@@ -25,7 +25,8 @@ bool FileSystemProbe::isWritableFileAtPath(const QString &path) const
 std::optional<qint64> FileSystemProbe::freeSpaceAtPath(const QString &path) const
 {
     const QByteArray encoded = QFile::encodeName(path);
-    struct statvfs info {};
+    struct statvfs info
+    { };
     if (encoded.isEmpty() || ::statvfs(encoded.constData(), &info) != 0)
         return std::nullopt;
     return qint64(info.f_bavail) * qint64(info.f_frsize);

@@ -31,7 +31,8 @@ bool showItemsThroughFileManager(const QString &path)
     call << QStringList {QUrl::fromLocalFile(path).toString()} << QString();
     const QDBusMessage reply = bus.call(call, QDBus::Block, showItemsTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        qInfo().noquote() << QStringLiteral("The file manager cannot show %1: %2").arg(path, reply.errorMessage());
+        qInfo().noquote()
+            << QStringLiteral("The file manager cannot show %1: %2").arg(path, reply.errorMessage());
         return false;
     }
     return true;

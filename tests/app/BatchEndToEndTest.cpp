@@ -74,7 +74,8 @@ TEST_F(BatchEndToEnd, PhotosFromAFolderAreWatermarkedAndResized)
     const QString trip = dir.file(QStringLiteral("photos/trip"));
     QStringList names;
     for (int i = 1; i <= 6; ++i) {
-        const QString name = i <= 4 ? QStringLiteral("IMG_%1.jpg").arg(100 + i) : QStringLiteral("day2/IMG_%1.JPG").arg(100 + i);
+        const QString name = i <= 4 ? QStringLiteral("IMG_%1.jpg").arg(100 + i)
+                                    : QStringLiteral("day2/IMG_%1.JPG").arg(100 + i);
         QDir().mkpath(QFileInfo(trip + "/" + name).absolutePath());
         ASSERT_TRUE(landscape(QSize(1200, 800), i).save(trip + "/" + name, "JPEG", 88));
         names << name;
@@ -113,7 +114,8 @@ TEST_F(BatchEndToEnd, PhotosFromAFolderAreWatermarkedAndResized)
     EXPECT_EQ(success->lblInfo()->text(), QStringLiteral("6 photos processed"));
     EXPECT_EQ(success->lblOutputFolderName()->text(), QStringLiteral("chosen"));
     ASSERT_EQ(alerts.requests.size(), 1);
-    EXPECT_EQ(alerts.requests[0].title, Localizer::localizedStringForKey(QStringLiteral("alert.oneSkippedFile.title")));
+    EXPECT_EQ(alerts.requests[0].title,
+        Localizer::localizedStringForKey(QStringLiteral("alert.oneSkippedFile.title")));
     EXPECT_EQ(delegate->pathsToProcess, QStringList {trip + "/broken.jpg"});
     screenshot(QStringLiteral("success.png"));
 

@@ -174,7 +174,10 @@ protected:
     }
 
     /// Lets the event loop deliver the reports until the batch has left the running state.
-    bool waitForBatchEnd() { return testsupport::waitUntil([this] { return !delegate->isProcessing; }); }
+    bool waitForBatchEnd()
+    {
+        return testsupport::waitUntil([this] { return !delegate->isProcessing; });
+    }
 
     void TearDown() override
     {

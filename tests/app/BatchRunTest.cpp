@@ -2,10 +2,10 @@
 
 #include "app/KVMainEditorViewController.h"
 #include "app/KVOutputFolder.h"
-#include "engine/KVBatchSettings.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
 #include "controls/KVProgressIndicator.h"
+#include "engine/KVBatchSettings.h"
 #include "model/Localizer.h"
 #include "platform/UsageStatistics.h"
 #include "support/MessageCapture.h"
@@ -69,7 +69,8 @@ TEST_F(BatchRun, OutputFolderIsTheChosenOneOrANewSubFolder)
         ASSERT_TRUE(folder);
         EXPECT_EQ(*folder, c.expected.isEmpty() ? chosen : chosen + "/" + c.expected);
         EXPECT_TRUE(QFileInfo(*folder).isDir());
-        EXPECT_EQ(reservations.createdFolders(), c.expected.isEmpty() ? QStringList() : QStringList {*folder});
+        EXPECT_EQ(
+            reservations.createdFolders(), c.expected.isEmpty() ? QStringList() : QStringList {*folder});
     }
 }
 
@@ -88,8 +89,7 @@ TEST_F(BatchRun, SubFolderNamesFollowTheSettingsInUse)
     delegate->renameSettings.setIsRenameEnabled(true);
     delegate->optimizeSettings.setIsOptimizeEnabled(true);
     delegate->formatSettings.setIsFormatEnabled(true);
-    EXPECT_EQ(delegate->enabledSettingsNames(),
-        (QStringList {"Optimize", "Format", "Metadata", "Rename"}));
+    EXPECT_EQ(delegate->enabledSettingsNames(), (QStringList {"Optimize", "Format", "Metadata", "Rename"}));
     delegate->watermarks << textWatermark(QStringLiteral("mark"));
     delegate->resizeSettings.width = 10;
     EXPECT_EQ(delegate->enabledSettingsNames(),
@@ -176,7 +176,8 @@ TEST_F(BatchRun, RunsOneJobPerPhotoAndEndsOnTheSuccessScreen)
     testsupport::MessageCapture log;
     delegate->startProcessing();
     platform::UsageStatistics::shared().removeListener(token);
-    EXPECT_TRUE(log.contains(QStringLiteral("Use software renderer: true, max concurrent operation count: 3.")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Use software renderer: true, max concurrent operation count: 3.")));
     EXPECT_EQ(delegate->imageProcessingQueue.maxConcurrentOperationCount(), 3);
     ASSERT_EQ(world->jobs.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -298,7 +299,8 @@ TEST_F(BatchRun, CancelRemovesExactlyWhatTheBatchCreated)
         delegate->startProcessing();
         ASSERT_TRUE(delegate->isProcessing);
         const QString output = *delegate->outputDirectoryPath;
-        // Someone else puts a file into the output folder; two photos are written, the others are still at the gate when the stop comes.
+        // Someone else puts a file into the output folder; two photos are written, the others are still at
+        // the gate when the stop comes.
         QFile::copy(dir.write(QStringLiteral("elsewhere.txt"), "theirs"), output + "/unrelated.txt");
         world->allow(2);
         ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->numberOfFilesProcessed >= 2; }));

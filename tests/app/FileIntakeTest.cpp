@@ -61,9 +61,10 @@ TEST_F(FileIntake, FoldersAreWalkedAndAnimationsRefused)
 {
     const QString trip = dir.file(QStringLiteral("trip"));
     const QStringList accepted {dir.write(QStringLiteral("trip/a.jpg"), "jpeg"),
-        dir.write(QStringLiteral("trip/deep/er/b.JPEG"), "jpeg"), dir.write(QStringLiteral("trip/c.png"), "png"),
-        dir.write(QStringLiteral("trip/d.TIF"), "tiff"), dir.write(QStringLiteral("trip/e.bmp"), "bmp"),
-        dir.write(QStringLiteral("trip/f.heic"), "heic"), gif(QStringLiteral("trip/still.gif"), 1),
+        dir.write(QStringLiteral("trip/deep/er/b.JPEG"), "jpeg"),
+        dir.write(QStringLiteral("trip/c.png"), "png"), dir.write(QStringLiteral("trip/d.TIF"), "tiff"),
+        dir.write(QStringLiteral("trip/e.bmp"), "bmp"), dir.write(QStringLiteral("trip/f.heic"), "heic"),
+        gif(QStringLiteral("trip/still.gif"), 1),
         dir.write(QStringLiteral("trip/x.jpg"), "not a JPEG: accepted by name, fails in the batch"),
         dir.write(QStringLiteral("trip/.hidden/g.jpg"), "jpeg")};
     gif(QStringLiteral("trip/moving.gif"), 2);
@@ -118,7 +119,8 @@ TEST_F(FileIntake, DropsAddNewPhotosOnceAndTellWhenNothingCouldBeAdded)
         delegate->pathsToProcess = c.listed;
         KVMainEditorViewController *editor = delegate->mainEditorVC();
         editor->reloadGalleryWithIndexOfItemToSelect(0);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return c.listed.isEmpty() || editor->selectedIndex() == 0; }));
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return c.listed.isEmpty() || editor->selectedIndex() == 0; }));
 
         delegate->processDraggedOrOpenedItems(c.dropped);
         EXPECT_EQ(delegate->pathsToProcess, c.afterwards);

@@ -131,8 +131,8 @@ bool writeConveyor(const QString &path)
         painter.drawImage(0, frame * conveyorHeight, conveyorFrame(frame));
     painter.end();
     try {
-        vips::VImage image = vips::VImage::new_from_memory(strip.bits(), size_t(strip.sizeInBytes()),
-            strip.width(), strip.height(), 4, VIPS_FORMAT_UCHAR);
+        vips::VImage image = vips::VImage::new_from_memory(
+            strip.bits(), size_t(strip.sizeInBytes()), strip.width(), strip.height(), 4, VIPS_FORMAT_UCHAR);
         // Opaque frames: the alpha band is dropped, and the bands are plain sRGB.
         image = image.extract_band(0, vips::VImage::option()->set("n", 3))
                     .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
@@ -140,7 +140,8 @@ bool writeConveyor(const QString &path)
         image.set("page-height", conveyorHeight);
         image.set("delay", std::vector<int>(frameCount, frameDelayMs));
         image.set("loop", 0);
-        image.gifsave(path.toLocal8Bit().constData(), vips::VImage::option()->set("effort", 10)->set("dither", 0.0)->set("bitdepth", 6));
+        image.gifsave(path.toLocal8Bit().constData(),
+            vips::VImage::option()->set("effort", 10)->set("dither", 0.0)->set("bitdepth", 6));
     } catch (const vips::VError &error) {
         std::fprintf(stderr, "conveyor: %s\n", error.what());
         return false;
