@@ -24,16 +24,10 @@ KVProcessingViewController::KVProcessingViewController(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("processingScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_splitView = new KVSplitView(Qt::Vertical, this);
-    m_splitView->setDividersFixed(true);
-    layout->addWidget(m_splitView);
-
-    auto *content = KVScreenStyle::makeContentPane(m_splitView);
-    auto *column = new QVBoxLayout(content);
-    column->setSpacing(14);
-    column->addStretch(1);
+    const KVScreenStyle::ScreenParts parts = KVScreenStyle::layOutScreen(this, 14);
+    m_splitView = parts.splitView;
+    QWidget *content = parts.content;
+    QVBoxLayout *column = parts.column;
     m_animatedConveyorView = new KVAnimationView(content);
     m_animatedConveyorView->setObjectName(QStringLiteral("animatedConveyorView"));
     m_animatedConveyorView->setFixedSize(180, 80);
@@ -45,16 +39,9 @@ KVProcessingViewController::KVProcessingViewController(QWidget *parent)
     m_progressIndicator = new KVProgressIndicator(content);
     m_progressIndicator->setFixedSize(320, 4);
     column->addWidget(m_progressIndicator, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    m_splitView->addWidget(content);
-
-    QWidget *bar = KVScreenStyle::makeButtonBar(m_splitView);
     m_btnCancel =
-        KVScreenStyle::addBarButton(bar, Localizer::localizedStringForKey(QStringLiteral("button-cancel")));
+        KVScreenStyle::finishScreen(parts, Localizer::localizedStringForKey(QStringLiteral("button-cancel")));
     connect(m_btnCancel, &QPushButton::clicked, this, &KVProcessingViewController::btnCancelAction);
-    m_splitView->addWidget(bar);
-    m_splitView->setStretchFactor(0, 1);
-    m_splitView->setStretchFactor(1, 0);
 
     m_progressIndicator->setDoubleValue(0);
     updateAnimation();

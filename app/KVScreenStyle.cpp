@@ -1,8 +1,11 @@
 #include "app/KVScreenStyle.h"
 
+#include "controls/KVSplitView.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace KVScreenStyle {
 
@@ -38,6 +41,33 @@ QLabel *makeLabel(QWidget *parent, int pixelSize, bool bold, const QColor &colou
 }
 
 } // namespace
+
+ScreenParts layOutScreen(QWidget *screen, int spacing)
+{
+    auto *layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ScreenParts parts;
+    parts.splitView = new KVSplitView(Qt::Vertical, screen);
+    parts.splitView->setDividersFixed(true);
+    layout->addWidget(parts.splitView);
+    parts.content = makeContentPane(parts.splitView);
+    parts.column = new QVBoxLayout(parts.content);
+    parts.column->setSpacing(spacing);
+    parts.column->addStretch(1);
+    return parts;
+}
+
+QPushButton *finishScreen(const ScreenParts &parts, const QString &buttonTitle)
+{
+    parts.column->addStretch(1);
+    parts.splitView->addWidget(parts.content);
+    QWidget *bar = makeButtonBar(parts.splitView);
+    QPushButton *button = addBarButton(bar, buttonTitle);
+    parts.splitView->addWidget(bar);
+    parts.splitView->setStretchFactor(0, 1);
+    parts.splitView->setStretchFactor(1, 0);
+    return button;
+}
 
 QWidget *makeContentPane(QWidget *parent)
 {

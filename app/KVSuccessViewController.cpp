@@ -37,16 +37,10 @@ KVSuccessViewController::KVSuccessViewController(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("successScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_splitView = new KVSplitView(Qt::Vertical, this);
-    m_splitView->setDividersFixed(true);
-    layout->addWidget(m_splitView);
-
-    auto *content = KVScreenStyle::makeContentPane(m_splitView);
-    auto *column = new QVBoxLayout(content);
-    column->setSpacing(12);
-    column->addStretch(1);
+    const KVScreenStyle::ScreenParts parts = KVScreenStyle::layOutScreen(this, 12);
+    m_splitView = parts.splitView;
+    QWidget *content = parts.content;
+    QVBoxLayout *column = parts.column;
     m_imageViewResult = new QLabel(content);
     m_imageViewResult->setAlignment(Qt::AlignCenter);
     column->addWidget(m_imageViewResult);
@@ -80,15 +74,8 @@ KVSuccessViewController::KVSuccessViewController(QWidget *parent)
     connect(m_btnShowInFinder, &QPushButton::clicked, this, &KVSuccessViewController::btnShowInFinderAction);
     boxLayout->addWidget(m_btnShowInFinder, 0, Qt::AlignHCenter);
     column->addWidget(m_box, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    m_splitView->addWidget(content);
-
-    QWidget *bar = KVScreenStyle::makeButtonBar(m_splitView);
-    m_btnDone = KVScreenStyle::addBarButton(bar, text("btnDone.title"));
+    m_btnDone = KVScreenStyle::finishScreen(parts, text("btnDone.title"));
     connect(m_btnDone, &QPushButton::clicked, this, &KVSuccessViewController::btnDoneAction);
-    m_splitView->addWidget(bar);
-    m_splitView->setStretchFactor(0, 1);
-    m_splitView->setStretchFactor(1, 0);
 }
 
 QImage KVSuccessViewController::resultIcon(const QString &name)
