@@ -1,7 +1,11 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppDelegateEditorHost.h"
 #include "app/FeedbackReporter.h"
+#include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
+#include "app/KVProcessingViewController.h"
+#include "app/KVSuccessViewController.h"
 #include "app/Updater.h"
 #include "model/KVFileUTI.h"
 #include "model/KVNotification.h"
@@ -9,6 +13,7 @@
 #include "model/Localizer.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StandardPaths.h"
+#include "platform/StringFormat.h"
 #include "platform/UsageStatistics.h"
 #include "platform/UserDefaults.h"
 
@@ -81,6 +86,18 @@ AppDelegate::AppDelegate(
     presetStore.setDelegate(this);
 
     m_mainEditorController = std::make_unique<KVMainEditorWindowController>(m_defaults);
+    m_editorHost = std::make_unique<AppDelegateEditorHost>(*this);
+    auto *editor = new KVMainEditorViewController(m_editorHost.get());
+    m_mainEditorController->setEditorView(editor);
+    m_mainEditorController->setSelectedIndexProvider([this]() -> std::optional<qint64> {
+        const KVMainEditorViewController *editor = mainEditorVC();
+        if (!editor || editor->selectedIndex() < 0 || editor->selectedIndex() >= pathsToProcess.size())
+            return std::nullopt;
+        return editor->selectedIndex();
+    });
+    m_mainEditorController->setScreenView(KVViewTag::processing, new KVProcessingViewController);
+    m_mainEditorController->setScreenView(KVViewTag::success, new KVSuccessViewController);
+    m_fileIntake = [this](const QStringList &paths) { takeInItems(paths); };
     m_updater = new Updater(m_defaults, this);
     connect(m_updater, &Updater::checkFinished, this,
         [](const Updater::Result &result) { Updater::presentResult(result); });
@@ -94,6 +111,9 @@ AppDelegate::AppDelegate(
 
 AppDelegate::~AppDelegate()
 {
+    // No operation may report into a delegate that is going away.
+    imageProcessingQueue.cancelAllOperations();
+    imageProcessingQueue.waitUntilAllOperationsAreFinished();
     platform::NotificationCenter::defaultCenter().removeObservers(this);
     if (sharedDelegate == this)
         sharedDelegate = nullptr;
@@ -177,7 +197,24 @@ bool AppDelegate::applicationShouldHandleReopen()
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
 {
-    // Nothing can hold the quit up yet: there is no batch to stop and no preset to save.
+    if (isProcessing) {
+        const qint64 batch = m_batchNumber;
+        const QString title = platform::formatString(
+            Localizer::localizedStringForKey(QStringLiteral("alert.imageProcessingInProgress.title")),
+            {KVMainEditorWindowController::applicationName()});
+        const AlertAnswer answer = runSuppressibleAlert(title,
+            Localizer::localizedStringForKey(QStringLiteral("alert.imageProcessingInProgress.info")), false,
+            KVAlertStyle::warning, Localizer::localizedStringForKey(QStringLiteral("button-yes")),
+            Localizer::localizedStringForKey(QStringLiteral("button-no")), QString());
+        if (answer.response != KVModalResponse::firstButton)
+            return TerminateReply::cancel;
+        // The batch may have finished while the question was shown; its output is then complete
+        // and stays.
+        if (isProcessing && batch == m_batchNumber) {
+            doCancelProcessing();
+            resetBatchFields();
+        }
+    }
     return TerminateReply::terminateNow;
 }
 
@@ -191,6 +228,12 @@ bool AppDelegate::requestQuit()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // Ended without the questions (logout, a signal): a running batch is stopped and what it wrote
+    // removed, as when the user stops it.
+    if (isProcessing) {
+        doCancelProcessing();
+        resetBatchFields();
+    }
     platform::NotificationCenter::defaultCenter().removeObservers(this);
     platform::NotificationCenter::defaultCenter().removeObservers(&presetStore);
     m_mainEditorController->saveFrame();
@@ -217,6 +260,17 @@ void AppDelegate::setFileIntake(std::function<void(const QStringList &)> intake)
     m_fileIntake = std::move(intake);
     if (m_fileIntake && !m_pathsAwaitingIntake.isEmpty())
         m_fileIntake(std::exchange(m_pathsAwaitingIntake, {}));
+}
+
+KVMainEditorViewController *AppDelegate::mainEditorVC() const
+{
+    return m_mainEditorController ? m_mainEditorController->mainEditorVC() : nullptr;
+}
+
+void AppDelegate::updateStartButtonState()
+{
+    if (KVMainEditorViewController *editor = mainEditorVC())
+        editor->updateStartButtonState();
 }
 
 void AppDelegate::presetChanged()

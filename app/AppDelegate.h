@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Alerts.h"
+#include "app/KVBatchJob.h"
 #include "app/MainMenu.h"
 #include "model/KVFormatSettings.h"
 #include "model/KVMetadataSettings.h"
@@ -23,8 +24,11 @@
 #include <mutex>
 #include <optional>
 
+class AppDelegateEditorHost;
 class FeedbackReporter;
+class KVMainEditorViewController;
 class KVMainEditorWindowController;
+class KVOutputReservations;
 class QMenu;
 class Updater;
 
@@ -90,6 +94,8 @@ public:
     std::recursive_mutex &batchLock() { return m_batchLock; }
 
     KVMainEditorWindowController *mainEditorController() const { return m_mainEditorController.get(); }
+    /// The editor screen of the main window; null when it has none.
+    KVMainEditorViewController *mainEditorVC() const;
     Updater *updater() const { return m_updater; }
     const MainMenuItems &mainMenuItems() const { return m_menuItems; }
 
@@ -114,12 +120,65 @@ public:
     /// A one-button message for any part of the application.
     void runAlertWithTitle(const QString &title, const QString &info, KVAlertStyle style);
 
-    /// Takes dropped or opened files and folders into the batch through the file intake. Until
-    /// an intake is installed the paths are kept, in order, in `pathsAwaitingIntake`, and handed to
-    /// it when it arrives.
+    /// Takes dropped or opened files and folders into the batch through the file intake
+    /// (`takeInItems` unless another intake was installed). Without an intake the paths are kept,
+    /// in order, in `pathsAwaitingIntake`, and handed to the next one installed.
     void processDraggedOrOpenedItems(const QStringList &paths);
     void setFileIntake(std::function<void(const QStringList &)> intake);
     QStringList pathsAwaitingIntake() const { return m_pathsAwaitingIntake; }
+
+    // File intake (AppDelegateIntake.cpp).
+    /// Adds the photos among `paths` to `pathsToProcess`: folders are walked at every depth and
+    /// recorded in `rootFoldersDictionary`; only the supported types are taken (by name), animated
+    /// GIF images are refused with one alert per call, and a path already listed is not added
+    /// again. Then the gallery shows the list with the first photo taken in selected, or the user
+    /// is told that nothing could be added.
+    void takeInItems(const QStringList &paths);
+    /// Asks for photos and folders and takes them in.
+    void showOpenPanel();
+    /// Removes the entry at `index` of `pathsToProcess`; false when there is none.
+    bool removeImageAt(qint64 index);
+    /// The number of frames of a GIF image; none when it cannot be told.
+    static std::optional<int> gifFrameCount(const QString &path);
+
+    /// Asks the user for photos and folders: the chosen paths, or none when cancelled.
+    using OpenPanelRunner = std::function<std::optional<QStringList>(const QStringList &allowedTypes)>;
+    /// Asks the user for the batch's output folder, starting in the given folder (may be empty):
+    /// the chosen folder, or none when cancelled.
+    using FolderChooser = std::function<std::optional<QString>(const QString &startingFolder)>;
+    /// Replace the dialogs (tests; an empty function restores the dialog).
+    void setOpenPanelRunner(OpenPanelRunner runner);
+    void setFolderChooser(FolderChooser chooser);
+
+    // Batch run (AppDelegateBatch.cpp).
+    /// The names of the settings the batch applies, in the order watermark, resize, optimize,
+    /// format, metadata, rename.
+    QStringList enabledSettingsNames() const;
+    /// Photos are listed and at least one setting would change them.
+    bool canStartProcessing() const;
+    /// Asks for the output folder, checks it, and queues one operation per photo while the
+    /// processing screen shows. Does nothing when no batch can start or one is running.
+    void startProcessing();
+    /// Counts one photo of the running batch; after the last one the success screen shows.
+    void didFinishProcessing(const QString &path, bool successfully);
+    /// Stops the running batch, removes what it wrote and returns to the editor.
+    void cancelProcessing();
+    /// Stops every operation, waits for them and removes what the batch wrote; the batch's fields
+    /// and the screen stay as they are.
+    void doCancelProcessing();
+    /// Removes the files and folders that the batch created, and nothing else.
+    void removeCompletedFiles();
+    /// The number of the batch started last; results of earlier batches are ignored.
+    qint64 batchNumber() const { return m_batchNumber; }
+    /// The reservations of the batch started last; none before the first start.
+    std::shared_ptr<KVOutputReservations> outputReservations() const { return m_outputReservations; }
+
+    /// The operation that processes one photo of a batch.
+    static std::shared_ptr<platform::Operation> makeOperation(const KVBatchJob &job);
+    /// Makes the batch's operations some other way (tests; an empty function restores
+    /// `makeOperation`).
+    using OperationFactory = std::function<std::shared_ptr<platform::Operation>(const KVBatchJob &job)>;
+    void setOperationFactory(OperationFactory factory);
 
     /// Marks the current preset as edited.
     void presetChanged();
@@ -131,11 +190,17 @@ public:
     void fillPresetsMenu() override { }
     void selectPreset(const QString &) override { }
     void loadCurrentPreset() override { }
-    void updateStartButtonState() override { }
+    /// The editor's Start button is enabled when a batch can start.
+    void updateStartButtonState() override;
 
     void bringMainWindowToFront();
 
 private:
+    void reportResult(qint64 batchNumber, const QString &path, bool successfully);
+    void resetBatchFields();
+    std::optional<QString> chooseOutputFolder();
+    void sendBatchStatistics() const;
+
     platform::UserDefaults &m_defaults;
     FeedbackReporter &m_feedbackReporter;
     std::recursive_mutex m_batchLock;
@@ -147,6 +212,12 @@ private:
     QList<QStringList> m_heldOpenRequests;
     std::function<void(const QStringList &)> m_fileIntake;
     QStringList m_pathsAwaitingIntake;
+    std::unique_ptr<AppDelegateEditorHost> m_editorHost;
+    OpenPanelRunner m_openPanelRunner;
+    FolderChooser m_folderChooser;
+    OperationFactory m_operationFactory;
+    qint64 m_batchNumber = 0;
+    std::shared_ptr<KVOutputReservations> m_outputReservations;
 };
 
 /// Asks the user whether usage statistics may be recorded, when the user defaults hold no value

@@ -12,6 +12,8 @@ public:
     virtual ~KVEditorHost() = default;
 
     virtual QStringList &pathsToProcess() = 0;
+    /// Whether the Start button may be pressed; by default, whenever photos are listed.
+    virtual bool canStartProcessing() { return !pathsToProcess().isEmpty(); }
     virtual void showOpenPanel() = 0;
     virtual void startProcessing() = 0;
     /// Shows the file selected in the desktop's file manager.

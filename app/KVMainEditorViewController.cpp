@@ -375,6 +375,7 @@ void KVMainEditorViewController::removeFromGalleryImageAt(qint64 index)
         return;
     const QString removed = m_host->pathsToProcess().takeAt(index);
     m_thumbnailQueue->withdraw(removed);
+    updateStartButtonState();
     // The strip holds one selection; whatever was selected gives way to the photo that takes
     // the removed one's place.
     m_thumbnailCollectionView->deselectAllItems();
@@ -447,6 +448,12 @@ void KVMainEditorViewController::startProcessing()
 {
     if (m_host)
         m_host->startProcessing();
+}
+
+void KVMainEditorViewController::updateStartButtonState()
+{
+    if (m_btnStart)
+        m_btnStart->setEnabled(m_host && m_host->canStartProcessing());
 }
 
 void KVMainEditorViewController::windowScreenChanged()

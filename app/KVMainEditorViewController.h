@@ -70,6 +70,8 @@ public:
     void btnDeleteAtMissingOrInvalidImageViewAction();
     void addToGallery();
     void startProcessing();
+    /// Enables Start when the host can start a batch.
+    void updateStartButtonState();
     void windowScreenChanged();
     /// Rebuilds the preview of `previewImagePath`.
     void changePreview();

@@ -1,6 +1,9 @@
 #include "app/KVMainEditorWindowController.h"
 
 #include "app/AppDelegate.h"
+#include "app/KVMainEditorViewController.h"
+#include "app/KVProcessingViewController.h"
+#include "app/KVSuccessViewController.h"
 #include "model/KVNotification.h"
 #include "model/Localizer.h"
 #include "platform/Bundle.h"
@@ -93,6 +96,21 @@ QWidget *KVMainEditorWindowController::screenView(KVViewTag tag) const
     return m_screens[indexOf(tag)];
 }
 
+KVMainEditorViewController *KVMainEditorWindowController::mainEditorVC() const
+{
+    return qobject_cast<KVMainEditorViewController *>(screenView(KVViewTag::editor));
+}
+
+KVProcessingViewController *KVMainEditorWindowController::processingVC() const
+{
+    return qobject_cast<KVProcessingViewController *>(screenView(KVViewTag::processing));
+}
+
+KVSuccessViewController *KVMainEditorWindowController::successVC() const
+{
+    return qobject_cast<KVSuccessViewController *>(screenView(KVViewTag::success));
+}
+
 void KVMainEditorWindowController::setSelectedIndexProvider(std::function<std::optional<qint64>()> provider)
 {
     m_selectedIndexProvider = std::move(provider);
@@ -127,6 +145,10 @@ void KVMainEditorWindowController::showViewWithTag(KVViewTag tag)
     setWindowTitle(title);
 
     QWidget *view = screenView(tag);
+    if (tag == KVViewTag::processing) {
+        if (KVProcessingViewController *processing = processingVC())
+            processing->prepareForUse();
+    }
     if (view)
         Q_EMIT willShowScreen(tag);
     if (m_currentView) {

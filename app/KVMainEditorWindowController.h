@@ -9,6 +9,9 @@
 #include <functional>
 #include <optional>
 
+class KVMainEditorViewController;
+class KVProcessingViewController;
+class KVSuccessViewController;
 class QTimer;
 class QVBoxLayout;
 
@@ -45,11 +48,17 @@ public:
     QWidget *screenView(KVViewTag tag) const;
     void setEditorView(QWidget *view) { setScreenView(KVViewTag::editor, view); }
 
+    /// The controllers of the three screens, when the screen's view is one.
+    KVMainEditorViewController *mainEditorVC() const;
+    KVProcessingViewController *processingVC() const;
+    KVSuccessViewController *successVC() const;
+
     /// Where the title finds the editor's selected photo (none: no selection).
     void setSelectedIndexProvider(std::function<std::optional<qint64>()> provider);
 
-    /// Shows the screen of `tag` and sets the window title. A screen without a view leaves the
-    /// window without a screen and the current tag as it was.
+    /// Shows the screen of `tag` and sets the window title; the processing screen is prepared for
+    /// a new batch first. A screen without a view leaves the window without a screen and the
+    /// current tag as it was.
     void showViewWithTag(KVViewTag tag);
 
     /// The application's name from the bundle, else "Korvane".

@@ -1,6 +1,7 @@
 // Prints how long writing one large photo takes per output type, and the peak memory of the process.
 // Usage: bench_output [width height [repeats]]
 
+#include "BenchImages.h"
 #include "platform/ImageDestination.h"
 #include "platform/VipsRuntime.h"
 
@@ -22,19 +23,6 @@ long peakMemoryMiB()
     return usage.ru_maxrss / 1024;
 }
 
-// A photo-like image: smooth gradients with fine noise, so that encoders have real work.
-vips::VImage photo(int width, int height)
-{
-    vips::VImage xyz = vips::VImage::xyz(width, height);
-    vips::VImage x = xyz.extract_band(0).linear(255.0 / width, 0);
-    vips::VImage y = xyz.extract_band(1).linear(255.0 / height, 0);
-    vips::VImage noise = vips::VImage::gaussnoise(width, height, vips::VImage::option()->set("sigma", 12.0));
-    return vips::VImage::bandjoin({x + noise, y + noise, (x + y) / 2 - noise})
-        .cast(VIPS_FORMAT_UCHAR)
-        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
-        .copy_memory();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -46,7 +34,7 @@ int main(int argc, char **argv)
     const int height = argc > 2 ? std::atoi(argv[2]) : 4000;
     const int repeats = argc > 3 ? std::atoi(argv[3]) : 3;
     QTemporaryDir dir;
-    const vips::VImage image = photo(width, height);
+    const vips::VImage image = benchimages::photo(width, height);
     std::printf("image %d x %d, vips threads %d, peak memory before writing %ld MiB\n", width, height,
         vips_concurrency_get(), peakMemoryMiB());
 

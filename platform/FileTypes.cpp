@@ -1,5 +1,7 @@
 #include "platform/FileTypes.h"
 
+#include "platform/Files.h"
+
 #include <QFile>
 
 #include <array>
@@ -90,6 +92,35 @@ std::optional<QString> typeOfFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return typeOfData(file.read(512));
+}
+
+std::optional<QString> typeOfFileName(const QString &path)
+{
+    struct Extension
+    {
+        const char *extension;
+        const char *type;
+    };
+    static constexpr std::array<Extension, 12> extensions = {{
+        {"jpg", jpeg},
+        {"jpeg", jpeg},
+        {"jpe", jpeg},
+        {"png", png},
+        {"gif", gif},
+        {"tif", tiff},
+        {"tiff", tiff},
+        {"bmp", bmp},
+        {"dib", bmp},
+        {"heic", heic},
+        {"heif", heif},
+        {"hif", heif},
+    }};
+    const QString extension = Files::pathExtension(path).toLower();
+    for (const Extension &entry : extensions) {
+        if (extension == QLatin1String(entry.extension))
+            return QString::fromLatin1(entry.type);
+    }
+    return std::nullopt;
 }
 
 } // namespace platform::FileTypes

@@ -27,6 +27,11 @@ std::optional<QString> typeOfFile(const QString &path);
 /// The type identifier of image file contents, from their first bytes (512 are enough).
 std::optional<QString> typeOfData(const QByteArray &data);
 
+/// The type identifier the desktop gives a file by its name alone: its extension, in any case
+/// ("jpg", "jpeg" and "jpe" are JPEG; "tif" and "tiff" TIFF; "bmp" and "dib" BMP; "heic" HEIC;
+/// "heif" and "hif" HEIF). None for any other name. The file is not read.
+std::optional<QString> typeOfFileName(const QString &path);
+
 } // namespace FileTypes
 
 } // namespace platform

@@ -93,6 +93,7 @@ TEST_F(AppDelegateLaunch, HandedOverFilesReachTheIntakeAfterLaunch)
 
 TEST_F(AppDelegateLaunch, PathsWaitForAnIntakeThatArrivesLater)
 {
+    delegate->setFileIntake({});
     delegate->applicationDidFinishLaunching();
     delegate->processDraggedOrOpenedItems({QStringLiteral("/a.jpg")});
     delegate->openFiles({QStringLiteral("/b.jpg")});

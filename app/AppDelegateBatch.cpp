@@ -1,0 +1,362 @@
+// The batch run of the application delegate: starting a batch into a chosen folder, counting the
+// results of its operations, ending it on the success screen, and stopping it with the removal of
+// what it wrote.
+#include "app/AppDelegate.h"
+
+#include "app/KVMainEditorViewController.h"
+#include "app/KVMainEditorWindowController.h"
+#include "app/KVNumbrelEvent.h"
+#include "app/KVOpenPanel.h"
+#include "app/KVOutputFolder.h"
+#include "app/KVProcessingViewController.h"
+#include "app/KVSuccessViewController.h"
+#include "engine/KVBatchSettings.h"
+#include "engine/KVImageProcessingOperation.h"
+#include "engine/KVOutputReservations.h"
+#include "model/KVUserDefaultsKeys.h"
+#include "model/Localizer.h"
+#include "platform/FileSystemProbe.h"
+#include "platform/Files.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QWidget>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace {
+
+/// The least room a batch needs on the output folder's file system, in bytes.
+constexpr qint64 minimumFreeSpace = 1000000;
+
+QString text(const char *key)
+{
+    return Localizer::localizedStringForKey(QString::fromLatin1(key));
+}
+
+bool anyWatermarkTakesEffect(const KVWatermarkList &watermarks)
+{
+    return std::any_of(watermarks.begin(), watermarks.end(),
+        [](const std::shared_ptr<KVWatermark> &watermark) { return watermark && watermark->isCorrect(); });
+}
+
+bool resizeCounts(const KVResizeSettings &settings)
+{
+    return settings.isResizeEnabled() && settings.isCorrect();
+}
+
+QString watermarkTypeName(KVWatermarkType type)
+{
+    switch (type) {
+    case KVWatermarkType::text:
+        return QStringLiteral("text");
+    case KVWatermarkType::image:
+        return QStringLiteral("image");
+    case KVWatermarkType::datestamp:
+        return QStringLiteral("datestamp");
+    case KVWatermarkType::script:
+        return QStringLiteral("script");
+    }
+    return QStringLiteral("text");
+}
+
+QString resizeTypeName(KVResizeType type)
+{
+    switch (type) {
+    case KVResizeType::byWidth:
+        return QStringLiteral("width");
+    case KVResizeType::byHeight:
+        return QStringLiteral("height");
+    case KVResizeType::percentage:
+        return QStringLiteral("percent");
+    case KVResizeType::freeSize:
+        return QStringLiteral("freeSize");
+    case KVResizeType::byMaxSize:
+        return QStringLiteral("maxSize");
+    }
+    return QStringLiteral("width");
+}
+
+QString outputTypeName(KVFormatSettings::KVOutputType type)
+{
+    using Type = KVFormatSettings::KVOutputType;
+    switch (type) {
+    case Type::dontChange:
+        return QStringLiteral("dontChange");
+    case Type::JPEG:
+        return QStringLiteral("jpeg");
+    case Type::PNG:
+        return QStringLiteral("png");
+    case Type::GIF:
+        return QStringLiteral("gif");
+    case Type::BMP:
+        return QStringLiteral("bmp");
+    case Type::TIFF:
+        return QStringLiteral("tiff");
+    }
+    return QStringLiteral("dontChange");
+}
+
+/// An edit still being typed in a field is committed (the field loses the focus) before the batch
+/// reads the settings.
+void commitPendingEdits()
+{
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+}
+
+} // namespace
+
+QStringList AppDelegate::enabledSettingsNames() const
+{
+    QStringList names;
+    if (anyWatermarkTakesEffect(watermarks))
+        names << text("outputFolderName.watermark");
+    if (resizeCounts(resizeSettings))
+        names << text("outputFolderName.resize");
+    if (optimizeSettings.isOptimizeEnabled())
+        names << text("outputFolderName.optimize");
+    if (formatSettings.isFormatEnabled())
+        names << text("outputFolderName.format");
+    if (metadataSettings.isMetadataEnabled())
+        names << text("outputFolderName.metadata");
+    if (renameSettings.isRenameEnabled())
+        names << text("outputFolderName.rename");
+    return names;
+}
+
+bool AppDelegate::canStartProcessing() const
+{
+    if (pathsToProcess.isEmpty())
+        return false;
+    return optimizeSettings.isOptimizeEnabled() || formatSettings.isFormatEnabled()
+        || metadataSettings.isMetadataEnabled() || renameSettings.isRenameEnabled()
+        || anyWatermarkTakesEffect(watermarks) || resizeCounts(resizeSettings);
+}
+
+std::optional<QString> AppDelegate::chooseOutputFolder()
+{
+    QString startingFolder;
+    if (rootFoldersDictionary.size() > 1) {
+        if (savePath && platform::Files::fileExists(*savePath))
+            startingFolder = *savePath;
+        else
+            startingFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    } else if (!pathsToProcess.isEmpty()) {
+        startingFolder = platform::Files::deletingLastPathComponent(pathsToProcess.first());
+    }
+    return m_folderChooser ? m_folderChooser(startingFolder)
+                           : KVOpenPanel::chooseOutputFolder(startingFolder);
+}
+
+void AppDelegate::startProcessing()
+{
+    commitPendingEdits();
+    if (isProcessing || !canStartProcessing())
+        return;
+    outputDirectoryPath.reset();
+
+    const std::optional<QString> chosen = chooseOutputFolder();
+    if (!chosen || chosen->isEmpty())
+        return;
+    const QString chosenFolder = platform::Files::withoutTrailingSlashes(*chosen);
+    const platform::FileSystemProbe &probe = platform::FileSystemProbe::current();
+    if (!probe.isWritableFileAtPath(chosenFolder)) {
+        runAlertWithTitle(text("alert.noWritePermissions.title"), text("alert.noWritePermissions.info"),
+            KVAlertStyle::critical);
+        return;
+    }
+    if (const std::optional<qint64> free = probe.freeSpaceAtPath(chosenFolder);
+        free && *free < minimumFreeSpace) {
+        runAlertWithTitle(text("alert.notEnoughDiskSpace.title"), text("alert.notEnoughDiskSpace.info"),
+            KVAlertStyle::critical);
+        return;
+    }
+    if (!savePath || *savePath != chosenFolder) {
+        savePath = chosenFolder;
+        presetChanged();
+    }
+
+    auto reservations = std::make_shared<KVOutputReservations>(&m_batchLock);
+    const std::optional<QString> outputFolder =
+        KVOutputFolder::outputFolder(chosenFolder, enabledSettingsNames(), *reservations);
+    if (!outputFolder) {
+        runAlertWithTitle(text("alert.noWritePermissions.title"), text("alert.noWritePermissions.info"),
+            KVAlertStyle::critical);
+        return;
+    }
+    outputDirectoryPath = *outputFolder;
+    KVOutputFolder::assignRootFolders(rootFoldersDictionary, *outputFolder);
+
+    const qint64 batch = ++m_batchNumber;
+    m_outputReservations = reservations;
+    isProcessing = true;
+    m_mainEditorController->showViewWithTag(KVViewTag::processing);
+    {
+        std::lock_guard lock(m_batchLock);
+        numberOfFilesProcessed = 0;
+        numberOfFilesFailed = 0;
+        failedToProcessPaths.clear();
+        outputPaths.clear();
+    }
+
+    const int width = batchQueueWidth(m_defaults);
+    const bool softwareRenderer = m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::useSoftwareRenderer));
+    qInfo().noquote() << QStringLiteral("Use software renderer: %1, max concurrent operation count: %2.")
+                             .arg(softwareRenderer ? QStringLiteral("true") : QStringLiteral("false"))
+                             .arg(width);
+    imageProcessingQueue.setMaxConcurrentOperationCount(width);
+    sendBatchStatistics();
+
+    // Every operation reads this copy of the settings; edits made while the batch runs cannot
+    // reach it.
+    const std::shared_ptr<const KVBatchSettings> settings = KVBatchSettings::snapshot(watermarks,
+        resizeSettings, optimizeSettings, formatSettings, metadataSettings, renameSettings,
+        rootFoldersDictionary, m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::cmEnabled)));
+    const qint64 firstSerialNumber =
+        renameSettings.isRenameEnabled() ? renameSettings.startingNumber.value_or(0) : 0;
+    const QPointer<AppDelegate> self(this);
+    const QStringList paths = pathsToProcess;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString path = paths.at(i);
+        KVBatchJob job;
+        job.path = path;
+        job.serialNumber = firstSerialNumber + i;
+        job.outputDirectoryPath = *outputFolder;
+        job.settings = settings;
+        job.reservations = reservations;
+        job.completionHandler = [self, batch, path] {
+            if (self)
+                self->reportResult(batch, path, true);
+        };
+        job.failureHandler = [self, batch, path] {
+            if (self)
+                self->reportResult(batch, path, false);
+        };
+        imageProcessingQueue.addOperation(m_operationFactory ? m_operationFactory(job) : makeOperation(job));
+    }
+}
+
+void AppDelegate::sendBatchStatistics() const
+{
+    using P = KVNumbrelEventParameterName;
+    sendUsageEvent(KVNumbrelEvent::processFiles,
+        {{P::count, qint64(pathsToProcess.size())}, {P::watermarkCount, qint64(watermarks.size())}});
+    if (watermarks.isEmpty())
+        sendUsageEvent(
+            KVNumbrelEvent::watermark, {{P::state, 0}, {P::type, QStringLiteral("text")}, {P::lockSize, 0}});
+    for (const std::shared_ptr<KVWatermark> &watermark : watermarks) {
+        if (!watermark)
+            continue;
+        sendUsageEvent(KVNumbrelEvent::watermark,
+            {{P::state, 1}, {P::type, watermarkTypeName(watermark->type())},
+                {P::lockSize, watermark->adjustsSizeProportionallyToImage() ? 1 : 0}});
+    }
+    sendUsageEvent(KVNumbrelEvent::resize,
+        {{P::state, resizeSettings.isResizeEnabled() ? 1 : 0},
+            {P::type, resizeTypeName(resizeSettings.resizeType)},
+            {P::dontEnlarge, resizeSettings.dontEnlargeSmallerImages ? 1 : 0}});
+    sendUsageEvent(KVNumbrelEvent::optimize, {{P::state, optimizeSettings.isOptimizeEnabled() ? 1 : 0}});
+    using Options = KVMetadataSettings::KVMetadataOptions;
+    const Options kept = metadataSettings.metadataOptions;
+    sendUsageEvent(KVNumbrelEvent::metadata,
+        {{P::state, metadataSettings.isMetadataEnabled() ? 1 : 0},
+            {P::gps, kept.contains(Options::gps()) ? 1 : 0},
+            {P::camera, kept.contains(Options::camera()) ? 1 : 0},
+            {P::copyright, kept.contains(Options::copyright()) ? 1 : 0},
+            {P::all, kept.rawValue == Options::all().rawValue ? 1 : 0}});
+    const bool converts = formatSettings.isFormatEnabled()
+        && formatSettings.fileType != KVFormatSettings::KVOutputType::dontChange;
+    sendUsageEvent(KVNumbrelEvent::convert,
+        {{P::state, converts ? 1 : 0},
+            {P::format,
+                formatSettings.isFormatEnabled() ? outputTypeName(formatSettings.fileType)
+                                                 : QStringLiteral("dontChange")}});
+    sendUsageEvent(KVNumbrelEvent::rename, {{P::state, renameSettings.isRenameEnabled() ? 1 : 0}});
+}
+
+void AppDelegate::didFinishProcessing(const QString &path, bool successfully)
+{
+    reportResult(m_batchNumber, path, successfully);
+}
+
+void AppDelegate::reportResult(qint64 batchNumber, const QString &path, bool successfully)
+{
+    // A result of a batch that was stopped, or of one before it, belongs to no running batch.
+    if (batchNumber != m_batchNumber || !isProcessing)
+        return;
+    qint64 processed = 0;
+    qint64 failed = 0;
+    {
+        std::lock_guard lock(m_batchLock);
+        processed = ++numberOfFilesProcessed;
+        if (!successfully) {
+            failedToProcessPaths.append(path);
+            ++numberOfFilesFailed;
+        }
+        failed = numberOfFilesFailed;
+    }
+    const qint64 total = pathsToProcess.size();
+    KVMainEditorWindowController *window = m_mainEditorController.get();
+    if (KVProcessingViewController *processing = window->processingVC())
+        processing->updateProgress(processed, total);
+    if (processed < total)
+        return;
+
+    // The last photo: the lock is no longer held, since the success screen may ask the user.
+    isProcessing = false;
+    window->showViewWithTag(KVViewTag::success);
+    const QString folder = outputDirectoryPath.value_or(QString());
+    outputDirectoryPath.reset();
+    if (KVSuccessViewController *success = window->successVC())
+        success->updateTotalCount(total, failed, folder);
+}
+
+void AppDelegate::cancelProcessing()
+{
+    doCancelProcessing();
+    resetBatchFields();
+    m_mainEditorController->showViewWithTag(KVViewTag::editor);
+    updateStartButtonState();
+}
+
+void AppDelegate::doCancelProcessing()
+{
+    // Results still on their way to the main thread belong to a stopped batch from now on.
+    ++m_batchNumber;
+    imageProcessingQueue.cancelAllOperations();
+    imageProcessingQueue.waitUntilAllOperationsAreFinished();
+    removeCompletedFiles();
+}
+
+void AppDelegate::removeCompletedFiles()
+{
+    if (!outputDirectoryPath || !m_outputReservations)
+        return;
+    m_outputReservations->removeCreatedItems();
+}
+
+void AppDelegate::resetBatchFields()
+{
+    std::lock_guard lock(m_batchLock);
+    isProcessing = false;
+    numberOfFilesProcessed = 0;
+    numberOfFilesFailed = 0;
+    failedToProcessPaths.clear();
+    outputPaths.clear();
+    outputDirectoryPath.reset();
+}
+
+std::shared_ptr<platform::Operation> AppDelegate::makeOperation(const KVBatchJob &job)
+{
+    return std::make_shared<KVImageProcessingOperation>(job.path, job.serialNumber, job.outputDirectoryPath,
+        job.settings, job.reservations, job.completionHandler, job.failureHandler);
+}
+
+void AppDelegate::setOperationFactory(OperationFactory factory)
+{
+    m_operationFactory = std::move(factory);
+}

@@ -1,0 +1,29 @@
+#include "app/AppDelegateEditorHost.h"
+
+#include "app/AppDelegate.h"
+#include "platform/Workspace.h"
+
+QStringList &AppDelegateEditorHost::pathsToProcess()
+{
+    return m_delegate.pathsToProcess;
+}
+
+bool AppDelegateEditorHost::canStartProcessing()
+{
+    return m_delegate.canStartProcessing();
+}
+
+void AppDelegateEditorHost::showOpenPanel()
+{
+    m_delegate.showOpenPanel();
+}
+
+void AppDelegateEditorHost::startProcessing()
+{
+    m_delegate.startProcessing();
+}
+
+void AppDelegateEditorHost::selectFileInFileViewer(const QString &path)
+{
+    platform::Workspace::selectFile(path);
+}

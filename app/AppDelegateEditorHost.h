@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/KVEditorHost.h"
+
+class AppDelegate;
+
+/// The main editor's view of the application delegate: the delegate's photo list, its open panel
+/// and batch start, and the desktop's file manager.
+class AppDelegateEditorHost : public KVEditorHost
+{
+public:
+    explicit AppDelegateEditorHost(AppDelegate &delegate)
+        : m_delegate(delegate)
+    { }
+
+    QStringList &pathsToProcess() override;
+    bool canStartProcessing() override;
+    void showOpenPanel() override;
+    void startProcessing() override;
+    void selectFileInFileViewer(const QString &path) override;
+
+private:
+    AppDelegate &m_delegate;
+};

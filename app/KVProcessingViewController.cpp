@@ -1,0 +1,94 @@
+#include "app/KVProcessingViewController.h"
+
+#include "app/AppDelegate.h"
+#include "app/KVScreenStyle.h"
+#include "controls/KVAnimationView.h"
+#include "controls/KVImageExtras.h"
+#include "controls/KVProgressIndicator.h"
+#include "controls/KVSplitView.h"
+#include "model/Localizer.h"
+#include "platform/StringFormat.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+/// The value the bar shows before the first photo is done: all but empty.
+constexpr double preparedProgress = 0.0001;
+
+} // namespace
+
+KVProcessingViewController::KVProcessingViewController(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("processingScreen"));
+    const KVScreenStyle::ScreenParts parts = KVScreenStyle::layOutScreen(this, 14);
+    m_splitView = parts.splitView;
+    QWidget *content = parts.content;
+    QVBoxLayout *column = parts.column;
+    m_animatedConveyorView = new KVAnimationView(content);
+    m_animatedConveyorView->setObjectName(QStringLiteral("animatedConveyorView"));
+    m_animatedConveyorView->setFixedSize(180, 80);
+    column->addWidget(m_animatedConveyorView, 0, Qt::AlignHCenter);
+    m_lblProcessing = KVScreenStyle::makeTitleLabel(content);
+    column->addWidget(m_lblProcessing);
+    m_lblInfo = KVScreenStyle::makeInfoLabel(content);
+    column->addWidget(m_lblInfo);
+    m_progressIndicator = new KVProgressIndicator(content);
+    m_progressIndicator->setFixedSize(320, 4);
+    column->addWidget(m_progressIndicator, 0, Qt::AlignHCenter);
+    m_btnCancel =
+        KVScreenStyle::finishScreen(parts, Localizer::localizedStringForKey(QStringLiteral("button-cancel")));
+    connect(m_btnCancel, &QPushButton::clicked, this, &KVProcessingViewController::btnCancelAction);
+
+    m_progressIndicator->setDoubleValue(0);
+    updateAnimation();
+    m_lblProcessing->setText(Localizer::localizedStringForKey(QStringLiteral("lblProcessing")));
+    const AppDelegate *delegate = AppDelegate::shared();
+    m_lblInfo->setText(progressText(0, delegate ? delegate->pathsToProcess.size() : 1));
+}
+
+QString KVProcessingViewController::progressText(qint64 done, qint64 total)
+{
+    return platform::formatString(
+        Localizer::localizedStringForKey(QStringLiteral("progressFormat")), {done, total});
+}
+
+void KVProcessingViewController::updateAnimation(const QString &path)
+{
+    KVImageExtras::AnimationFrames animation = KVImageExtras::cgImageOfFrame(path, conveyorFrameTime);
+    if (animation.frames.isEmpty())
+        return;
+    // The frames are drawn for screens with two pixels per point.
+    if (path.contains(QStringLiteral("@2x"))) {
+        for (QImage &frame : animation.frames)
+            frame.setDevicePixelRatio(2.0);
+    }
+    m_animatedConveyorView->setAnimation(animation);
+}
+
+void KVProcessingViewController::prepareForUse()
+{
+    const AppDelegate *delegate = AppDelegate::shared();
+    if (!delegate)
+        return;
+    m_lblInfo->setText(progressText(0, delegate->pathsToProcess.size()));
+    m_progressIndicator->setDoubleValue(preparedProgress);
+    m_animatedConveyorView->resume();
+}
+
+void KVProcessingViewController::updateProgress(qint64 done, qint64 total)
+{
+    m_lblInfo->setText(progressText(done, total));
+    if (total == 0)
+        return;
+    m_progressIndicator->setDoubleValue(double(done) / double(total) * 100.0);
+}
+
+void KVProcessingViewController::btnCancelAction()
+{
+    if (AppDelegate *delegate = AppDelegate::shared())
+        delegate->cancelProcessing();
+}

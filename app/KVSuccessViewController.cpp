@@ -1,0 +1,145 @@
+#include "app/KVSuccessViewController.h"
+
+#include "app/AppDelegate.h"
+#include "app/KVMainEditorViewController.h"
+#include "app/KVMainEditorWindowController.h"
+#include "app/KVScreenStyle.h"
+#include "controls/KVSplitView.h"
+#include "model/Localizer.h"
+#include "platform/Files.h"
+#include "platform/StringFormat.h"
+#include "platform/Workspace.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The separator grey of the line and the box's border.
+const QColor separatorGrey = QColor::fromRgbF(0.2, 0.2, 0.2, 1.0);
+
+QString text(const char *key)
+{
+    return Localizer::localizedStringForKey(QString::fromLatin1(key));
+}
+
+QString formatted(const char *key, const QVariantList &arguments)
+{
+    return platform::formatString(text(key), arguments);
+}
+
+} // namespace
+
+KVSuccessViewController::KVSuccessViewController(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("successScreen"));
+    const KVScreenStyle::ScreenParts parts = KVScreenStyle::layOutScreen(this, 12);
+    m_splitView = parts.splitView;
+    QWidget *content = parts.content;
+    QVBoxLayout *column = parts.column;
+    m_imageViewResult = new QLabel(content);
+    m_imageViewResult->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_imageViewResult);
+    m_lblSuccess = KVScreenStyle::makeTitleLabel(content);
+    m_lblSuccess->setText(text("success.title"));
+    column->addWidget(m_lblSuccess);
+    m_lblInfo = KVScreenStyle::makeInfoLabel(content);
+    column->addWidget(m_lblInfo);
+
+    m_horizontalLine = new QFrame(content);
+    m_horizontalLine->setFixedSize(320, 2);
+    m_horizontalLine->setStyleSheet(QStringLiteral("background-color: %1;").arg(separatorGrey.name()));
+    column->addWidget(m_horizontalLine, 0, Qt::AlignHCenter);
+
+    m_box = new QFrame(content);
+    m_box->setObjectName(QStringLiteral("outputFolderBox"));
+    m_box->setStyleSheet(QStringLiteral("#outputFolderBox { border: 1px solid %1; border-radius: 4px; }")
+                             .arg(separatorGrey.name()));
+    auto *boxLayout = new QVBoxLayout(m_box);
+    boxLayout->setContentsMargins(24, 12, 24, 12);
+    m_lblOutputFolderName = KVScreenStyle::makeInfoLabel(m_box);
+    boxLayout->addWidget(m_lblOutputFolderName);
+    m_btnShowInFinder = new QPushButton(text("showInFinder"), m_box);
+    m_btnShowInFinder->setFlat(true);
+    m_btnShowInFinder->setCursor(Qt::PointingHandCursor);
+    QFont linkFont = m_btnShowInFinder->font();
+    linkFont.setPixelSize(13);
+    linkFont.setUnderline(true);
+    m_btnShowInFinder->setFont(linkFont);
+    m_btnShowInFinder->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; }"));
+    connect(m_btnShowInFinder, &QPushButton::clicked, this, &KVSuccessViewController::btnShowInFinderAction);
+    boxLayout->addWidget(m_btnShowInFinder, 0, Qt::AlignHCenter);
+    column->addWidget(m_box, 0, Qt::AlignHCenter);
+    m_btnDone = KVScreenStyle::finishScreen(parts, text("btnDone.title"));
+    connect(m_btnDone, &QPushButton::clicked, this, &KVSuccessViewController::btnDoneAction);
+}
+
+QImage KVSuccessViewController::resultIcon(const QString &name)
+{
+    QImage icon(QStringLiteral(":/images/%1@2x.png").arg(name));
+    if (!icon.isNull())
+        icon.setDevicePixelRatio(2.0);
+    return icon;
+}
+
+void KVSuccessViewController::updateTotalCount(
+    qint64 total, qint64 failed, const QString &outputDirectoryPath)
+{
+    const bool allFailed = failed == total;
+    m_lblSuccess->setText(text(allFailed ? "failure.title" : "success.title"));
+    if (allFailed)
+        m_lblInfo->setText(formatted("success.infoFormat", {qint64(0)}));
+    else if (total - failed == 1)
+        m_lblInfo->setText(text("success.info.oneImageProcessed"));
+    else
+        m_lblInfo->setText(formatted("success.infoFormat", {total - failed}));
+    m_resultIconName = allFailed ? QStringLiteral("failedCheckIcon") : QStringLiteral("successCheckIcon");
+    m_imageViewResult->setPixmap(QPixmap::fromImage(resultIcon(m_resultIconName)));
+    m_lblOutputFolderName->setText(platform::Files::lastPathComponent(outputDirectoryPath));
+    m_outputDirectoryPath = outputDirectoryPath;
+
+    AppDelegate *delegate = AppDelegate::shared();
+    if (failed >= 1 && delegate) {
+        const QString applicationName = KVMainEditorWindowController::applicationName();
+        if (failed == 1) {
+            delegate->runAlertWithTitle(text("alert.oneSkippedFile.title"),
+                formatted("alert.oneSkippedFile.info", {applicationName}), KVAlertStyle::critical);
+        } else {
+            delegate->runAlertWithTitle(formatted("alert.skippedFiles.title", {failed}),
+                formatted("alert.skippedFiles.info", {applicationName}), KVAlertStyle::critical);
+        }
+    }
+    if (delegate) {
+        delegate->pathsToProcess = delegate->failedToProcessPaths;
+        delegate->rootFoldersDictionary.clear();
+    }
+}
+
+void KVSuccessViewController::btnDoneAction()
+{
+    AppDelegate *delegate = AppDelegate::shared();
+    if (!delegate)
+        return;
+    KVMainEditorWindowController *window = delegate->mainEditorController();
+    if (KVMainEditorViewController *editor = delegate->mainEditorVC())
+        editor->reloadGalleryAfterProcessingComplete();
+    delegate->updateStartButtonState();
+    window->showViewWithTag(KVViewTag::editor);
+}
+
+void KVSuccessViewController::btnShowInFinderAction()
+{
+    if (!m_outputDirectoryPath)
+        return;
+    if (platform::Files::fileExists(*m_outputDirectoryPath)) {
+        platform::Workspace::selectFile(*m_outputDirectoryPath);
+        return;
+    }
+    if (AppDelegate *delegate = AppDelegate::shared())
+        delegate->runAlertWithTitle(text("alert.folderDoesNotExist.title"),
+            text("alert.folderDoesNotExist.info"), KVAlertStyle::informational);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class KVSplitView;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+/// The screen the main window shows when a batch has finished: how many photos were processed,
+/// a result icon, the output folder's name with a link that shows it in the file manager, and
+/// Done, which leads back to the editor. Photos that could not be processed are reported in an
+/// alert and stay in the list; every other photo leaves it.
+class KVSuccessViewController : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KVSuccessViewController(QWidget *parent = nullptr);
+
+    KVSplitView *splitView() const { return m_splitView; }
+    QLabel *lblSuccess() const { return m_lblSuccess; }
+    QLabel *lblInfo() const { return m_lblInfo; }
+    QFrame *horizontalLine() const { return m_horizontalLine; }
+    QFrame *box() const { return m_box; }
+    QPushButton *btnDone() const { return m_btnDone; }
+    QLabel *lblOutputFolderName() const { return m_lblOutputFolderName; }
+    QPushButton *btnShowInFinder() const { return m_btnShowInFinder; }
+    QLabel *imageViewResult() const { return m_imageViewResult; }
+    std::optional<QString> outputDirectoryPath() const { return m_outputDirectoryPath; }
+    /// The name of the icon shown: "successCheckIcon" or "failedCheckIcon".
+    QString resultIconName() const { return m_resultIconName; }
+
+    /// Fills the screen for a finished batch of `total` photos of which `failed` failed, written
+    /// to `outputDirectoryPath`; tells the user about the failed photos, and leaves only them in
+    /// the application's photo list.
+    void updateTotalCount(qint64 total, qint64 failed, const QString &outputDirectoryPath);
+
+    /// The icon of the given name from the application's images.
+    static QImage resultIcon(const QString &name);
+
+public Q_SLOTS:
+    void btnDoneAction();
+    void btnShowInFinderAction();
+
+private:
+    KVSplitView *m_splitView = nullptr;
+    QLabel *m_lblSuccess = nullptr;
+    QLabel *m_lblInfo = nullptr;
+    QFrame *m_horizontalLine = nullptr;
+    QFrame *m_box = nullptr;
+    QPushButton *m_btnDone = nullptr;
+    QLabel *m_lblOutputFolderName = nullptr;
+    QPushButton *m_btnShowInFinder = nullptr;
+    QLabel *m_imageViewResult = nullptr;
+    std::optional<QString> m_outputDirectoryPath;
+    QString m_resultIconName;
+};

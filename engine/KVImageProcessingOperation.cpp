@@ -1,0 +1,372 @@
+#include "engine/KVImageProcessingOperation.h"
+
+#include "engine/ImageOrientation.h"
+#include "engine/KVImageProcessor.h"
+#include "engine/KVImageSaver.h"
+#include "engine/KVJpegTools.h"
+#include "engine/KVMetadataPreparation.h"
+#include "engine/KVOutputFileType.h"
+#include "engine/KVOutputPath.h"
+#include "engine/KVPreviewHelper.h"
+#include "platform/FileTypes.h"
+#include "platform/Files.h"
+#include "platform/ImageProperties.h"
+#include "platform/ImageSource.h"
+#include "platform/MainThread.h"
+#include "platform/TemporaryOutputFile.h"
+
+#include <QFile>
+#include <QtDebug>
+
+#include <cerrno>
+#include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::FileTypes::typeOfFile;
+using OutputType = KVFormatSettings::KVOutputType;
+
+namespace {
+
+// The orientation the source's pixels are stored in, as its metadata says (and as the output's
+// metadata will say again); 1 when missing or not one of the eight values.
+int storedOrientation(const platform::ImageProperties &properties)
+{
+    const qint64 value = properties.orientation.value_or(1);
+    return value >= 1 && value <= 8 ? int(value) : 1;
+}
+
+bool isJpeg(const std::optional<QString> &type)
+{
+    return type == QLatin1String(platform::FileTypes::jpeg);
+}
+
+bool isPng(const std::optional<QString> &type)
+{
+    return type == QLatin1String(platform::FileTypes::png);
+}
+
+// Copies a file's bytes to `target` through a temporary file beside it, keeping the source's
+// modification time; nothing is left at `target` when the copy fails or is cancelled.
+bool copyFile(const QString &source, const QString &target, const std::function<bool()> &isCancelled)
+{
+    const int input = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (input < 0)
+        return false;
+    struct stat status
+    { };
+    platform::TemporaryOutputFile output(target);
+    bool ok = ::fstat(input, &status) == 0 && output.isValid();
+    std::vector<char> buffer(1 << 20);
+    while (ok && !isCancelled()) {
+        const ssize_t count = ::read(input, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            ok = count == 0;
+            break;
+        }
+        for (ssize_t written = 0; ok && written < count;) {
+            const ssize_t result =
+                ::write(output.descriptor(), buffer.data() + written, size_t(count - written));
+            if (result < 0 && errno == EINTR)
+                continue;
+            ok = result > 0;
+            written += ok ? result : 0;
+        }
+    }
+    ::close(input);
+    if (!ok || isCancelled())
+        return false;
+    const timespec times[2] = {status.st_atim, status.st_mtim};
+    ::futimens(output.descriptor(), times);
+    return output.commit();
+}
+
+} // namespace
+
+KVImageProcessingOperation::KVImageProcessingOperation(QString imagePath, qint64 serialNumber,
+    QString outputDirectoryPath, std::shared_ptr<const KVBatchSettings> settings,
+    std::shared_ptr<KVOutputReservations> reservations, Handler completionHandler, Handler failureHandler)
+    : m_imagePath(std::move(imagePath))
+    , m_serialNumber(serialNumber)
+    , m_outputDirectoryPath(std::move(outputDirectoryPath))
+    , m_settings(std::move(settings))
+    , m_reservations(std::move(reservations))
+    , m_completionHandler(std::move(completionHandler))
+    , m_failureHandler(std::move(failureHandler))
+{ }
+
+std::optional<QString> KVImageProcessingOperation::outputPath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_outputPath;
+}
+
+std::shared_ptr<platform::ChildProcess> KVImageProcessingOperation::optimizationProcess() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_optimizationProcess;
+}
+
+void KVImageProcessingOperation::setOptimizationProcess(std::shared_ptr<platform::ChildProcess> process)
+{
+    std::lock_guard lock(m_mutex);
+    m_optimizationProcess = std::move(process);
+}
+
+void KVImageProcessingOperation::setCancellationPointObserverForTesting(std::function<void(int)> observer)
+{
+    m_cancellationPointObserver = std::move(observer);
+}
+
+void KVImageProcessingOperation::cancel()
+{
+    platform::Operation::cancel();
+    m_cancelled->store(true);
+    std::shared_ptr<platform::ChildProcess> process = optimizationProcess();
+    if (process)
+        process->terminate();
+}
+
+void KVImageProcessingOperation::main()
+{
+    // Nothing may leave a worker thread; a surprise becomes this photo's failure.
+    try {
+        processImage();
+    } catch (const std::exception &error) {
+        qWarning("Processing %s failed: %s", qPrintable(m_imagePath), error.what());
+        didFail();
+    } catch (...) {
+        qWarning("Processing %s failed", qPrintable(m_imagePath));
+        didFail();
+    }
+}
+
+bool KVImageProcessingOperation::cancellationPoint()
+{
+    if (m_cancellationPointObserver)
+        m_cancellationPointObserver(++m_cancellationPoints);
+    return isCancelled();
+}
+
+void KVImageProcessingOperation::processImage()
+{
+    if (cancellationPoint())
+        return;
+    if (!platform::Files::fileExists(m_imagePath)) {
+        didFail();
+        return;
+    }
+    // Reading the header tells whether the file is an image this engine can decode.
+    const std::optional<platform::ImageSource> source = platform::ImageSource::open(m_imagePath);
+    if (!source || !m_settings || !m_reservations) {
+        didFail();
+        return;
+    }
+    if (m_settings->copiesInsteadOfRendering())
+        copySource();
+    else
+        renderOutput(*source);
+}
+
+void KVImageProcessingOperation::copySource()
+{
+    const std::optional<QString> outputPath = reserveOutputPath(platform::Files::pathExtension(m_imagePath));
+    if (!outputPath) {
+        didFail();
+        return;
+    }
+    if (cancellationPoint())
+        return;
+    if (!copyFile(m_imagePath, *outputPath, [this] { return isCancelled(); })) {
+        if (!isCancelled())
+            didFail();
+        return;
+    }
+    if (!m_settings->optimizeSettings.isOptimizeEnabled()) {
+        didFinish();
+        return;
+    }
+    const std::optional<QString> type = typeOfFile(m_imagePath);
+    if (!isJpeg(type) && !isPng(type)) {
+        didFinish();
+        return;
+    }
+    optimizeOutput(*outputPath);
+}
+
+void KVImageProcessingOperation::renderOutput(const platform::ImageSource &source)
+{
+    const KVBatchSettings &settings = *m_settings;
+    if (cancellationPoint())
+        return;
+    const platform::ImageProperties properties = platform::ImageProperties::readFromFile(m_imagePath);
+    const int orientation = storedOrientation(properties);
+    const bool turnsSides = orientation >= 5;
+
+    // Decoded as a stream, and for a resize only as large as the target needs (JPEG decodes at
+    // 1/2, 1/4 or 1/8 as long as that still covers it). The target comes from the whole upright photo.
+    const bool resizes = settings.resizeCounts();
+    const QSize uprightSize = turnsSides ? source.info().size.transposed() : source.info().size;
+    const QSize target =
+        resizes ? KVPreviewHelper::targetSize(settings.resizeSettings, uprightSize) : QSize();
+    platform::LoadOptions loading;
+    loading.access = platform::PixelAccess::sequential;
+    if (resizes)
+        loading.minimumSize = turnsSides ? target.transposed() : target;
+    const std::optional<platform::Image> decoded = source.image(loading);
+    if (!decoded) {
+        didFail();
+        return;
+    }
+    const bool reduced = decoded->size() != source.info().size;
+    platform::Image image = orientation != 1 ? fixOrientation(*decoded, orientation) : *decoded;
+
+    if (cancellationPoint())
+        return;
+    if (resizes) {
+        if (std::optional<platform::Image> scaled = image.scaled(target.width(), target.height())) {
+            image = *scaled;
+        } else if (reduced) {
+            // The reduced decode is no photo of the asked size; better no output than a wrong one.
+            didFail();
+            return;
+        }
+    }
+
+    if (cancellationPoint())
+        return;
+    if (settings.anyWatermarkTakesEffect()) {
+        for (const KVWatermark &watermark : settings.watermarks) {
+            image = KVImageProcessor::shared().applyWatermark(watermark, image, m_imagePath);
+            if (cancellationPoint())
+                return;
+        }
+    }
+
+    // Back to the stored layout, which the orientation value kept in the metadata describes.
+    if (orientation != 1) {
+        const std::optional<platform::Image> stored = image.unoriented(orientation);
+        if (!stored) {
+            didFail();
+            return;
+        }
+        image = *stored;
+    }
+
+    OutputType outputType = OutputType::dontChange;
+    bool keepOriginalQuality = true;
+    double quality = 0.8;
+    if (settings.formatSettings.isFormatEnabled()) {
+        outputType = settings.formatSettings.fileType;
+        keepOriginalQuality = settings.formatSettings.keepOriginalQuality;
+        quality = double(settings.formatSettings.quality) / 100.0;
+    }
+    const std::optional<QString> sourceType = typeOfFile(m_imagePath);
+
+    // The compression quality travels with the metadata of JPEG output from a JPEG source. JPEG
+    // output from any other source takes the user's quality when the original one is not kept.
+    std::optional<double> compressionQuality;
+    const bool jpegOutput = outputType == OutputType::dontChange || outputType == OutputType::JPEG;
+    if (jpegOutput && isJpeg(sourceType)) {
+        if (!keepOriginalQuality)
+            compressionQuality = quality;
+        else if (const double estimate = KVJpegTools::estimateJpegQuality(m_imagePath); estimate > 0)
+            compressionQuality = estimate / 100.0;
+        if (compressionQuality)
+            m_jpegQuality.store(*compressionQuality);
+    } else if (!keepOriginalQuality) {
+        m_jpegQuality.store(quality);
+    }
+
+    const KVOutputFileType output = KVOutputFileType::forOutputType(outputType, m_imagePath, sourceType);
+    const std::optional<QString> outputPath = reserveOutputPath(output.pathExtension);
+    if (!outputPath) {
+        didFail();
+        return;
+    }
+    if (cancellationPoint())
+        return;
+
+    const std::optional<platform::ImageProperties> outputProperties = KVMetadataPreparation::outputProperties(
+        properties, KVMetadataPreparation::keptKinds(settings.metadataSettings), compressionQuality);
+    KVSaveContext context;
+    context.sourceFormat = source.info().format;
+    context.anyWatermarkTakesEffect = settings.anyWatermarkTakesEffect();
+    context.colorManagementEnabled = settings.colorManagementEnabled;
+    context.jpegQuality = m_jpegQuality.load();
+    context.isCancelled = [this] { return isCancelled(); };
+    QString error;
+    const bool saved =
+        KVImageSaver::saveImage(image, outputProperties, *outputPath, output.fileType, context, &error);
+    if (!saved && !isCancelled())
+        qWarning("Cannot write %s: %s", qPrintable(*outputPath), qPrintable(error));
+
+    const bool optimizes = saved && settings.optimizeSettings.isOptimizeEnabled()
+        && ((isJpeg(sourceType) && jpegOutput)
+            || (isPng(sourceType)
+                && (outputType == OutputType::dontChange || outputType == OutputType::PNG)));
+    if (optimizes) {
+        optimizeOutput(*outputPath);
+        return;
+    }
+    if (cancellationPoint())
+        return;
+    if (saved)
+        didFinish();
+    else
+        didFail();
+}
+
+void KVImageProcessingOperation::optimizeOutput(const QString &outputPath)
+{
+    if (cancellationPoint())
+        return;
+    const bool ran =
+        KVOptimizerRunner::runOptimizer(outputPath, m_settings->optimizeSettings.optimizeLevel, *this);
+    if (cancellationPoint())
+        return;
+    if (ran)
+        didFinish();
+    else
+        didFail();
+}
+
+std::optional<QString> KVImageProcessingOperation::reserveOutputPath(const QString &extension)
+{
+    KVOutputPath::Request request;
+    request.imagePath = m_imagePath;
+    request.serialNumber = m_serialNumber;
+    request.outputDirectoryPath = m_outputDirectoryPath;
+    request.renameSettings = m_settings->renameSettings;
+    request.rootFoldersDictionary = m_settings->rootFoldersDictionary;
+    std::optional<QString> path =
+        KVOutputPath::determineOutputPathWithPathExtension(request, extension, *m_reservations);
+    std::lock_guard lock(m_mutex);
+    m_outputPath = path;
+    return path;
+}
+
+void KVImageProcessingOperation::didFinish()
+{
+    report(m_completionHandler);
+}
+
+void KVImageProcessingOperation::didFail()
+{
+    report(m_failureHandler);
+}
+
+void KVImageProcessingOperation::report(const Handler &handler)
+{
+    // One report at most, and none once cancelled: checked here and again on the main thread,
+    // since a cancel can arrive while the report is on its way.
+    if (isCancelled() || m_reported.exchange(true) || !handler)
+        return;
+    platform::mainThread::post([handler, cancelled = m_cancelled] {
+        if (!cancelled->load())
+            handler();
+    });
+}

@@ -1,0 +1,64 @@
+#include "platform/Workspace.h"
+
+#include "platform/Files.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMutex>
+#include <QUrl>
+#include <QtDebug>
+
+namespace platform::Workspace {
+
+namespace {
+
+// The file manager may have to start first (bus activation).
+constexpr int showItemsTimeoutMs = 5000;
+
+QMutex revealerMutex;
+std::function<bool(const QString &)> revealerForTesting;
+
+bool showItemsThroughFileManager(const QString &path)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("ShowItems"));
+    call << QStringList {QUrl::fromLocalFile(path).toString()} << QString();
+    const QDBusMessage reply = bus.call(call, QDBus::Block, showItemsTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        qInfo().noquote()
+            << QStringLiteral("The file manager cannot show %1: %2").arg(path, reply.errorMessage());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool selectFile(const QString &path)
+{
+    std::function<bool(const QString &)> revealer;
+    {
+        QMutexLocker lock(&revealerMutex);
+        revealer = revealerForTesting;
+    }
+    if (revealer)
+        return revealer(path);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (showItemsThroughFileManager(absolute))
+        return true;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(Files::deletingLastPathComponent(absolute)));
+}
+
+void setRevealerForTesting(std::function<bool(const QString &path)> revealer)
+{
+    QMutexLocker lock(&revealerMutex);
+    revealerForTesting = std::move(revealer);
+}
+
+} // namespace platform::Workspace

@@ -1,0 +1,140 @@
+// A whole batch as a user runs it: photos taken in from a folder, Start pressed, the output folder
+// answered, the real processing of every photo, the success screen, and Done.
+#include "AppDelegateFixture.h"
+#include "ScriptedAlertRunner.h"
+
+#include "app/KVMainEditorViewController.h"
+#include "app/KVProcessingViewController.h"
+#include "app/KVSuccessViewController.h"
+#include "model/Localizer.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QDirIterator>
+#include <QImageReader>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QtTest/QTest>
+
+namespace {
+
+/// A landscape photo of `size`: sky, sun, hills and a little grain, different for each seed.
+QImage landscape(QSize size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QImage photo(size, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor::fromHsv(200 + random.bounded(20), 120, 230));
+    sky.setColorAt(1, QColor::fromHsv(30 + random.bounded(20), 60, 250));
+    painter.fillRect(photo.rect(), sky);
+    painter.setBrush(QColor(250, 220, 120));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(size.width() * (0.2 + random.bounded(0.6)), size.height() * 0.25), 40, 40);
+    for (int layer = 0; layer < 3; ++layer) {
+        QPainterPath hills;
+        hills.moveTo(0, size.height());
+        for (int x = 0; x <= size.width(); x += size.width() / 8)
+            hills.lineTo(x, size.height() * (0.45 + 0.15 * layer) + random.bounded(60));
+        hills.lineTo(size.width(), size.height());
+        painter.setBrush(QColor::fromHsv(100 + 10 * layer, 120, 150 - 35 * layer));
+        painter.drawPath(hills);
+    }
+    painter.end();
+    for (int i = 0; i < size.width() * size.height() / 20; ++i) {
+        const int x = random.bounded(size.width());
+        const int y = random.bounded(size.height());
+        photo.setPixelColor(x, y, QColor(photo.pixel(x, y)).lighter(100 + random.bounded(20)));
+    }
+    return photo;
+}
+
+class BatchEndToEnd : public AppDelegateFixture
+{
+protected:
+    /// Saves the window's picture under KORVANE_SCREENSHOT_DIR, when that is set.
+    void screenshot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            window().grab().save(QDir(folder).filePath(name));
+    }
+};
+
+} // namespace
+
+TEST_F(BatchEndToEnd, PhotosFromAFolderAreWatermarkedAndResized)
+{
+    ScriptedAlertRunner alerts;
+    const QString trip = dir.file(QStringLiteral("photos/trip"));
+    QStringList names;
+    for (int i = 1; i <= 6; ++i) {
+        const QString name = i <= 4 ? QStringLiteral("IMG_%1.jpg").arg(100 + i)
+                                    : QStringLiteral("day2/IMG_%1.JPG").arg(100 + i);
+        QDir().mkpath(QFileInfo(trip + "/" + name).absolutePath());
+        ASSERT_TRUE(landscape(QSize(1200, 800), i).save(trip + "/" + name, "JPEG", 88));
+        names << name;
+    }
+    dir.write(QStringLiteral("photos/trip/broken.jpg"), "not a photo at all");
+    dir.write(QStringLiteral("photos/trip/notes.txt"), "list of places");
+    const QString output = dir.file(QStringLiteral("chosen"));
+    QDir().mkpath(output);
+    testsupport::ScopedEnv answer("KORVANE_TEST_OUTPUT_FOLDER", output.toUtf8());
+
+    window().resize(1000, 680);
+    window().show();
+    delegate->applicationDidFinishLaunching();
+    delegate->openFiles({trip});
+    ASSERT_EQ(delegate->pathsToProcess.size(), 7);
+    KVMainEditorViewController *editor = delegate->mainEditorVC();
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->btnStart()->isEnabled()); // nothing would change the photos yet
+
+    auto watermark = std::make_shared<KVWatermark>();
+    watermark->setText(QStringLiteral("© Korvane"));
+    delegate->watermarks = {watermark};
+    delegate->resizeSettings.setIsResizeEnabled(true);
+    delegate->resizeSettings.width = 600;
+    delegate->updateStartButtonState();
+    ASSERT_TRUE(editor->btnStart()->isEnabled());
+    screenshot(QStringLiteral("editor.png"));
+
+    QTest::mouseClick(editor->btnStart(), Qt::LeftButton);
+    ASSERT_EQ(window().currentViewTag(), KVViewTag::processing);
+    screenshot(QStringLiteral("processing.png"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->isProcessing; }, 120000));
+
+    EXPECT_EQ(window().currentViewTag(), KVViewTag::success);
+    KVSuccessViewController *success = window().successVC();
+    EXPECT_EQ(success->lblInfo()->text(), QStringLiteral("6 photos processed"));
+    EXPECT_EQ(success->lblOutputFolderName()->text(), QStringLiteral("chosen"));
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests[0].title,
+        Localizer::localizedStringForKey(QStringLiteral("alert.oneSkippedFile.title")));
+    EXPECT_EQ(delegate->pathsToProcess, QStringList {trip + "/broken.jpg"});
+    screenshot(QStringLiteral("success.png"));
+
+    // The output mirrors the added folder; every photo is a JPEG 600 pixels wide.
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QImageReader reader(output + "/trip/" + name);
+        EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+        EXPECT_EQ(reader.size(), QSize(600, 400));
+    }
+    QStringList written;
+    QDirIterator it(output, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        written << it.next();
+    EXPECT_EQ(written.size(), 6);
+    if (const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR"); !folder.isEmpty())
+        QFile::copy(output + "/trip/" + names.first(), QDir(folder).filePath(QStringLiteral("output.jpg")));
+
+    QTest::mouseClick(success->btnDone(), Qt::LeftButton);
+    EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return editor->selectedIndex() == 0; }));
+}

@@ -1,0 +1,160 @@
+#include "BatchFixture.h"
+
+#include "app/KVProcessingViewController.h"
+#include "app/KVSuccessViewController.h"
+#include "controls/KVAnimationView.h"
+#include "controls/KVProgressIndicator.h"
+#include "controls/KVSplitView.h"
+#include "model/Localizer.h"
+#include "platform/Workspace.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+namespace {
+
+QString text(const char *key)
+{
+    return Localizer::localizedStringForKey(QString::fromLatin1(key));
+}
+
+using BatchScreens = BatchFixture;
+
+} // namespace
+
+// The processing screen counts the photos of the batch and fills its bar as they finish; the
+// conveyor plays the application's 40-frame animation.
+TEST_F(BatchScreens, ProcessingScreenShowsTheProgress)
+{
+    KVProcessingViewController *screen = window().processingVC();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->lblProcessing()->text(), text("lblProcessing"));
+    EXPECT_EQ(screen->btnCancel()->text(), text("button-cancel"));
+    EXPECT_TRUE(screen->splitView()->dividersFixed());
+    const KVImageExtras::AnimationFrames &conveyor = screen->animatedConveyorView()->animation();
+    EXPECT_EQ(conveyor.frames.size(), 40);
+    EXPECT_NEAR(conveyor.duration, 1.2, 1e-9);
+    EXPECT_EQ(screen->animatedConveyorView()->frameInterval(), 30);
+
+    struct Step
+    {
+        qint64 done, total;
+        const char *line;
+        double bar;
+    };
+    const Step steps[] = {{3, 8, "3 of 8 photos done", 37.5}, {0, 0, "0 of 0 photos done", 37.5},
+        {8, 8, "8 of 8 photos done", 100}};
+    for (const Step &step : steps) {
+        screen->updateProgress(step.done, step.total);
+        EXPECT_EQ(screen->lblInfo()->text(), step.line);
+        EXPECT_DOUBLE_EQ(screen->progressIndicator()->doubleValue(), step.bar);
+    }
+    // Shown for a new batch, it starts again from zero of the photos now listed.
+    delegate->pathsToProcess = {"/a.jpg", "/b.jpg"};
+    window().showViewWithTag(KVViewTag::processing);
+    EXPECT_EQ(screen->lblInfo()->text(), QStringLiteral("0 of 2 photos done"));
+    EXPECT_DOUBLE_EQ(screen->progressIndicator()->doubleValue(), 0.0001);
+
+    // A missing animation leaves the conveyor as it was.
+    screen->updateAnimation(dir.file(QStringLiteral("missing.gif")));
+    EXPECT_EQ(screen->animatedConveyorView()->animation().frames.size(), 40);
+}
+
+TEST_F(BatchScreens, CancelOnTheProcessingScreenStopsTheBatch)
+{
+    listPhotos({"a.jpg"});
+    delegate->metadataSettings.setIsMetadataEnabled(true);
+    chosenFolder = makeFolder(QStringLiteral("out"));
+    world->setGateOpen(false);
+    window().show();
+    delegate->startProcessing();
+    ASSERT_EQ(window().currentViewTag(), KVViewTag::processing);
+    QTest::mouseClick(window().processingVC()->btnCancel(), Qt::LeftButton);
+    EXPECT_FALSE(delegate->isProcessing);
+    EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
+}
+
+// The success screen's texts, icon and alert for each kind of result, and the photo list it leaves.
+TEST_F(BatchScreens, SuccessScreenReportsTheResult)
+{
+    struct Case
+    {
+        qint64 total, failed;
+        const char *title;
+        QString info;
+        const char *icon;
+        QString alertTitle; // empty: no alert
+        QString alertInfo;
+    };
+    const Case cases[] = {
+        {10, 0, "success.title", "10 photos processed", "successCheckIcon", {}, {}},
+        {10, 9, "success.title", text("success.info.oneImageProcessed"), "successCheckIcon",
+            "9 photos were skipped",
+            "Korvane could not process them. They stay in the list, so that you can check them."},
+        {5, 1, "success.title", "4 photos processed", "successCheckIcon", text("alert.oneSkippedFile.title"),
+            "Korvane could not process it. It stays in the list, so that you can check it."},
+        {3, 3, "failure.title", "0 photos processed", "failedCheckIcon", "3 photos were skipped", {}},
+        {0, 0, "failure.title", "0 photos processed", "failedCheckIcon", {}, {}},
+    };
+    KVSuccessViewController *screen = window().successVC();
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(KVSuccessViewController::resultIcon(QStringLiteral("successCheckIcon")).isNull());
+    EXPECT_FALSE(KVSuccessViewController::resultIcon(QStringLiteral("failedCheckIcon")).isNull());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.total << "/" << c.failed);
+        alerts.requests.clear();
+        QStringList failedPaths;
+        for (qint64 i = 0; i < c.failed; ++i)
+            failedPaths << QStringLiteral("/photos/%1.jpg").arg(i);
+        delegate->pathsToProcess = {"/photos/kept.jpg"};
+        delegate->failedToProcessPaths = failedPaths;
+        delegate->rootFoldersDictionary = {{"/photos", "/out/photos"}};
+
+        screen->updateTotalCount(c.total, c.failed, QStringLiteral("/out/[Watermark]"));
+        EXPECT_EQ(screen->lblSuccess()->text(), text(c.title));
+        EXPECT_EQ(screen->lblInfo()->text(), c.info);
+        EXPECT_EQ(screen->resultIconName(), c.icon);
+        EXPECT_EQ(screen->lblOutputFolderName()->text(), QStringLiteral("[Watermark]"));
+        if (c.alertTitle.isEmpty()) {
+            EXPECT_TRUE(alerts.requests.isEmpty());
+        } else {
+            ASSERT_EQ(alerts.requests.size(), 1);
+            EXPECT_EQ(alerts.requests[0].title, c.alertTitle);
+            if (!c.alertInfo.isEmpty())
+                EXPECT_EQ(alerts.requests[0].info, c.alertInfo);
+            EXPECT_EQ(alerts.requests[0].style, KVAlertStyle::critical);
+        }
+        EXPECT_EQ(delegate->pathsToProcess, failedPaths);
+        EXPECT_TRUE(delegate->rootFoldersDictionary.isEmpty());
+    }
+}
+
+// Show in File Manager reveals the output folder, or says that it is gone; Done returns to the
+// editor.
+TEST_F(BatchScreens, SuccessScreenLeadsToTheFolderAndBack)
+{
+    QStringList revealed;
+    platform::Workspace::setRevealerForTesting([&](const QString &path) {
+        revealed << path;
+        return true;
+    });
+    KVSuccessViewController *screen = window().successVC();
+    const QString output = makeFolder(QStringLiteral("out"));
+    window().showViewWithTag(KVViewTag::success);
+    screen->updateTotalCount(1, 0, output);
+    QTest::mouseClick(screen->btnShowInFinder(), Qt::LeftButton);
+    EXPECT_EQ(revealed, QStringList {output});
+    EXPECT_TRUE(alerts.requests.isEmpty());
+
+    QDir(output).removeRecursively();
+    screen->btnShowInFinderAction();
+    EXPECT_EQ(revealed.size(), 1);
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests[0].title, text("alert.folderDoesNotExist.title"));
+    EXPECT_EQ(alerts.requests[0].style, KVAlertStyle::informational);
+    platform::Workspace::setRevealerForTesting({});
+
+    screen->btnDoneAction();
+    EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
+}

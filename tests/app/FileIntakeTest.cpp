@@ -1,0 +1,176 @@
+#include "AppDelegateFixture.h"
+#include "ScriptedAlertRunner.h"
+
+#include "app/KVMainEditorViewController.h"
+#include "model/Localizer.h"
+#include "support/ImageFixtures.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString text(const char *key)
+{
+    return Localizer::localizedStringForKey(QString::fromLatin1(key));
+}
+
+class FileIntake : public AppDelegateFixture
+{
+protected:
+    /// A GIF of `frames` frames at `name` inside the temporary folder.
+    QString gif(const QString &name, int frames)
+    {
+        vips::VImage strip = fixtures::uniform(4, 4 * frames, {200, 30, 30});
+        strip = strip.copy();
+        strip.set("page-height", 4);
+        QDir().mkpath(QFileInfo(dir.file(name)).absolutePath());
+        return fixtures::write(strip, dir.file(name));
+    }
+
+    QStringList alertTitles() const
+    {
+        QStringList titles;
+        for (const AlertRequest &request : alerts.requests)
+            titles << request.title;
+        return titles;
+    }
+
+    static QStringList sorted(QStringList paths)
+    {
+        paths.sort();
+        return paths;
+    }
+
+    ScriptedAlertRunner alerts;
+};
+
+} // namespace
+
+TEST_F(FileIntake, GifFramesAreCounted)
+{
+    EXPECT_EQ(AppDelegate::gifFrameCount(gif(QStringLiteral("one.gif"), 1)), 1);
+    EXPECT_EQ(AppDelegate::gifFrameCount(gif(QStringLiteral("two.gif"), 2)), 2);
+    EXPECT_EQ(AppDelegate::gifFrameCount(dir.write(QStringLiteral("text.gif"), "GIF? no")), std::nullopt);
+}
+
+// A dropped folder is walked at every depth: photos of the supported types are taken by their
+// names, animations are refused with one alert, and the folder is recorded with itself as value.
+TEST_F(FileIntake, FoldersAreWalkedAndAnimationsRefused)
+{
+    const QString trip = dir.file(QStringLiteral("trip"));
+    const QStringList accepted {dir.write(QStringLiteral("trip/a.jpg"), "jpeg"),
+        dir.write(QStringLiteral("trip/deep/er/b.JPEG"), "jpeg"),
+        dir.write(QStringLiteral("trip/c.png"), "png"), dir.write(QStringLiteral("trip/d.TIF"), "tiff"),
+        dir.write(QStringLiteral("trip/e.bmp"), "bmp"), dir.write(QStringLiteral("trip/f.heic"), "heic"),
+        gif(QStringLiteral("trip/still.gif"), 1),
+        dir.write(QStringLiteral("trip/x.jpg"), "not a JPEG: accepted by name, fails in the batch"),
+        dir.write(QStringLiteral("trip/.hidden/g.jpg"), "jpeg")};
+    gif(QStringLiteral("trip/moving.gif"), 2);
+    gif(QStringLiteral("trip/also-moving.gif"), 3);
+    dir.write(QStringLiteral("trip/notes.txt"), "text");
+    dir.write(QStringLiteral("trip/h.heif"), "heif");
+    dir.write(QStringLiteral("trip/no-extension"), "jpeg");
+    QDir().mkpath(dir.file(QStringLiteral("trip/folder.jpg")));
+    QFile::link(trip, trip + "/loop"); // a link back up is not followed
+    const QString empty = dir.file(QStringLiteral("empty"));
+    QDir().mkpath(empty);
+
+    delegate->processDraggedOrOpenedItems({trip + "/", empty, dir.file(QStringLiteral("missing.jpg"))});
+    EXPECT_EQ(sorted(delegate->pathsToProcess), sorted(accepted));
+    EXPECT_EQ(delegate->rootFoldersDictionary, (QMap<QString, QString> {{trip, trip}}));
+    EXPECT_EQ(alertTitles(), QStringList {text("alert.animatedFileFound.title")});
+    EXPECT_EQ(alerts.requests[0].style, KVAlertStyle::critical);
+
+    KVMainEditorViewController *editor = delegate->mainEditorVC();
+    EXPECT_FALSE(editor->btnRemoveFromGallery()->isHidden());
+    EXPECT_FALSE(editor->btnStart()->isEnabled()); // no setting is on yet
+    EXPECT_TRUE(testsupport::waitUntil([&] { return editor->selectedIndex() == 0; }));
+}
+
+// What each drop adds, which alerts it raises and which photo the gallery selects.
+TEST_F(FileIntake, DropsAddNewPhotosOnceAndTellWhenNothingCouldBeAdded)
+{
+    const QString a = dir.write(QStringLiteral("a.jpg"), "jpeg");
+    const QString b = dir.write(QStringLiteral("b.png"), "png");
+    const QString c = dir.write(QStringLiteral("c.jpg"), "jpeg");
+    const QString text_ = dir.write(QStringLiteral("notes.txt"), "text");
+    const QString moving = gif(QStringLiteral("moving.gif"), 2);
+    const QString animated = text("alert.animatedFileFound.title");
+    const QString unsupported = text("alert.unsupportedFileFormat.title");
+    struct Case
+    {
+        const char *name;
+        QStringList listed, dropped, afterwards, alerts;
+        qint64 selected;
+    };
+    const Case cases[] = {
+        {"unsupported on an empty list", {}, {text_}, {}, {unsupported}, -1},
+        {"only animations on an empty list", {}, {moving}, {}, {animated, unsupported}, -1},
+        {"unsupported on a listed photo", {a}, {text_}, {a}, {}, 0},
+        {"a photo already listed", {a, b, c}, {b}, {a, b, c}, {}, 1},
+        {"new and listed photos", {a}, {c, a, b}, {a, c, b}, {}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeDelegate();
+        alerts.requests.clear();
+        delegate->pathsToProcess = c.listed;
+        KVMainEditorViewController *editor = delegate->mainEditorVC();
+        editor->reloadGalleryWithIndexOfItemToSelect(0);
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return c.listed.isEmpty() || editor->selectedIndex() == 0; }));
+
+        delegate->processDraggedOrOpenedItems(c.dropped);
+        EXPECT_EQ(delegate->pathsToProcess, c.afterwards);
+        EXPECT_EQ(alertTitles(), c.alerts);
+        if (c.selected >= 0)
+            EXPECT_TRUE(testsupport::waitUntil([&] { return editor->selectedIndex() == c.selected; }));
+    }
+}
+
+// The recorded folders are forgotten by the first intake after the list was emptied.
+TEST_F(FileIntake, AnEmptiedListForgetsItsFolders)
+{
+    const QString trip = dir.file(QStringLiteral("trip"));
+    dir.write(QStringLiteral("trip/a.jpg"), "jpeg");
+    const QString single = dir.write(QStringLiteral("single.jpg"), "jpeg");
+    delegate->processDraggedOrOpenedItems({trip});
+    ASSERT_EQ(delegate->rootFoldersDictionary.size(), 1);
+
+    delegate->processDraggedOrOpenedItems({single}); // the list is not empty: the folder stays
+    EXPECT_EQ(delegate->rootFoldersDictionary.size(), 1);
+    delegate->pathsToProcess.clear();
+    delegate->processDraggedOrOpenedItems({single});
+    EXPECT_TRUE(delegate->rootFoldersDictionary.isEmpty());
+    EXPECT_EQ(delegate->pathsToProcess, QStringList {single});
+}
+
+TEST_F(FileIntake, RemovingAnEntryChecksTheIndex)
+{
+    delegate->pathsToProcess = {"/a.jpg", "/b.jpg"};
+    for (qint64 index : {qint64(-1), qint64(2)})
+        EXPECT_FALSE(delegate->removeImageAt(index));
+    EXPECT_TRUE(delegate->removeImageAt(0));
+    EXPECT_EQ(delegate->pathsToProcess, QStringList {"/b.jpg"});
+}
+
+// The open panel's choice goes through the same intake; a cancelled panel adds nothing.
+TEST_F(FileIntake, TheOpenPanelFeedsTheIntake)
+{
+    const QString a = dir.write(QStringLiteral("a.jpg"), "jpeg");
+    std::optional<QStringList> answer;
+    QStringList offeredTypes;
+    delegate->setOpenPanelRunner([&](const QStringList &types) {
+        offeredTypes = types;
+        return answer;
+    });
+    delegate->showOpenPanel();
+    EXPECT_TRUE(delegate->pathsToProcess.isEmpty());
+    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_EQ(offeredTypes, delegate->supportedFileTypes);
+    answer = QStringList {a};
+    delegate->mainEditorVC()->addToGallery();
+    EXPECT_EQ(delegate->pathsToProcess, QStringList {a});
+}
