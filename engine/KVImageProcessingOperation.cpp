@@ -222,12 +222,17 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
         return;
     }
     const bool reduced = decoded->size() != source.info().size;
-    platform::Image image = orientation != 1 ? fixOrientation(*decoded, orientation) : *decoded;
+    platform::Image image = *decoded;
 
     if (cancellationPoint())
         return;
+    // Scaled in the stored layout to the upright target turned with it, then turned upright: the
+    // Lanczos scale is separable, so this gives the pixels of turning first, while the decoded photo
+    // streams straight into the scale and only the smaller image is turned.
     if (resizes) {
-        if (std::optional<platform::Image> scaled = image.scaled(target.width(), target.height())) {
+        const QSize storedTarget = turnsSides ? target.transposed() : target;
+        if (std::optional<platform::Image> scaled =
+                image.scaled(storedTarget.width(), storedTarget.height())) {
             image = *scaled;
         } else if (reduced) {
             // The reduced decode is no photo of the asked size; better no output than a wrong one.
@@ -235,6 +240,8 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
             return;
         }
     }
+    if (orientation != 1)
+        image = fixOrientation(image, orientation);
 
     if (cancellationPoint())
         return;
