@@ -29,6 +29,10 @@ using OutputType = KVFormatSettings::KVOutputType;
 
 namespace {
 
+// The largest photo that is held in memory while its watermarks are composited (a few tens of
+// megabytes); larger ones stay streamed.
+constexpr qint64 maximumPixelsHeldForMarks = 8'000'000;
+
 // The orientation the source's pixels are stored in, as its metadata says (and as the output's
 // metadata will say again); 1 when missing or not one of the eight values.
 int storedOrientation(const platform::ImageProperties &properties)
@@ -246,6 +250,11 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
     if (cancellationPoint())
         return;
     if (settings.anyWatermarkTakesEffect()) {
+        // A photo of moderate size (a scaled one, typically) is held in memory, so that each mark
+        // is blended only where it lies instead of in a pass over the whole streamed photo.
+        if (image.access() == platform::PixelAccess::sequential
+            && qint64(image.width()) * image.height() <= maximumPixelsHeldForMarks)
+            image = image.copiedToMemory().value_or(image);
         for (const KVWatermark &watermark : settings.watermarks) {
             image = KVImageProcessor::shared().applyWatermark(watermark, image, m_imagePath);
             if (cancellationPoint())
