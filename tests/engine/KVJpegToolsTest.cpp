@@ -1,7 +1,7 @@
 #include "engine/KVJpegTools.h"
 #include "platform/VipsRuntime.h"
 
-#include "support/JpegInspection.h"
+#include "support/JpegSegments.h"
 #include "support/TestSupport.h"
 
 #include <vips/vips8>

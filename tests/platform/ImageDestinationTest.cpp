@@ -2,7 +2,7 @@
 #include "platform/VipsRuntime.h"
 
 #include "support/BitmapFileTypes.h"
-#include "support/JpegInspection.h"
+#include "support/JpegSegments.h"
 #include "support/MetadataFixtures.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "support/EncodedFixtures.h"
 #include "support/ImageFixtures.h"
-#include "support/JpegInspection.h"
+#include "support/JpegSegments.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "support/JpegInspection.h"
+#include "support/JpegSegments.h"
 
 namespace testsupport {
 
