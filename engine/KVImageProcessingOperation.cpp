@@ -52,12 +52,15 @@ bool isPng(const std::optional<QString> &type)
 }
 
 // Copies a file's bytes to `target` through a temporary file beside it, keeping the source's
-// modification time; nothing is left at `target` when the copy fails or is cancelled.
-bool copyFile(const QString &source, const QString &target, const std::function<bool()> &isCancelled)
+// modification time; nothing is left at `target` when the copy fails or is cancelled. A file that
+// has appeared at `target` meanwhile is never replaced: `nextTarget` gives another name. Returns
+// where the copy was placed.
+std::optional<QString> copyFile(const QString &source, const QString &target,
+    const std::function<bool()> &isCancelled, const std::function<std::optional<QString>()> &nextTarget)
 {
     const int input = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (input < 0)
-        return false;
+        return std::nullopt;
     struct stat status
     { };
     platform::TemporaryOutputFile output(target);
@@ -82,10 +85,10 @@ bool copyFile(const QString &source, const QString &target, const std::function<
     }
     ::close(input);
     if (!ok || isCancelled())
-        return false;
+        return std::nullopt;
     const timespec times[2] = {status.st_atim, status.st_mtim};
     ::futimens(output.descriptor(), times);
-    return output.commit();
+    return output.commitWithoutReplacing(nextTarget);
 }
 
 } // namespace
@@ -177,14 +180,18 @@ void KVImageProcessingOperation::processImage()
 
 void KVImageProcessingOperation::copySource()
 {
-    const std::optional<QString> outputPath = reserveOutputPath(platform::Files::pathExtension(m_imagePath));
-    if (!outputPath) {
+    const QString extension = platform::Files::pathExtension(m_imagePath);
+    const std::optional<QString> reservedPath = reserveOutputPath(extension);
+    if (!reservedPath) {
         didFail();
         return;
     }
     if (cancellationPoint())
         return;
-    if (!copyFile(m_imagePath, *outputPath, [this] { return isCancelled(); })) {
+    const std::optional<QString> outputPath = copyFile(
+        m_imagePath, *reservedPath, [this] { return isCancelled(); },
+        [this, extension] { return reserveNextOutputPath(extension); });
+    if (!outputPath) {
         if (!isCancelled())
             didFail();
         return;
@@ -314,9 +321,13 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
     context.colorManagementEnabled = settings.colorManagementEnabled;
     context.jpegQuality = m_jpegQuality.load();
     context.isCancelled = [this] { return isCancelled(); };
+    context.nextFreeOutputPath = [this, extension = output.pathExtension] {
+        return reserveNextOutputPath(extension);
+    };
     QString error;
-    const bool saved =
-        KVImageSaver::saveImage(image, outputProperties, *outputPath, output.fileType, context, &error);
+    QString writtenPath;
+    const bool saved = KVImageSaver::saveImage(
+        image, outputProperties, *outputPath, output.fileType, context, &error, &writtenPath);
     if (!saved && !isCancelled())
         qWarning("Cannot write %s: %s", qPrintable(*outputPath), qPrintable(error));
 
@@ -325,7 +336,7 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
             || (isPng(sourceType)
                 && (outputType == OutputType::dontChange || outputType == OutputType::PNG)));
     if (optimizes) {
-        optimizeOutput(*outputPath);
+        optimizeOutput(writtenPath);
         return;
     }
     if (cancellationPoint())
@@ -363,6 +374,13 @@ std::optional<QString> KVImageProcessingOperation::reserveOutputPath(const QStri
     std::lock_guard lock(m_mutex);
     m_outputPath = path;
     return path;
+}
+
+std::optional<QString> KVImageProcessingOperation::reserveNextOutputPath(const QString &extension)
+{
+    if (const std::optional<QString> taken = outputPath())
+        m_reservations->giveUp(*taken);
+    return reserveOutputPath(extension);
 }
 
 void KVImageProcessingOperation::didFinish()

@@ -78,6 +78,9 @@ private:
     bool cancellationPoint();
     /// The output path for an extension, reserved for this operation; none when it cannot be had.
     std::optional<QString> reserveOutputPath(const QString &extension);
+    /// Gives up the reserved output path, which another program has taken meanwhile, and reserves
+    /// the next free one.
+    std::optional<QString> reserveNextOutputPath(const QString &extension);
     void didFinish();
     void didFail();
     void report(const Handler &handler);

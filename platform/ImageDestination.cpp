@@ -353,7 +353,7 @@ void writeBmp(const VImage &pixels, TemporaryOutputFile &file, const Destination
 } // namespace
 
 bool write(const VImage &image, BitmapFileType type, const std::optional<ImageProperties> &properties,
-    const QString &path, const DestinationOptions &options, QString *error)
+    const QString &path, const DestinationOptions &options, QString *error, QString *writtenPath)
 {
     const auto fail = [error](const QString &message) {
         if (error)
@@ -397,8 +397,18 @@ bool write(const VImage &image, BitmapFileType type, const std::optional<ImagePr
     }
     if (cancelled(options))
         return fail(QStringLiteral("cancelled"));
-    if (!file.commit())
+    if (!options.nextFreePath) {
+        if (!file.commit())
+            return fail(file.errorString());
+        if (writtenPath)
+            *writtenPath = path;
+        return true;
+    }
+    const std::optional<QString> placed = file.commitWithoutReplacing(options.nextFreePath);
+    if (!placed)
         return fail(file.errorString());
+    if (writtenPath)
+        *writtenPath = *placed;
     return true;
 }
 
