@@ -8,6 +8,7 @@
 #include "engine/KVOutputFileType.h"
 #include "engine/KVOutputPath.h"
 #include "engine/KVPreviewHelper.h"
+#include "engine/PhotoSizeLimit.h"
 #include "platform/FileTypes.h"
 #include "platform/Files.h"
 #include "platform/ImageProperties.h"
@@ -58,7 +59,7 @@ bool isPng(const std::optional<QString> &type)
 std::optional<QString> copyFile(const QString &source, const QString &target,
     const std::function<bool()> &isCancelled, const std::function<std::optional<QString>()> &nextTarget)
 {
-    const int input = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    const int input = platform::Files::openRegularFileForReading(source);
     if (input < 0)
         return std::nullopt;
     struct stat status
@@ -144,10 +145,10 @@ void KVImageProcessingOperation::main()
         processImage();
     } catch (const std::exception &error) {
         qWarning("Processing %s failed: %s", qPrintable(m_imagePath), error.what());
-        didFail();
+        didFail(QString::fromLocal8Bit(error.what()));
     } catch (...) {
         qWarning("Processing %s failed", qPrintable(m_imagePath));
-        didFail();
+        didFail(QStringLiteral("an unexpected error"));
     }
 }
 
@@ -163,13 +164,26 @@ void KVImageProcessingOperation::processImage()
     if (cancellationPoint())
         return;
     if (!platform::Files::fileExists(m_imagePath)) {
-        didFail();
+        didFail(QStringLiteral("the file does not exist"));
+        return;
+    }
+    // Only regular files are read: a pipe or device named like a photo would block the worker.
+    if (!platform::Files::isRegularFile(m_imagePath)) {
+        didFail(QStringLiteral("not a regular file"));
+        return;
+    }
+    if (!m_settings || !m_reservations) {
+        didFail(QStringLiteral("the batch has no settings"));
         return;
     }
     // Reading the header tells whether the file is an image this engine can decode.
     const std::optional<platform::ImageSource> source = platform::ImageSource::open(m_imagePath);
-    if (!source || !m_settings || !m_reservations) {
-        didFail();
+    if (!source) {
+        didFail(QStringLiteral("not an image Korvane can read, or its header is damaged"));
+        return;
+    }
+    if (!PhotoSizeLimit::allows(source->info().size)) {
+        didFail(PhotoSizeLimit::refusal(source->info().size));
         return;
     }
     if (m_settings->copiesInsteadOfRendering())
@@ -183,7 +197,7 @@ void KVImageProcessingOperation::copySource()
     const QString extension = platform::Files::pathExtension(m_imagePath);
     const std::optional<QString> reservedPath = reserveOutputPath(extension);
     if (!reservedPath) {
-        didFail();
+        didFail(QStringLiteral("no output file can be made in %1").arg(m_outputDirectoryPath));
         return;
     }
     if (cancellationPoint())
@@ -193,7 +207,7 @@ void KVImageProcessingOperation::copySource()
         [this, extension] { return reserveNextOutputPath(extension); });
     if (!outputPath) {
         if (!isCancelled())
-            didFail();
+            didFail(QStringLiteral("the file cannot be copied to %1").arg(*reservedPath));
         return;
     }
     if (!m_settings->optimizeSettings.isOptimizeEnabled()) {
@@ -229,7 +243,7 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
         loading.minimumSize = turnsSides ? target.transposed() : target;
     const std::optional<platform::Image> decoded = source.image(loading);
     if (!decoded) {
-        didFail();
+        didFail(QStringLiteral("the photo cannot be decoded"));
         return;
     }
     const bool reduced = decoded->size() != source.info().size;
@@ -247,7 +261,7 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
             image = *scaled;
         } else if (reduced) {
             // The reduced decode is no photo of the asked size; better no output than a wrong one.
-            didFail();
+            didFail(QStringLiteral("the photo cannot be resized"));
             return;
         }
     }
@@ -273,7 +287,7 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
     if (orientation != 1) {
         const std::optional<platform::Image> stored = image.unoriented(orientation);
         if (!stored) {
-            didFail();
+            didFail(QStringLiteral("the photo cannot be turned back to its stored orientation"));
             return;
         }
         image = *stored;
@@ -307,7 +321,7 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
     const KVOutputFileType output = KVOutputFileType::forOutputType(outputType, m_imagePath, sourceType);
     const std::optional<QString> outputPath = reserveOutputPath(output.pathExtension);
     if (!outputPath) {
-        didFail();
+        didFail(QStringLiteral("no output file can be made in %1").arg(m_outputDirectoryPath));
         return;
     }
     if (cancellationPoint())
@@ -344,7 +358,7 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
     if (saved)
         didFinish();
     else
-        didFail();
+        didFail(error);
 }
 
 void KVImageProcessingOperation::optimizeOutput(const QString &outputPath)
@@ -358,7 +372,7 @@ void KVImageProcessingOperation::optimizeOutput(const QString &outputPath)
     if (ran)
         didFinish();
     else
-        didFail();
+        didFail(QStringLiteral("the optimiser %1 cannot be run").arg(KVOptimizerRunner::executableName()));
 }
 
 std::optional<QString> KVImageProcessingOperation::reserveOutputPath(const QString &extension)
@@ -388,8 +402,19 @@ void KVImageProcessingOperation::didFinish()
     report(m_completionHandler);
 }
 
-void KVImageProcessingOperation::didFail()
+QString KVImageProcessingOperation::failureReason() const
 {
+    std::lock_guard lock(m_mutex);
+    return m_failureReason;
+}
+
+void KVImageProcessingOperation::didFail(const QString &reason)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_failureReason.isEmpty())
+            m_failureReason = reason;
+    }
     report(m_failureHandler);
 }
 
