@@ -1,0 +1,103 @@
+// The command-line batch driver as a user runs it: the program itself, on photos in a folder.
+
+#include "model/KVOptimizeSettings.h"
+#include "model/KVPresetKeys.h"
+#include "platform/PropertyList.h"
+
+#include "support/EncodedFixtures.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+using testsupport::TempDir;
+
+namespace {
+
+QString driverProgram()
+{
+    return QDir(qEnvironmentVariable("KORVANE_BIN_DIR")).filePath(QStringLiteral("korvane-batch"));
+}
+
+// A preset store holding one preset "default" with the given sections.
+QString writePreset(const TempDir &dir, const QVariantMap &sections)
+{
+    QVariantMap preset = sections;
+    preset.insert(QStringLiteral("name"), QStringLiteral("default"));
+    const QString path = dir.file(QStringLiteral("presets.plist"));
+    EXPECT_TRUE(platform::PropertyList::writeFile(QVariantMap {{QStringLiteral("default"), preset}}, path));
+    return path;
+}
+
+QVariantMap optimizing()
+{
+    return {{rawValue(KVPresetKeys::optimize),
+        QVariantMap {{rawValue(KVOptimizeSettings::KVOptimizeDefaultsKeys::level), qint64(1)}}}};
+}
+
+QStringList writePhotos(const TempDir &dir, int count)
+{
+    QStringList paths;
+    const QByteArray jpeg = fixtures::makeJpeg({.width = 64, .height = 48});
+    for (int i = 0; i < count; ++i)
+        paths << dir.write(QStringLiteral("photos/photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')), jpeg);
+    return paths;
+}
+
+struct DriverRun
+{
+    int exitCode = -1;
+    QStringList lines;
+};
+
+DriverRun runDriver(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(driverProgram(), arguments);
+    DriverRun run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.exitCode = process.exitCode();
+    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return run;
+}
+
+} // namespace
+
+TEST(KorvaneBatchProgram, FindsTheOptimiserAndSaysWhyAPhotoFailed)
+{
+    TempDir dir;
+    const QStringList photos = writePhotos(dir, 2);
+    const QString broken = dir.write(QStringLiteral("photos/broken.jpg"), "not a photo at all");
+    const DriverRun run = runDriver({QStringLiteral("--preset"), writePreset(dir, optimizing()),
+        QStringLiteral("--output"), dir.file(QStringLiteral("out")), photos[0], photos[1], broken});
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.lines.size(), 4) << run.lines.join(u'\n').toStdString();
+    EXPECT_EQ(run.lines.filter(QStringLiteral("ok ")).size(), 2) << run.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(run.lines.contains(
+        QStringLiteral("failed %1: not an image Korvane can read, or its header is damaged").arg(broken)))
+        << run.lines.join(u'\n').toStdString();
+}
+
+TEST(KorvaneBatchProgram, EveryLineReachesAPipeAsSoonAsItIsPrinted)
+{
+    TempDir dir;
+    const QStringList photos = writePhotos(dir, 300);
+    QProcess process;
+    process.start(driverProgram(),
+        QStringList {QStringLiteral("--preset"), writePreset(dir, optimizing()), QStringLiteral("--output"),
+            dir.file(QStringLiteral("out")), QStringLiteral("--width"), QStringLiteral("1"),
+            dir.file(QStringLiteral("photos"))});
+    ASSERT_TRUE(process.waitForStarted());
+    // The first result arrives while the batch still runs, not with the summary when it ends.
+    QByteArray received;
+    while (!received.contains('\n') && process.waitForReadyRead(60000))
+        received += process.readAllStandardOutput();
+    EXPECT_TRUE(received.startsWith("ok ")) << received.toStdString();
+    EXPECT_EQ(process.state(), QProcess::Running);
+    process.kill();
+    process.waitForFinished();
+}
