@@ -1,5 +1,6 @@
 // The command-line batch driver as a user runs it: the program itself, on photos in a folder.
 
+#include "model/KVFormatSettings.h"
 #include "model/KVOptimizeSettings.h"
 #include "model/KVPresetKeys.h"
 #include "platform/PropertyList.h"
@@ -10,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+
+#include <csignal>
 
 using testsupport::TempDir;
 
@@ -45,6 +49,17 @@ QStringList writePhotos(const TempDir &dir, int count)
     for (int i = 0; i < count; ++i)
         paths << dir.write(QStringLiteral("photos/photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')), jpeg);
     return paths;
+}
+
+// The hidden temporary files below a folder, at any depth.
+QStringList temporaryFilesIn(const QString &folder)
+{
+    QStringList found;
+    QDirIterator entries(
+        folder, {QStringLiteral("*.kvtmp")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        found << entries.next();
+    return found;
 }
 
 struct DriverRun
@@ -100,4 +115,31 @@ TEST(KorvaneBatchProgram, EveryLineReachesAPipeAsSoonAsItIsPrinted)
     EXPECT_EQ(process.state(), QProcess::Running);
     process.kill();
     process.waitForFinished();
+}
+
+TEST(KorvaneBatchProgram, AnInterruptedBatchLeavesNoTemporaryFiles)
+{
+    TempDir dir;
+    const QByteArray large = fixtures::makeJpeg({.width = 3000, .height = 2000});
+    for (int i = 0; i < 16; ++i)
+        dir.write(QStringLiteral("photos/photo%1.jpg").arg(i), large);
+    // PNG output of large photos: several temporary files are being written at any moment.
+    const QVariantMap toPng {{rawValue(KVPresetKeys::format),
+        QVariantMap {{rawValue(KVFormatSettings::KVFormatDefaultsKeys::outputType), qint64(2)}}}};
+    const QString preset = writePreset(dir, toPng);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        const QString output = dir.file(QStringLiteral("out%1").arg(signalNumber));
+        QProcess process;
+        process.start(driverProgram(),
+            {QStringLiteral("--preset"), preset, QStringLiteral("--output"), output,
+                dir.file(QStringLiteral("photos"))});
+        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !temporaryFilesIn(output).isEmpty(); }, 60000));
+        ::kill(pid_t(process.processId()), signalNumber);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_TRUE(temporaryFilesIn(output).isEmpty()) << temporaryFilesIn(output).join(u' ').toStdString();
+    }
 }
