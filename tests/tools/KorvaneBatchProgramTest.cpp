@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <csignal>
@@ -21,9 +22,10 @@ using testsupport::TempDir;
 
 namespace {
 
+// Installed beside the optimiser.
 QString driverProgram()
 {
-    return QDir(qEnvironmentVariable("KORVANE_BIN_DIR")).filePath(QStringLiteral("korvane-batch"));
+    return QFileInfo(fixtures::optimizerProgram()).dir().filePath(QStringLiteral("korvane-batch"));
 }
 
 // A preset store holding one preset "default" with the given sections.
