@@ -104,7 +104,8 @@ std::optional<QCursor> cursorWithName(const QString &name, const QString &axis)
 {
     static QHash<QString, QCursor> cache;
     const QString resource = QStringLiteral("%1-%2").arg(name, axis);
-    const QString key = resource + (KVImages::paletteIsDark() ? QStringLiteral("/dark") : QStringLiteral("/light"));
+    const QString key =
+        resource + (KVImages::paletteIsDark() ? QStringLiteral("/dark") : QStringLiteral("/light"));
     if (const auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
     QPixmap pixmap = KVImages::named(resource);

@@ -62,8 +62,8 @@ QImage KVPreviewView::placeholderImage()
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(128, 128, 128, 90));
     painter.drawEllipse(QPointF(820, 260), 70, 70);
-    painter.drawPolygon(QPolygonF({QPointF(200, 640), QPointF(480, 330), QPointF(640, 500), QPointF(760, 400),
-        QPointF(1000, 640)}));
+    painter.drawPolygon(QPolygonF(
+        {QPointF(200, 640), QPointF(480, 330), QPointF(640, 500), QPointF(760, 400), QPointF(1000, 640)}));
     return image;
 }
 

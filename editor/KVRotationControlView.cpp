@@ -95,7 +95,8 @@ void KVRotationControlView::drawCursorToolTipIfNeeded(QPainter &painter) const
     painter.fillPath(rounded, QColor(0, 0, 0, 128));
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(label.center().x() - tw / 2, label.center().y() - th / 2, tw + 1, th), Qt::AlignCenter, text);
+    painter.drawText(
+        QRectF(label.center().x() - tw / 2, label.center().y() - th / 2, tw + 1, th), Qt::AlignCenter, text);
 }
 
 void KVRotationControlView::mousePressEvent(QMouseEvent *event)
@@ -103,8 +104,9 @@ void KVRotationControlView::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPointF handle = handleCentre(m_rotationAngle);
-    const QRectF square(handle.x() - KVGraphicPrimitive::handleRadius, handle.y() - KVGraphicPrimitive::handleRadius,
-        KVGraphicPrimitive::handleDiameter, KVGraphicPrimitive::handleDiameter);
+    const QRectF square(handle.x() - KVGraphicPrimitive::handleRadius,
+        handle.y() - KVGraphicPrimitive::handleRadius, KVGraphicPrimitive::handleDiameter,
+        KVGraphicPrimitive::handleDiameter);
     if (!watermarkGeometry::pointInRect(event->position(), square)) {
         if (m_delegate)
             m_delegate->userDidClickOutsideRotationControl(this);

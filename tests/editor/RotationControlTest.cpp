@@ -13,7 +13,10 @@ namespace {
 struct Recorder : KVRotationControlDelegate
 {
     void userDidClickOutsideRotationControl(KVRotationControlView *) override { ++outside; }
-    void rotationAngleDidChange(KVRotationControlView *control) override { angles.append(control->rotationAngle()); }
+    void rotationAngleDidChange(KVRotationControlView *control) override
+    {
+        angles.append(control->rotationAngle());
+    }
     int outside = 0;
     QList<double> angles;
 };
