@@ -16,6 +16,29 @@ QKeySequence keys(QKeyCombination combination)
     return QKeySequence(combination);
 }
 
+/// The bar and its menus in the greys of the dark window they sit on (the gallery bar's grey),
+/// whatever the desktop's palette; selection keeps the desktop's highlight.
+QPalette menuPalette(const QPalette &desktop)
+{
+    const QColor grey(41, 41, 41);
+    const QColor text(225, 225, 225);
+    const QColor disabledText(118, 118, 118);
+    QPalette palette = desktop;
+    for (QPalette::ColorRole role :
+        {QPalette::Window, QPalette::Button, QPalette::Base, QPalette::AlternateBase})
+        palette.setColor(role, grey);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, text);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    palette.setColor(QPalette::Light, grey.lighter(150));
+    palette.setColor(QPalette::Midlight, grey.lighter(125));
+    palette.setColor(QPalette::Mid, grey.darker(125));
+    palette.setColor(QPalette::Dark, grey.darker(150));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    return palette;
+}
+
 } // namespace
 
 KVMainMenu::KVMainMenu(QMenuBar *menuBar, KVMenuCommandHost &host, const platform::FontRegistry &fonts)
@@ -24,6 +47,8 @@ KVMainMenu::KVMainMenu(QMenuBar *menuBar, KVMenuCommandHost &host, const platfor
     , m_host(host)
     , m_fonts(fonts)
 {
+    m_menuBar->setPalette(menuPalette(m_menuBar->palette()));
+    m_menuBar->setAutoFillBackground(true);
     build();
 }
 
@@ -125,17 +150,18 @@ bool KVMainMenu::validateMenuItem(QAction *item)
     const QVariant command = item->property(commandProperty);
     if (!command.isValid())
         return true;
-    const KVMenuItemState state =
-        validateMenuCommand(KVMenuCommand(command.toInt()), m_host.menuState(), m_fonts);
-    item->setEnabled(state.enabled);
+    const auto menuCommand = KVMenuCommand(command.toInt());
+    const KVMenuItemState state = validateMenuCommand(menuCommand, m_host.menuState(), m_fonts);
+    const bool enabled = state.enabled && m_host.providesCommand(menuCommand);
+    item->setEnabled(enabled);
     if (state.checked)
         item->setChecked(*state.checked);
     if (state.titleKey)
         item->setText(Localizer::localizedStringForKey(*state.titleKey, menuTable));
     item->setVisible(!state.hidden);
-    if (KVMenuCommand(command.toInt()) == KVMenuCommand::releaseNotes && m_separatorHelpMenuItem)
+    if (menuCommand == KVMenuCommand::releaseNotes && m_separatorHelpMenuItem)
         m_separatorHelpMenuItem->setVisible(!state.hidden);
-    return state.enabled;
+    return enabled;
 }
 
 void KVMainMenu::validateAll()
@@ -146,7 +172,8 @@ void KVMainMenu::validateAll()
 
 bool KVMainMenu::perform(KVMenuCommand command)
 {
-    if (!validateMenuCommand(command, m_host.menuState(), m_fonts).enabled)
+    if (!m_host.providesCommand(command)
+        || !validateMenuCommand(command, m_host.menuState(), m_fonts).enabled)
         return false;
     m_host.performMenuCommand(command);
     return true;

@@ -23,6 +23,9 @@ public:
     virtual ~KVMenuCommandHost() = default;
     virtual KVMenuState menuState() = 0;
     virtual void performMenuCommand(KVMenuCommand command) = 0;
+    /// Whether the application can perform the command at all; an item of a command it cannot
+    /// perform (yet) stays disabled.
+    virtual bool providesCommand(KVMenuCommand) const { return true; }
 };
 
 /// The main menu: the application's menu (titled with its name), File, Format, View and Help,
