@@ -138,9 +138,7 @@ void KVMainMenu::build()
     addItem(help, QStringLiteral("Send Feedback…"), C::sendFeedback);
     m_separatorHelpMenuItem = help->addSeparator();
     addItem(help, QStringLiteral("Release Notes"), C::releaseNotes);
-    validateAll();
-    for (QAction *menu : m_menuBar->actions())
-        enableAllItems(menu->menu());
+    refreshTitles();
 }
 
 bool KVMainMenu::validateMenuItem(QAction *item)
@@ -168,6 +166,13 @@ void KVMainMenu::validateAll()
 {
     for (QAction *item : std::as_const(m_actions))
         validateMenuItem(item);
+}
+
+void KVMainMenu::refreshTitles()
+{
+    validateAll();
+    for (QAction *menu : m_menuBar->actions())
+        enableAllItems(menu->menu());
 }
 
 bool KVMainMenu::perform(KVMenuCommand command)

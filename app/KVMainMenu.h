@@ -52,6 +52,10 @@ public:
     bool validateMenuItem(QAction *item);
     /// Validates every item.
     void validateAll();
+    /// Gives every item the title and check mark of its validation, and leaves it enabled, so its
+    /// shortcut stays live (after the launch's localisation, and after changes the open menus
+    /// would not show).
+    void refreshTitles();
     /// Runs the command when its validation allows it now; false when it did not run.
     bool perform(KVMenuCommand command);
 
