@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -201,4 +202,28 @@ TEST_F(MenuCommands, CommandsOfWindowsNotYetProvidedStayDisabled)
     EXPECT_TRUE(item(KVMenuCommand::showAbout)->isEnabled());
     item(KVMenuCommand::showAbout)->trigger();
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MenuCommands, EveryMenuOpensInTheGreysOfTheDarkWindow)
+{
+    delegate->applicationDidFinishLaunching();
+    QMenuBar *bar = delegate->mainEditorController()->menuBar();
+    const QColor barGrey = bar->palette().color(QPalette::Window);
+    EXPECT_LT(barGrey.lightness(), 64);
+    EXPECT_GT(bar->palette().color(QPalette::WindowText).lightness(), 192);
+
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+    for (QAction *entry : bar->actions()) {
+        QMenu *menu = entry->menu();
+        bar->setActiveAction(entry);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return menu->isVisible(); })) << entry->text().toStdString();
+        EXPECT_EQ(menu->palette().color(QPalette::Window), barGrey) << entry->text().toStdString();
+        EXPECT_GT(menu->palette().color(QPalette::Text).lightness(), 192);
+        if (!folder.isEmpty()) {
+            QTest::qWait(150);
+            QScreen *screen = delegate->mainEditorController()->screen();
+            screen->grabWindow(0).save(folder + QStringLiteral("/menu-%1.png").arg(entry->text()));
+        }
+        menu->hide();
+    }
 }
