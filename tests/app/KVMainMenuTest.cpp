@@ -1,6 +1,6 @@
 #include "app/KVMainMenu.h"
 
-#include "model/Localizer.h"
+#include "app/LocalizerMenus.h"
 #include "platform/FontRegistry.h"
 
 #include <QAction>
@@ -57,7 +57,7 @@ TEST_F(MainMenu, LocalisedMenusInOrderWithCtrlForCommand)
 {
     const QString name = QStringLiteral("MainMenu");
     for (QAction *entry : window.menuBar()->actions())
-        Localizer::localizeMenuItem(entry, name, name);
+        LocalizerMenus::localizeMenuItem(entry, name, name);
     QStringList bar;
     for (QAction *entry : window.menuBar()->actions())
         bar << entry->text();
