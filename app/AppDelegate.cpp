@@ -2,10 +2,13 @@
 
 #include "app/AppDelegateEditorHost.h"
 #include "app/FeedbackReporter.h"
+#include "app/KVAboutWindowController.h"
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
+#include "app/KVWatermarkQuickTourWindowController.h"
+#include "app/KVWelcomeWindowController.h"
 #include "app/Updater.h"
 #include "model/KVFileUTI.h"
 #include "model/KVNotification.h"
@@ -150,6 +153,12 @@ void AppDelegate::applicationWillFinishLaunching()
 void AppDelegate::applicationDidFinishLaunching()
 {
     localizeMainMenu(m_mainEditorController->menuBar());
+    // The flag is written first, so that a crash while the window shows does not show it again.
+    const QString welcomeShownKey = rawValue(KVUserDefaultsKeys::welcomeWindowWasShown);
+    if (!m_defaults.boolForKey(welcomeShownKey)) {
+        m_defaults.setBool(welcomeShownKey, true);
+        runWelcomeWindowModal();
+    }
     bringMainWindowToFront();
 
     presetStore.observeSettingsChanges(platform::NotificationCenter::defaultCenter());

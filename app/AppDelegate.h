@@ -26,6 +26,9 @@
 
 class AppDelegateEditorHost;
 class FeedbackReporter;
+class KVAboutWindowController;
+class KVWatermarkQuickTourWindowController;
+class KVWelcomeWindowController;
 class KVMainEditorViewController;
 class KVMainEditorWindowController;
 class KVOutputReservations;
@@ -117,6 +120,23 @@ public:
     bool requestQuit();
     void applicationWillTerminate();
 
+    // Secondary windows (AppDelegateWindows.cpp), each made on first use and kept for the run.
+    /// Runs the welcome window modally; returns once it has closed.
+    void runWelcomeWindowModal();
+    /// Shows the about window in front (it is not modal).
+    void menuItemActionShowAbout();
+    /// Runs the watermark quick tour modally, its animation from the first frame.
+    void menuItemActionWatermarkQuickTour();
+    /// For the moment the user turns the watermarks on: the first time ever, notes under
+    /// "watermarkQuickTourWasShown" that the tour was shown and then runs it. True when it ran.
+    bool showWatermarkQuickTourIfFirstTime();
+    KVWelcomeWindowController *welcomeWindowController() const { return m_welcomeWindowController.get(); }
+    KVAboutWindowController *aboutWindowController() const { return m_aboutWindowController.get(); }
+    KVWatermarkQuickTourWindowController *watermarkQuickTourController() const
+    {
+        return m_watermarkQuickTourController.get();
+    }
+
     /// A one-button message for any part of the application.
     void runAlertWithTitle(const QString &title, const QString &info, KVAlertStyle style);
 
@@ -205,6 +225,9 @@ private:
     FeedbackReporter &m_feedbackReporter;
     std::recursive_mutex m_batchLock;
     std::unique_ptr<KVMainEditorWindowController> m_mainEditorController;
+    std::unique_ptr<KVAboutWindowController> m_aboutWindowController;
+    std::unique_ptr<KVWelcomeWindowController> m_welcomeWindowController;
+    std::unique_ptr<KVWatermarkQuickTourWindowController> m_watermarkQuickTourController;
     Updater *m_updater = nullptr;
     MainMenuItems m_menuItems;
     QPointer<QMenu> m_fontListMenu;
