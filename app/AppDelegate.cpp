@@ -3,6 +3,7 @@
 #include "app/AppDelegateEditorHost.h"
 #include "app/FeedbackReporter.h"
 #include "app/KVAboutWindowController.h"
+#include "app/KVFontListMenu.h"
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVProcessingViewController.h"
@@ -145,8 +146,18 @@ void AppDelegate::setFontListMenu(QMenu *menu)
             rawValue(KVNotification::fontListDidFinishBuilding), this);
 }
 
+void AppDelegate::buildFontListMenuInBackground()
+{
+    KVFontList::buildInBackground(
+        [delegate = QPointer<AppDelegate>(this)](std::vector<KVFontListItem> items) {
+            if (delegate)
+                delegate->setFontListMenu(makeFontListMenu(items, delegate->mainEditorController()));
+        });
+}
+
 void AppDelegate::applicationWillFinishLaunching()
 {
+    buildFontListMenuInBackground();
     configureUsageStatistics(m_defaults);
 }
 
@@ -289,8 +300,10 @@ void AppDelegate::presetChanged()
 
 KVPresetConfiguration AppDelegate::currentConfiguration() const
 {
-    return {watermarks, resizeSettings, optimizeSettings, formatSettings, metadataSettings, renameSettings,
-        savePath};
+    KVPresetConfiguration configuration;
+    static_cast<KVSettings &>(configuration) = m_settings;
+    configuration.savePath = savePath;
+    return configuration;
 }
 
 void AppDelegate::bringMainWindowToFront()
