@@ -1,8 +1,10 @@
 // Draws Korvane's own artwork and writes it into resources/: the conveyor animation of the
-// processing screen (a GIF), the result icons of the success screen (PNG) and the animation of the
-// watermark quick tour (GIF, QuickTourArtwork.cpp).
+// processing screen (a GIF), the result icons of the success screen (PNG), the controls' pieces,
+// icons, cursors and placeholders (ControlArtwork) and the animation of the watermark quick tour
+// (GIF, QuickTourArtwork).
 // Run it through scripts/artwork; the files it writes are committed, so builds never need it.
 #include "AnimatedGif.h"
+#include "ControlArtwork.h"
 #include "QuickTourArtwork.h"
 
 #include <QCoreApplication>
@@ -177,6 +179,7 @@ int main(int argc, char *argv[])
     ok = resultIcon(true).save(resources.filePath(QStringLiteral("images/successCheckIcon@2x.png"))) && ok;
     ok = resultIcon(false).save(resources.filePath(QStringLiteral("images/failedCheckIcon@2x.png"))) && ok;
     ok = writeQuickTourAnimations(resources.filePath(QStringLiteral("animations"))) && ok;
+    ok = writeControlArtwork(QDir(resources.filePath(QStringLiteral("images")))) && ok;
     vips_shutdown();
     return ok ? 0 : 1;
 }
