@@ -1,6 +1,7 @@
 #include "AppDelegateFixture.h"
 #include "ScriptedAlertRunner.h"
 #include "app/KVAboutWindowController.h"
+#include "app/KVMainMenu.h"
 #include "app/KVModalWindowRunner.h"
 #include "app/KVPageLinks.h"
 #include "app/KVTitleBarShadowView.h"
@@ -131,6 +132,19 @@ TEST_F(SecondaryWindows, EmptyLinkTextLeavesTheArrow)
 {
     ScopedBundle bundle("\"welcome.linkCompleteFeatureList\" = \"\";\n", {});
     EXPECT_EQ(KVWelcomeWindowController::linkTitle(), QStringLiteral(" →"));
+}
+
+// The menu opens each window, whatever the flags say.
+TEST_F(SecondaryWindows, MenuCommandsOpenTheWindows)
+{
+    defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
+    defaults.setBool(QStringLiteral("watermarkQuickTourWasShown"), true);
+    EXPECT_TRUE(delegate->mainMenu()->perform(KVMenuCommand::welcome));
+    EXPECT_TRUE(delegate->mainMenu()->perform(KVMenuCommand::watermarkQuickTour));
+    EXPECT_EQ(modalWindows.windows, (QStringList {"welcomeWindow", "watermarkQuickTourWindow"}));
+    EXPECT_TRUE(delegate->mainMenu()->perform(KVMenuCommand::showAbout));
+    ASSERT_TRUE(delegate->aboutWindowController());
+    EXPECT_TRUE(delegate->aboutWindowController()->isVisible());
 }
 
 // Every way of closing a modal window ends its run: the buttons, Escape and the close box.
