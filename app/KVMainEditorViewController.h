@@ -80,6 +80,11 @@ public:
     /// The context menu of an item: show in the file manager, delete, delete all.
     QMenu *contextMenuForItemAtIndex(qint64 index);
     void contextMenuActionShowInFinder(QAction *sender);
+    /// Shows the photo at `index` in the file manager; for a photo whose file is gone, offers to
+    /// remove it from the list instead. Nothing for an index outside the list.
+    void showInFileManager(qint64 index);
+    /// The same for the first selected thumbnail's photo; nothing without a selection.
+    void showSelectedPhotoInFileManager();
     void contextMenuActionDelete(QAction *sender);
     void contextMenuActionDeleteAll(QAction *sender);
 
@@ -87,9 +92,6 @@ public:
     /// The cached thumbnail of the photo, or a placeholder while one is made (and queues it),
     /// or the lost-photo picture when the file is gone. Main thread; never decodes.
     QImage thumbnailForImageAtPath(const QString &path, qint64 index);
-    /// The image files (by their contents) directly inside a folder, hidden files and sub-folders
-    /// left out, in directory order; none when the folder cannot be read.
-    static std::optional<QStringList> getFilesURLFromFolderWithFolderURL(const QString &folder);
     static QImage photoPlaceholderImage();
     static QImage photoLostPlaceholderImage();
 
