@@ -67,12 +67,13 @@ TEST(KVWatermarkPictures, APictureIsReadOnceForTheWholeBatch)
         EXPECT_EQ(made[i]->size(), QSize(120 + int(i % 2) * 30, 80));
     }
 
-    // The same pixels as a mark made straight from the file, within rounding.
+    // The same pixels as a mark made straight from the file, within the rounding of a reduced
+    // decode and of which size the workers happened to ask for first.
     const platform::Image photo(fixtures::uniform(600, 400, {128, 128, 128}));
     const platform::Image direct = KVImageProcessor::shared().applyWatermark(watermark, photo, QString());
     const platform::Image cached =
         KVImageProcessor::shared().applyWatermark(watermark, photo, QString(), &pictures);
-    EXPECT_LE(largestDifference(direct, cached), 3);
+    EXPECT_LE(largestDifference(direct, cached), 8);
 
     // Once read, the file is not needed again for the rest of the batch, at any size up to the
     // one it was decoded for.
