@@ -2,12 +2,16 @@
 
 #include "app/AppDelegateEditorHost.h"
 #include "app/AppDelegateMenuHost.h"
+#include "app/AppLog.h"
 #include "app/FeedbackReporter.h"
+#include "app/KVAboutWindowController.h"
 #include "app/KVFontListMenu.h"
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
+#include "app/KVWatermarkQuickTourWindowController.h"
+#include "app/KVWelcomeWindowController.h"
 #include "app/Updater.h"
 #include "engine/KVFileIntake.h"
 #include "model/KVNotification.h"
@@ -108,6 +112,10 @@ AppDelegate::AppDelegate(
     m_menuHost->setCommandPerformer(KVMenuCommand::checkForUpdates, [this] { m_updater->checkForUpdates(); });
     m_menuHost->setCommandPerformer(KVMenuCommand::sendFeedback,
         [this] { m_feedbackReporter.reportFeedback(m_mainEditorController.get()); });
+    m_menuHost->setCommandPerformer(KVMenuCommand::welcome, [this] { runWelcomeWindowModal(); });
+    m_menuHost->setCommandPerformer(KVMenuCommand::showAbout, [this] { menuItemActionShowAbout(); });
+    m_menuHost->setCommandPerformer(
+        KVMenuCommand::watermarkQuickTour, [this] { menuItemActionWatermarkQuickTour(); });
     m_mainMenu =
         new KVMainMenu(m_mainEditorController->menuBar(), *m_menuHost, platform::FontRegistry::shared());
 }
@@ -164,6 +172,12 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     localizeMainMenu(m_mainEditorController->menuBar());
     m_mainMenu->refreshTitles();
+    // The flag is written first, so that a crash while the window shows does not show it again.
+    const QString welcomeShownKey = rawValue(KVUserDefaultsKeys::welcomeWindowWasShown);
+    if (!m_defaults.boolForKey(welcomeShownKey)) {
+        m_defaults.setBool(welcomeShownKey, true);
+        runWelcomeWindowModal();
+    }
     bringMainWindowToFront();
 
     presetStore.observeSettingsChanges(platform::NotificationCenter::defaultCenter());
@@ -193,11 +207,12 @@ void AppDelegate::openFiles(const QStringList &paths)
         return;
     }
     if (isProcessing()) {
-        qInfo().noquote()
+        qCInfo(lcApp).noquote()
             << QStringLiteral("%1 item(s) handed over during a batch were ignored.").arg(paths.size());
         return;
     }
-    qInfo().noquote() << QStringLiteral("Opening %1 item(s) handed over by the desktop.").arg(paths.size());
+    qCInfo(lcApp).noquote()
+        << QStringLiteral("Opening %1 item(s) handed over by the desktop.").arg(paths.size());
     if (!m_mainEditorController->isActiveWindow())
         bringMainWindowToFront();
     processDraggedOrOpenedItems(paths);
@@ -266,7 +281,8 @@ void AppDelegate::processDraggedOrOpenedItems(const QStringList &paths)
         return;
     }
     m_pathsAwaitingIntake << paths;
-    qInfo().noquote() << QStringLiteral("%1 item(s) kept until files can be taken in.").arg(paths.size());
+    qCInfo(lcApp).noquote()
+        << QStringLiteral("%1 item(s) kept until files can be taken in.").arg(paths.size());
 }
 
 void AppDelegate::setFileIntake(std::function<void(const QStringList &)> intake)
