@@ -173,6 +173,27 @@ bool KVPresetStore::savePresetWithTitle(const QString &title)
     return saved;
 }
 
+bool KVPresetStore::addImportedPresets(const QMap<QString, QVariantMap> &presets)
+{
+    const std::optional<QString> path = storeFilePath();
+    if (!path)
+        return false;
+    readStore(*path);
+    QStringList kept;
+    for (auto it = presets.cbegin(); it != presets.cend(); ++it) {
+        if (m_presets.contains(it.key()))
+            kept << it.key();
+        else
+            m_presets.insert(it.key(), it.value());
+    }
+    if (!kept.isEmpty()) {
+        qInfo().noquote() << QStringLiteral(
+            "Presets: imported presets named like existing ones were left out: \"%1\"")
+                                 .arg(kept.join(u"\", \""));
+    }
+    return savePresets();
+}
+
 void KVPresetStore::presetChanged()
 {
     setHasUnsavedPresetChanges(true);

@@ -65,6 +65,11 @@ public:
     /// current preset and, when the editor exists, refills and selects the pop-up. The edited
     /// mark is cleared only when the file was written.
     bool savePresetWithTitle(const QString &title);
+    /// Adds presets taken over from elsewhere (the old-preset import) to those in the store file
+    /// and writes the file. A preset the store already holds under a key is kept, never replaced;
+    /// an unreadable store file is copied aside first, as at launch. False when the file could
+    /// not be written.
+    bool addImportedPresets(const QMap<QString, QVariantMap> &presets);
 
     /// Marks the current preset as edited.
     void presetChanged();
