@@ -2,6 +2,7 @@
 
 #include "app/AppDelegateEditorHost.h"
 #include "app/FeedbackReporter.h"
+#include "app/KVFontListMenu.h"
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVProcessingViewController.h"
@@ -142,8 +143,18 @@ void AppDelegate::setFontListMenu(QMenu *menu)
             rawValue(KVNotification::fontListDidFinishBuilding), this);
 }
 
+void AppDelegate::buildFontListMenuInBackground()
+{
+    KVFontList::buildInBackground(
+        [delegate = QPointer<AppDelegate>(this)](std::vector<KVFontListItem> items) {
+            if (delegate)
+                delegate->setFontListMenu(makeFontListMenu(items, delegate->mainEditorController()));
+        });
+}
+
 void AppDelegate::applicationWillFinishLaunching()
 {
+    buildFontListMenuInBackground();
     configureUsageStatistics(m_defaults);
 }
 

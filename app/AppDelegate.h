@@ -102,6 +102,9 @@ public:
     /// The font-family menu, once built. Storing a menu announces "fontListDidFinishBuilding".
     QMenu *fontListMenu() const;
     void setFontListMenu(QMenu *menu);
+    /// Lists the installed fonts on a worker thread, then makes the menu from the list on the
+    /// main thread and stores it. The launch calls it once.
+    void buildFontListMenuInBackground();
 
     // Launch and life cycle.
     void applicationWillFinishLaunching();

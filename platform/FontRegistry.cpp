@@ -201,6 +201,50 @@ std::optional<FontFace> FontRegistry::resolve(const QString &postScriptName) con
     return std::nullopt;
 }
 
+QStringList FontRegistry::families() const
+{
+    QStringList names;
+    for (const FontFace &face : m_faces) {
+        if (!face.family().isEmpty())
+            names.append(face.family());
+    }
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+bool FontRegistry::isBold(const FontFace &face)
+{
+    return face.weight >= FC_WEIGHT_DEMIBOLD;
+}
+
+FontFace FontRegistry::convert(const FontFace &face, FontTrait trait) const
+{
+    const bool wantsBold = trait == FontTrait::bold;
+    const bool wantsItalic = trait == FontTrait::italic;
+    const bool convertsWeight = trait == FontTrait::bold || trait == FontTrait::unbold;
+    if (convertsWeight ? isBold(face) == wantsBold : face.isItalic() == wantsItalic)
+        return face;
+    const int targetWeight = !convertsWeight ? face.weight : wantsBold ? FC_WEIGHT_BOLD : regularWeight;
+    const int targetSlant = convertsWeight ? face.slant : wantsItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
+    auto distance = [&](const FontFace &member) {
+        return std::make_tuple(std::abs(member.width - face.width), std::abs(member.weight - targetWeight),
+            std::abs(member.slant - targetSlant), member.styleName, member.postScriptName);
+    };
+    std::optional<FontFace> best;
+    for (const FontFace &member : familyMembers(face.family())) {
+        const bool hasTrait = convertsWeight ? isBold(member) == wantsBold : member.isItalic() == wantsItalic;
+        const bool keepsOtherTrait =
+            convertsWeight ? member.isItalic() == face.isItalic() : isBold(member) == isBold(face);
+        if (hasTrait && keepsOtherTrait && (!best || distance(member) < distance(*best)))
+            best = member;
+    }
+    return best.value_or(face);
+}
+
 QFont FontRegistry::font(const FontFace &face)
 {
     QFont font(face.family());

@@ -29,6 +29,14 @@ struct FontFace
     friend bool operator==(const FontFace &, const FontFace &) = default;
 };
 
+/// A trait to convert a face to, within its family.
+enum class FontTrait {
+    bold,
+    unbold,
+    italic,
+    unitalic,
+};
+
 /// The installed fonts, found by their PostScript names.
 ///
 /// Watermarks name their font by PostScript name. Whether a name is installed is decided by an
@@ -54,6 +62,19 @@ public:
     /// Every installed face whose family names include `family` (exact match), in a fixed order:
     /// the regular face first, then by weight, slant, width and style name.
     std::vector<FontFace> familyMembers(const QString &family) const;
+
+    /// Every family that is the first family name of some face, sorted case-insensitively: the
+    /// families a font menu lists.
+    QStringList families() const;
+
+    /// The member of the face's family that has `trait` and keeps the face's other traits (the
+    /// italic one when converting weight, the bold one when converting slant), choosing the
+    /// nearest width, weight and slant; the face itself when the family has no such member or the
+    /// face has the trait already.
+    FontFace convert(const FontFace &face, FontTrait trait) const;
+
+    /// Semibold and heavier faces count as bold.
+    static bool isBold(const FontFace &face);
 
     /// The face to draw a PostScript name with: the installed face of that name, else the face an
     /// alias names (the first installed family of its list, in the alias's style, else that

@@ -170,3 +170,47 @@ TEST(FontRegistry, LoadsOnceAndAnswersFromManyThreads)
         EXPECT_EQ(families[size_t(i)], FontRegistry::shared().resolve(QStringLiteral("ArialMT"))->family());
     }
 }
+
+TEST(FontRegistry, TraitConversionStaysInTheFamilyAndKeepsTheOtherTraits)
+{
+    const FontRegistry fonts({
+        makeFace("Demo-Regular", {"Demo"}, "Regular", 80),
+        makeFace("Demo-Semibold", {"Demo"}, "Semibold", 180),
+        makeFace("Demo-Bold", {"Demo"}, "Bold", 200),
+        makeFace("Demo-Italic", {"Demo"}, "Italic", 80, 100),
+        makeFace("Demo-BoldItalic", {"Demo"}, "Bold Italic", 200, 100),
+        makeFace("Demo-Light", {"Demo"}, "Light", 50),
+        condensed(makeFace("DemoCondensed", {"Demo", "Demo Condensed"}, "Condensed", 80)),
+        condensed(makeFace("DemoCondensed-Bold", {"Demo", "Demo Condensed"}, "Condensed Bold", 200)),
+        makeFace("Plain-Regular", {"Plain"}, "Regular", 80),
+        makeFace("Other-Bold", {"Other"}, "Bold", 200),
+    });
+    struct Case
+    {
+        const char *from;
+        platform::FontTrait trait;
+        const char *expected;
+    };
+    using platform::FontTrait;
+    const Case cases[] = {
+        {"Demo-Regular", FontTrait::bold, "Demo-Bold"}, // bold before semibold
+        {"Demo-Bold", FontTrait::unbold, "Demo-Regular"}, // regular before light
+        {"Demo-Semibold", FontTrait::unbold, "Demo-Regular"},
+        {"Demo-Italic", FontTrait::bold, "Demo-BoldItalic"},
+        {"Demo-BoldItalic", FontTrait::unitalic, "Demo-Bold"},
+        {"Demo-Regular", FontTrait::italic, "Demo-Italic"},
+        {"Demo-Light", FontTrait::italic, "Demo-Italic"},
+        {"DemoCondensed", FontTrait::bold, "DemoCondensed-Bold"}, // keeps the width
+        {"DemoCondensed", FontTrait::italic, "Demo-Italic"}, // the nearest width there is
+        {"Plain-Regular", FontTrait::bold, "Plain-Regular"}, // no bold member: unchanged
+        {"Plain-Regular", FontTrait::unbold, "Plain-Regular"}, // has the trait already
+        {"Demo-Bold", FontTrait::bold, "Demo-Bold"},
+        {"Other-Bold", FontTrait::unbold, "Other-Bold"},
+    };
+    for (const Case &c : cases) {
+        const std::optional<FontFace> from = fonts.face(QString::fromLatin1(c.from));
+        ASSERT_TRUE(from) << c.from;
+        EXPECT_EQ(fonts.convert(*from, c.trait).postScriptName, QString::fromLatin1(c.expected))
+            << c.from << " trait " << int(c.trait);
+    }
+}
