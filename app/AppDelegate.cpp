@@ -291,8 +291,10 @@ void AppDelegate::presetChanged()
 
 KVPresetConfiguration AppDelegate::currentConfiguration() const
 {
-    return {watermarks, resizeSettings, optimizeSettings, formatSettings, metadataSettings, renameSettings,
-        savePath};
+    KVPresetConfiguration configuration;
+    static_cast<KVSettings &>(configuration) = m_settings;
+    configuration.savePath = savePath;
+    return configuration;
 }
 
 void AppDelegate::bringMainWindowToFront()

@@ -3,14 +3,9 @@
 #include "app/Alerts.h"
 #include "app/KVBatchJob.h"
 #include "app/MainMenu.h"
-#include "model/KVFormatSettings.h"
-#include "model/KVMetadataSettings.h"
-#include "model/KVOptimizeSettings.h"
 #include "model/KVPresetStore.h"
 #include "model/KVPresetStoreDelegate.h"
-#include "model/KVRenameSettings.h"
-#include "model/KVResizeSettings.h"
-#include "model/KVWatermark.h"
+#include "model/KVSettings.h"
 #include "platform/OperationQueue.h"
 
 #include <QMap>
@@ -72,12 +67,9 @@ public:
     const QStringList supportedFileTypes;
     QStringList pathsToProcess;
     QMap<QString, QString> rootFoldersDictionary;
-    KVWatermarkList watermarks;
-    KVResizeSettings resizeSettings;
-    KVOptimizeSettings optimizeSettings;
-    KVFormatSettings formatSettings;
-    KVMetadataSettings metadataSettings;
-    KVRenameSettings renameSettings;
+    /// The live watermark stack and the five settings objects, as the editor shows them.
+    KVSettings &settings() { return m_settings; }
+    const KVSettings &settings() const { return m_settings; }
     bool isProcessing = false;
     qint64 numberOfFilesProcessed = 0;
     qint64 numberOfFilesFailed = 0;
@@ -206,6 +198,7 @@ private:
 
     platform::UserDefaults &m_defaults;
     FeedbackReporter &m_feedbackReporter;
+    KVSettings m_settings;
     std::recursive_mutex m_batchLock;
     std::unique_ptr<KVMainEditorWindowController> m_mainEditorController;
     Updater *m_updater = nullptr;

@@ -37,17 +37,6 @@ QString text(const char *key)
     return Localizer::localizedStringForKey(QString::fromLatin1(key));
 }
 
-bool anyWatermarkTakesEffect(const KVWatermarkList &watermarks)
-{
-    return std::any_of(watermarks.begin(), watermarks.end(),
-        [](const std::shared_ptr<KVWatermark> &watermark) { return watermark && watermark->isCorrect(); });
-}
-
-bool resizeCounts(const KVResizeSettings &settings)
-{
-    return settings.isResizeEnabled() && settings.isCorrect();
-}
-
 QString watermarkTypeName(KVWatermarkType type)
 {
     switch (type) {
@@ -113,28 +102,24 @@ void commitPendingEdits()
 QStringList AppDelegate::enabledSettingsNames() const
 {
     QStringList names;
-    if (anyWatermarkTakesEffect(watermarks))
+    if (m_settings.anyWatermarkTakesEffect())
         names << text("outputFolderName.watermark");
-    if (resizeCounts(resizeSettings))
+    if (m_settings.resizeCounts())
         names << text("outputFolderName.resize");
-    if (optimizeSettings.isOptimizeEnabled())
+    if (m_settings.optimizeSettings.isOptimizeEnabled())
         names << text("outputFolderName.optimize");
-    if (formatSettings.isFormatEnabled())
+    if (m_settings.formatSettings.isFormatEnabled())
         names << text("outputFolderName.format");
-    if (metadataSettings.isMetadataEnabled())
+    if (m_settings.metadataSettings.isMetadataEnabled())
         names << text("outputFolderName.metadata");
-    if (renameSettings.isRenameEnabled())
+    if (m_settings.renameSettings.isRenameEnabled())
         names << text("outputFolderName.rename");
     return names;
 }
 
 bool AppDelegate::canStartProcessing() const
 {
-    if (pathsToProcess.isEmpty())
-        return false;
-    return optimizeSettings.isOptimizeEnabled() || formatSettings.isFormatEnabled()
-        || metadataSettings.isMetadataEnabled() || renameSettings.isRenameEnabled()
-        || anyWatermarkTakesEffect(watermarks) || resizeCounts(resizeSettings);
+    return !pathsToProcess.isEmpty() && m_settings.changesAnything();
 }
 
 std::optional<QString> AppDelegate::chooseOutputFolder()
@@ -213,11 +198,10 @@ void AppDelegate::startProcessing()
 
     // Every operation reads this copy of the settings; edits made while the batch runs cannot
     // reach it.
-    const std::shared_ptr<const KVBatchSettings> settings = KVBatchSettings::snapshot(watermarks,
-        resizeSettings, optimizeSettings, formatSettings, metadataSettings, renameSettings,
-        rootFoldersDictionary, m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::cmEnabled)));
+    const std::shared_ptr<const KVBatchSettings> settings = KVBatchSettings::snapshot(
+        m_settings, rootFoldersDictionary, m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::cmEnabled)));
     const qint64 firstSerialNumber =
-        renameSettings.isRenameEnabled() ? renameSettings.startingNumber.value_or(0) : 0;
+        settings->renameSettings.isRenameEnabled() ? settings->renameSettings.startingNumber.value_or(0) : 0;
     const QPointer<AppDelegate> self(this);
     const QStringList paths = pathsToProcess;
     for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -242,6 +226,10 @@ void AppDelegate::startProcessing()
 
 void AppDelegate::sendBatchStatistics() const
 {
+    const KVWatermarkList &watermarks = m_settings.watermarks;
+    const KVResizeSettings &resizeSettings = m_settings.resizeSettings;
+    const KVMetadataSettings &metadataSettings = m_settings.metadataSettings;
+    const KVFormatSettings &formatSettings = m_settings.formatSettings;
     using P = KVNumbrelEventParameterName;
     sendUsageEvent(KVNumbrelEvent::processFiles,
         {{P::count, qint64(pathsToProcess.size())}, {P::watermarkCount, qint64(watermarks.size())}});
@@ -259,7 +247,8 @@ void AppDelegate::sendBatchStatistics() const
         {{P::state, resizeSettings.isResizeEnabled() ? 1 : 0},
             {P::type, resizeTypeName(resizeSettings.resizeType)},
             {P::dontEnlarge, resizeSettings.dontEnlargeSmallerImages ? 1 : 0}});
-    sendUsageEvent(KVNumbrelEvent::optimize, {{P::state, optimizeSettings.isOptimizeEnabled() ? 1 : 0}});
+    sendUsageEvent(
+        KVNumbrelEvent::optimize, {{P::state, m_settings.optimizeSettings.isOptimizeEnabled() ? 1 : 0}});
     using Options = KVMetadataSettings::KVMetadataOptions;
     const Options kept = metadataSettings.metadataOptions;
     sendUsageEvent(KVNumbrelEvent::metadata,
@@ -275,7 +264,7 @@ void AppDelegate::sendBatchStatistics() const
             {P::format,
                 formatSettings.isFormatEnabled() ? outputTypeName(formatSettings.fileType)
                                                  : QStringLiteral("dontChange")}});
-    sendUsageEvent(KVNumbrelEvent::rename, {{P::state, renameSettings.isRenameEnabled() ? 1 : 0}});
+    sendUsageEvent(KVNumbrelEvent::rename, {{P::state, m_settings.renameSettings.isRenameEnabled() ? 1 : 0}});
 }
 
 void AppDelegate::didFinishProcessing(const QString &path, bool successfully)

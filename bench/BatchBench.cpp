@@ -77,24 +77,22 @@ int main(int argc, char **argv)
         paths = photosIn(sourceFolder);
     }
 
-    KVResizeSettings resize;
-    resize.setIsResizeEnabled(true);
-    resize.width = 2048;
-    KVOptimizeSettings optimize;
-    optimize.setIsOptimizeEnabled(true);
-    optimize.optimizeLevel = KVOptimizeSettings::KVOptimizationLevel::first;
-    KVMetadataSettings metadata;
-    metadata.setIsMetadataEnabled(true);
-    metadata.metadataOptions = KVMetadataSettings::KVMetadataOptions(6);
+    KVSettings job;
+    job.resizeSettings.setIsResizeEnabled(true);
+    job.resizeSettings.width = 2048;
+    job.optimizeSettings.setIsOptimizeEnabled(true);
+    job.optimizeSettings.optimizeLevel = KVOptimizeSettings::KVOptimizationLevel::first;
+    job.metadataSettings.setIsMetadataEnabled(true);
+    job.metadataSettings.metadataOptions = KVMetadataSettings::KVMetadataOptions(6);
     auto text = std::make_shared<KVWatermark>();
     text->setPostsPropertyChangedNotifications(false);
     text->setText(QStringLiteral("© Korvane 2024"));
     text->setAdjustsSizeProportionallyToImage(true);
     text->setSizeProportion(0.4);
     text->setRelativePosition(QPointF(0.1, 0.9));
-    const auto settings =
-        KVBatchSettings::snapshot({text}, resize, optimize, KVFormatSettings(), metadata, KVRenameSettings(),
-            {{sourceFolder, outputFolder + QStringLiteral("/") + QDir(sourceFolder).dirName()}}, true);
+    job.watermarks = {text};
+    const auto settings = KVBatchSettings::snapshot(
+        job, {{sourceFolder, outputFolder + QStringLiteral("/") + QDir(sourceFolder).dirName()}}, true);
     auto reservations = std::make_shared<KVOutputReservations>();
     // The benchmarks live in their own folder; the optimiser is in the application's.
     KVOptimizerRunner::setExecutablePathForTesting(QDir::cleanPath(QCoreApplication::applicationDirPath()

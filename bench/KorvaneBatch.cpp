@@ -17,8 +17,8 @@
 #include "engine/KVImageProcessingOperation.h"
 #include "engine/KVOutputReservations.h"
 #include "model/KVFileUTI.h"
+#include "model/KVPresetConfiguration.h"
 #include "model/KVPresetKeys.h"
-#include "model/KVWatermarkKeys.h"
 #include "platform/FileTypes.h"
 #include "platform/Files.h"
 #include "platform/OperationQueue.h"
@@ -71,94 +71,17 @@ std::optional<Arguments> parseArguments(const QStringList &arguments)
     return parsed;
 }
 
-// The settings a preset holds, applied as the application applies the current preset: a section
-// that is present (and of the right kind) switches its setting on with its values, an absent one
-// leaves the setting off with its defaults.
-struct Configuration
+// The settings a preset holds, read as the application reads a preset it applies; a relative path
+// of an image watermark is taken relative to the preset file's folder.
+KVSettings settingsFromPreset(const QVariantMap &preset, const QDir &presetFolder)
 {
-    KVWatermarkList watermarks;
-    KVResizeSettings resize;
-    KVOptimizeSettings optimize;
-    KVFormatSettings format;
-    KVMetadataSettings metadata;
-    KVRenameSettings rename;
-};
-
-template<typename Key>
-QVariant value(const QVariantMap &map, Key key)
-{
-    return map.value(rawValue(key));
-}
-
-template<typename Enum>
-std::optional<Enum> enumValue(const QVariant &stored)
-{
-    const std::optional<qint64> raw = platform::plist::integer(stored);
-    return raw ? fromRawValue<Enum>(*raw) : std::nullopt;
-}
-
-Configuration applyPreset(const QVariantMap &preset, const QDir &presetFolder)
-{
-    Configuration c;
-    if (const auto stack = platform::plist::array(value(preset, KVPresetKeys::watermarks))) {
-        for (const QVariant &entry : *stack) {
-            std::optional<QVariantMap> dictionary = platform::plist::dictionary(entry);
-            if (!dictionary)
-                continue;
-            const QString pathKey = rawValue(KVWatermarkDefaultsKeys::imagePath);
-            if (const auto path = platform::plist::string(dictionary->value(pathKey));
-                path && QDir::isRelativePath(*path))
-                dictionary->insert(pathKey, presetFolder.absoluteFilePath(*path));
-            auto watermark = std::make_shared<KVWatermark>(*dictionary);
-            watermark->setPostsPropertyChangedNotifications(false);
-            c.watermarks << watermark;
-        }
+    KVSettings settings = KVPresetConfiguration::fromPresetDictionary(preset);
+    for (const std::shared_ptr<KVWatermark> &watermark : settings.watermarks) {
+        watermark->setPostsPropertyChangedNotifications(false);
+        if (const std::optional<QString> path = watermark->imagePath(); path && QDir::isRelativePath(*path))
+            watermark->setImagePath(presetFolder.absoluteFilePath(*path));
     }
-    if (const auto section = platform::plist::dictionary(value(preset, KVPresetKeys::resize))) {
-        using Key = KVResizeSettings::KVResizeDefaultsKeys;
-        c.resize.setIsResizeEnabled(true);
-        c.resize.resizeType =
-            enumValue<KVResizeType>(value(*section, Key::type)).value_or(KVResizeType::byWidth);
-        c.resize.width = platform::plist::integer(value(*section, Key::width));
-        c.resize.height = platform::plist::integer(value(*section, Key::height));
-        c.resize.percentage = platform::plist::integer(value(*section, Key::percentage));
-        c.resize.dontEnlargeSmallerImages =
-            platform::plist::boolean(value(*section, Key::dontEnlargeSmallerImages)).value_or(false);
-    }
-    if (const auto section = platform::plist::dictionary(value(preset, KVPresetKeys::optimize))) {
-        using Level = KVOptimizeSettings::KVOptimizationLevel;
-        c.optimize.setIsOptimizeEnabled(true);
-        c.optimize.optimizeLevel =
-            enumValue<Level>(value(*section, KVOptimizeSettings::KVOptimizeDefaultsKeys::level))
-                .value_or(Level::third);
-    }
-    if (const auto section = platform::plist::dictionary(value(preset, KVPresetKeys::format))) {
-        using Key = KVFormatSettings::KVFormatDefaultsKeys;
-        using Type = KVFormatSettings::KVOutputType;
-        c.format.setIsFormatEnabled(true);
-        c.format.fileType = enumValue<Type>(value(*section, Key::outputType)).value_or(Type::dontChange);
-        c.format.keepOriginalQuality =
-            platform::plist::boolean(value(*section, Key::keepOriginalQuality)).value_or(true);
-        c.format.quality = platform::plist::integer(value(*section, Key::quality)).value_or(80);
-    }
-    if (const auto options = platform::plist::integer(value(preset, KVPresetKeys::metadata))) {
-        c.metadata.setIsMetadataEnabled(true);
-        c.metadata.metadataOptions = KVMetadataSettings::KVMetadataOptions(*options);
-    }
-    if (const auto section = platform::plist::dictionary(value(preset, KVPresetKeys::rename))) {
-        using Key = KVRenameSettings::KVRenameDefaultsKeys;
-        using Format = KVRenameSettings::KVNumberFormat;
-        using Position = KVRenameSettings::KVDigitsPosition;
-        c.rename.setIsRenameEnabled(true);
-        c.rename.name = platform::plist::string(value(*section, Key::baseName));
-        c.rename.startingNumber = platform::plist::integer(value(*section, Key::startingNumber));
-        c.rename.numberFormat =
-            enumValue<Format>(value(*section, Key::paddingLengthSelectedIndex)).value_or(Format::fourDigits);
-        c.rename.digitsPosition = platform::plist::integer(value(*section, Key::digitsPosition)) == 1
-            ? Position::prefix
-            : Position::suffix;
-    }
-    return c;
+    return settings;
 }
 
 // The photos of the given paths, taken in as the application's file intake takes them: folders
@@ -243,15 +166,15 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
-    const Configuration configuration = applyPreset(*preset, QFileInfo(arguments->presetFile).absoluteDir());
+    const KVSettings configuration =
+        settingsFromPreset(*preset, QFileInfo(arguments->presetFile).absoluteDir());
     Intake intake = takeIn(arguments->paths);
     KVOutputFolder::assignRootFolders(intake.rootFoldersDictionary, outputFolder);
-    const std::shared_ptr<const KVBatchSettings> settings = KVBatchSettings::snapshot(
-        configuration.watermarks, configuration.resize, configuration.optimize, configuration.format,
-        configuration.metadata, configuration.rename, intake.rootFoldersDictionary, true);
+    const std::shared_ptr<const KVBatchSettings> settings =
+        KVBatchSettings::snapshot(configuration, intake.rootFoldersDictionary, true);
     const auto reservations = std::make_shared<KVOutputReservations>();
     const qint64 firstSerialNumber =
-        configuration.rename.isRenameEnabled() ? configuration.rename.startingNumber.value_or(0) : 0;
+        settings->renameSettings.isRenameEnabled() ? settings->renameSettings.startingNumber.value_or(0) : 0;
 
     const qsizetype total = intake.pathsToProcess.size();
     std::vector<std::shared_ptr<KVImageProcessingOperation>> operations(static_cast<size_t>(total));

@@ -255,8 +255,8 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
         if (image.access() == platform::PixelAccess::sequential
             && qint64(image.width()) * image.height() <= maximumPixelsHeldForMarks)
             image = image.copiedToMemory().value_or(image);
-        for (const KVWatermark &watermark : settings.watermarks) {
-            image = KVImageProcessor::shared().applyWatermark(watermark, image, m_imagePath);
+        for (const std::shared_ptr<KVWatermark> &watermark : settings.watermarks) {
+            image = KVImageProcessor::shared().applyWatermark(*watermark, image, m_imagePath);
             if (cancellationPoint())
                 return;
         }

@@ -1,6 +1,7 @@
 #include "model/KVPresetConfiguration.h"
 
 #include "model/KVPresetKeys.h"
+#include "platform/PropertyList.h"
 
 namespace {
 
@@ -48,7 +49,105 @@ QVariantMap renameSection(const KVRenameSettings &settings)
     return section;
 }
 
+template<typename Key>
+QVariant value(const QVariantMap &map, Key key)
+{
+    return map.value(rawValue(key));
+}
+
+template<typename Enum>
+std::optional<Enum> enumValue(const QVariant &stored)
+{
+    const std::optional<qint64> raw = platform::plist::integer(stored);
+    return raw ? fromRawValue<Enum>(*raw) : std::nullopt;
+}
+
+KVWatermarkList watermarksFromStack(const QVariant &stored)
+{
+    KVWatermarkList watermarks;
+    for (const QVariant &entry : platform::plist::array(stored).value_or(QVariantList())) {
+        if (const std::optional<QVariantMap> dictionary = platform::plist::dictionary(entry))
+            watermarks.append(std::make_shared<KVWatermark>(*dictionary));
+    }
+    return watermarks;
+}
+
+KVResizeSettings resizeFromSection(const QVariantMap &section)
+{
+    using Key = KVResizeSettings::KVResizeDefaultsKeys;
+    KVResizeSettings settings;
+    settings.setIsResizeEnabled(true);
+    settings.resizeType = enumValue<KVResizeType>(value(section, Key::type)).value_or(KVResizeType::byWidth);
+    settings.width = platform::plist::integer(value(section, Key::width));
+    settings.height = platform::plist::integer(value(section, Key::height));
+    settings.percentage = platform::plist::integer(value(section, Key::percentage));
+    settings.dontEnlargeSmallerImages =
+        platform::plist::boolean(value(section, Key::dontEnlargeSmallerImages)).value_or(false);
+    return settings;
+}
+
+KVOptimizeSettings optimizeFromSection(const QVariantMap &section)
+{
+    using Level = KVOptimizeSettings::KVOptimizationLevel;
+    KVOptimizeSettings settings;
+    settings.setIsOptimizeEnabled(true);
+    settings.optimizeLevel =
+        enumValue<Level>(value(section, KVOptimizeSettings::KVOptimizeDefaultsKeys::level))
+            .value_or(Level::third);
+    return settings;
+}
+
+KVFormatSettings formatFromSection(const QVariantMap &section)
+{
+    using Key = KVFormatSettings::KVFormatDefaultsKeys;
+    using Type = KVFormatSettings::KVOutputType;
+    KVFormatSettings settings;
+    settings.setIsFormatEnabled(true);
+    settings.fileType = enumValue<Type>(value(section, Key::outputType)).value_or(Type::dontChange);
+    settings.keepOriginalQuality =
+        platform::plist::boolean(value(section, Key::keepOriginalQuality)).value_or(true);
+    settings.quality = platform::plist::integer(value(section, Key::quality)).value_or(80);
+    return settings;
+}
+
+KVRenameSettings renameFromSection(const QVariantMap &section)
+{
+    using Key = KVRenameSettings::KVRenameDefaultsKeys;
+    using Format = KVRenameSettings::KVNumberFormat;
+    using Position = KVRenameSettings::KVDigitsPosition;
+    KVRenameSettings settings;
+    settings.setIsRenameEnabled(true);
+    settings.name = platform::plist::string(value(section, Key::baseName));
+    settings.startingNumber = platform::plist::integer(value(section, Key::startingNumber));
+    settings.numberFormat =
+        enumValue<Format>(value(section, Key::paddingLengthSelectedIndex)).value_or(Format::fourDigits);
+    settings.digitsPosition = platform::plist::integer(value(section, Key::digitsPosition)) == 1
+        ? Position::prefix
+        : Position::suffix;
+    return settings;
+}
+
 } // namespace
+
+KVPresetConfiguration KVPresetConfiguration::fromPresetDictionary(const QVariantMap &preset)
+{
+    KVPresetConfiguration configuration;
+    configuration.watermarks = watermarksFromStack(value(preset, KVPresetKeys::watermarks));
+    if (const auto section = platform::plist::dictionary(value(preset, KVPresetKeys::resize)))
+        configuration.resizeSettings = resizeFromSection(*section);
+    if (const auto section = platform::plist::dictionary(value(preset, KVPresetKeys::optimize)))
+        configuration.optimizeSettings = optimizeFromSection(*section);
+    if (const auto section = platform::plist::dictionary(value(preset, KVPresetKeys::format)))
+        configuration.formatSettings = formatFromSection(*section);
+    if (const auto options = platform::plist::integer(value(preset, KVPresetKeys::metadata))) {
+        configuration.metadataSettings.setIsMetadataEnabled(true);
+        configuration.metadataSettings.metadataOptions = KVMetadataSettings::KVMetadataOptions(*options);
+    }
+    if (const auto section = platform::plist::dictionary(value(preset, KVPresetKeys::rename)))
+        configuration.renameSettings = renameFromSection(*section);
+    configuration.savePath = platform::plist::string(value(preset, KVPresetKeys::savePath));
+    return configuration;
+}
 
 QVariantMap KVPresetConfiguration::presetDictionary(const QString &name, double creationDate) const
 {

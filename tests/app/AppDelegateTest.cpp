@@ -24,11 +24,11 @@ TEST_F(AppDelegateLaunch, StartsWithEmptyStateAndRegisteredDefaults)
             "public.heic"}));
     EXPECT_TRUE(delegate->pathsToProcess.isEmpty());
     EXPECT_TRUE(delegate->rootFoldersDictionary.isEmpty());
-    EXPECT_FALSE(delegate->resizeSettings.isResizeEnabled());
-    EXPECT_FALSE(delegate->optimizeSettings.isOptimizeEnabled());
-    EXPECT_FALSE(delegate->formatSettings.isFormatEnabled());
-    EXPECT_FALSE(delegate->metadataSettings.isMetadataEnabled());
-    EXPECT_FALSE(delegate->renameSettings.isRenameEnabled());
+    EXPECT_FALSE(delegate->settings().resizeSettings.isResizeEnabled());
+    EXPECT_FALSE(delegate->settings().optimizeSettings.isOptimizeEnabled());
+    EXPECT_FALSE(delegate->settings().formatSettings.isFormatEnabled());
+    EXPECT_FALSE(delegate->settings().metadataSettings.isMetadataEnabled());
+    EXPECT_FALSE(delegate->settings().renameSettings.isRenameEnabled());
     EXPECT_FALSE(delegate->isProcessing);
     EXPECT_EQ(delegate->numberOfFilesProcessed, 0);
     EXPECT_EQ(delegate->numberOfFilesFailed, 0);

@@ -97,9 +97,9 @@ TEST_F(BatchEndToEnd, PhotosFromAFolderAreWatermarkedAndResized)
 
     auto watermark = std::make_shared<KVWatermark>();
     watermark->setText(QStringLiteral("© Korvane"));
-    delegate->watermarks = {watermark};
-    delegate->resizeSettings.setIsResizeEnabled(true);
-    delegate->resizeSettings.width = 600;
+    delegate->settings().watermarks = {watermark};
+    delegate->settings().resizeSettings.setIsResizeEnabled(true);
+    delegate->settings().resizeSettings.width = 600;
     delegate->updateStartButtonState();
     ASSERT_TRUE(editor->btnStart()->isEnabled());
     screenshot(QStringLiteral("editor.png"));

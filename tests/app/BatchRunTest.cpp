@@ -31,7 +31,7 @@ std::shared_ptr<KVWatermark> textWatermark(const QString &words)
 class BatchRun : public BatchFixture
 {
 protected:
-    void enableMetadata() { delegate->metadataSettings.setIsMetadataEnabled(true); }
+    void enableMetadata() { delegate->settings().metadataSettings.setIsMetadataEnabled(true); }
 };
 
 } // namespace
@@ -55,9 +55,9 @@ TEST_F(BatchRun, OutputFolderIsTheChosenOneOrANewSubFolder)
         {"two names taken", {"notes.txt", both + "/x", both + " 2/x"}, both + " 3"},
         {"a file in the way", {both}, both + " 2"},
     };
-    delegate->watermarks = {textWatermark(QStringLiteral("© Ana"))};
-    delegate->resizeSettings.setIsResizeEnabled(true);
-    delegate->resizeSettings.width = 800;
+    delegate->settings().watermarks = {textWatermark(QStringLiteral("© Ana"))};
+    delegate->settings().resizeSettings.setIsResizeEnabled(true);
+    delegate->settings().resizeSettings.width = 800;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString chosen = makeFolder(QStringLiteral("out-") + c.name);
@@ -84,14 +84,14 @@ TEST_F(BatchRun, SubFolderNamesFollowTheSettingsInUse)
     enableMetadata();
     EXPECT_EQ(delegate->enabledSettingsNames(), QStringList {QStringLiteral("Metadata")});
     // A blank text watermark and an incomplete resize do not count; the order is fixed.
-    delegate->watermarks = {textWatermark(QStringLiteral("  \n"))};
-    delegate->resizeSettings.setIsResizeEnabled(true);
-    delegate->renameSettings.setIsRenameEnabled(true);
-    delegate->optimizeSettings.setIsOptimizeEnabled(true);
-    delegate->formatSettings.setIsFormatEnabled(true);
+    delegate->settings().watermarks = {textWatermark(QStringLiteral("  \n"))};
+    delegate->settings().resizeSettings.setIsResizeEnabled(true);
+    delegate->settings().renameSettings.setIsRenameEnabled(true);
+    delegate->settings().optimizeSettings.setIsOptimizeEnabled(true);
+    delegate->settings().formatSettings.setIsFormatEnabled(true);
     EXPECT_EQ(delegate->enabledSettingsNames(), (QStringList {"Optimize", "Format", "Metadata", "Rename"}));
-    delegate->watermarks << textWatermark(QStringLiteral("mark"));
-    delegate->resizeSettings.width = 10;
+    delegate->settings().watermarks << textWatermark(QStringLiteral("mark"));
+    delegate->settings().resizeSettings.width = 10;
     EXPECT_EQ(delegate->enabledSettingsNames(),
         (QStringList {"Watermark", "Resize", "Optimize", "Format", "Metadata", "Rename"}));
 }
@@ -135,7 +135,7 @@ TEST_F(BatchRun, StartChecksTheChosenFolder)
         alerts.requests.clear();
         chooserStarts.clear();
         delegate->pathsToProcess = c.listed ? listPhotos({"a.jpg"}) : QStringList();
-        delegate->metadataSettings.setIsMetadataEnabled(c.settings);
+        delegate->settings().metadataSettings.setIsMetadataEnabled(c.settings);
         chosenFolder = c.cancelled ? std::nullopt : std::optional<QString>(makeFolder(c.name));
         probe.writable = c.writable;
         probe.freeSpace = c.freeSpace;
@@ -165,8 +165,8 @@ TEST_F(BatchRun, RunsOneJobPerPhotoAndEndsOnTheSuccessScreen)
 {
     defaults.setObject(QStringLiteral("maxConcurrentOperationCount"), qint64(3));
     const QStringList paths = listPhotos({"a.jpg", "b.jpg", "c.jpg"});
-    delegate->renameSettings.setIsRenameEnabled(true);
-    delegate->renameSettings.startingNumber = 7;
+    delegate->settings().renameSettings.setIsRenameEnabled(true);
+    delegate->settings().renameSettings.startingNumber = 7;
     chosenFolder = makeFolder(QStringLiteral("out"));
     QList<platform::UsageStatistics::Event> events;
     const auto token = platform::UsageStatistics::shared().addListener(
@@ -187,8 +187,8 @@ TEST_F(BatchRun, RunsOneJobPerPhotoAndEndsOnTheSuccessScreen)
         EXPECT_EQ(world->jobs[i].reservations, delegate->outputReservations());
     }
     // Every job reads one copy of the settings, taken at the start.
-    delegate->renameSettings.startingNumber = 100;
-    delegate->renameSettings.setIsRenameEnabled(false);
+    delegate->settings().renameSettings.startingNumber = 100;
+    delegate->settings().renameSettings.setIsRenameEnabled(false);
     ASSERT_TRUE(world->jobs[0].settings);
     EXPECT_EQ(world->jobs[1].settings, world->jobs[0].settings);
     EXPECT_TRUE(world->jobs[0].settings->renameSettings.isRenameEnabled());

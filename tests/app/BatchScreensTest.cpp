@@ -64,7 +64,7 @@ TEST_F(BatchScreens, ProcessingScreenShowsTheProgress)
 TEST_F(BatchScreens, CancelOnTheProcessingScreenStopsTheBatch)
 {
     listPhotos({"a.jpg"});
-    delegate->metadataSettings.setIsMetadataEnabled(true);
+    delegate->settings().metadataSettings.setIsMetadataEnabled(true);
     chosenFolder = makeFolder(QStringLiteral("out"));
     world->setGateOpen(false);
     window().show();

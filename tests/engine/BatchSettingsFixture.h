@@ -38,28 +38,29 @@ struct Switches
 
 inline std::shared_ptr<const KVBatchSettings> settingsWith(const Switches &s)
 {
-    KVResizeSettings resize;
+    KVSettings settings;
+    settings.watermarks = s.watermarks;
+    KVResizeSettings &resize = settings.resizeSettings;
     resize.setIsResizeEnabled(s.resize || s.resizeWidth.has_value());
     resize.width = s.resizeWidth;
-    KVOptimizeSettings optimize;
+    KVOptimizeSettings &optimize = settings.optimizeSettings;
     optimize.setIsOptimizeEnabled(s.optimize);
     optimize.optimizeLevel = s.level;
-    KVFormatSettings format;
+    KVFormatSettings &format = settings.formatSettings;
     format.setIsFormatEnabled(s.format.has_value());
     if (s.format) {
         format.fileType = *s.format;
         format.keepOriginalQuality = s.keepOriginalQuality;
         format.quality = s.quality;
     }
-    KVMetadataSettings metadata;
+    KVMetadataSettings &metadata = settings.metadataSettings;
     metadata.setIsMetadataEnabled(s.metadataKept.has_value());
     if (s.metadataKept)
         metadata.metadataOptions = KVMetadataSettings::KVMetadataOptions(*s.metadataKept);
-    KVRenameSettings rename;
+    KVRenameSettings &rename = settings.renameSettings;
     rename.setIsRenameEnabled(s.rename);
     rename.name = s.renameName;
-    return KVBatchSettings::snapshot(
-        s.watermarks, resize, optimize, format, metadata, rename, s.rootFolders, true);
+    return KVBatchSettings::snapshot(settings, s.rootFolders, true);
 }
 
 } // namespace batchfixture

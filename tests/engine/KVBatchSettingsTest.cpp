@@ -56,34 +56,33 @@ TEST(KVBatchSettings, TheSnapshotIsIndependentOfLaterEditsAndAnnouncesNothing)
 {
     auto mark = std::make_shared<KVWatermark>();
     mark->setText(QStringLiteral("Harbour"));
-    KVResizeSettings resize;
-    resize.setIsResizeEnabled(true);
-    resize.width = 1024;
-    KVRenameSettings rename;
-    rename.setIsRenameEnabled(true);
-    rename.name = QStringLiteral("trip");
+    KVSettings live;
+    live.watermarks = {mark};
+    live.resizeSettings.setIsResizeEnabled(true);
+    live.resizeSettings.width = 1024;
+    live.renameSettings.setIsRenameEnabled(true);
+    live.renameSettings.name = QStringLiteral("trip");
     QMap<QString, QString> roots {{QStringLiteral("/pics/Trip"), QStringLiteral("/out/Trip")}};
 
-    const auto snapshot = KVBatchSettings::snapshot(
-        {mark}, resize, KVOptimizeSettings(), KVFormatSettings(), KVMetadataSettings(), rename, roots, false);
+    const auto snapshot = KVBatchSettings::snapshot(live, roots, false);
 
     int posted = 0;
     const auto token = platform::NotificationCenter::defaultCenter().addObserver(
         QStringLiteral("watermarkSettingsDidChange"), nullptr,
         [&](const platform::Notification &) { ++posted; });
     mark->setText(QStringLiteral("Changed"));
-    resize.width = 10;
-    rename.name = QStringLiteral("other");
+    live.resizeSettings.width = 10;
+    live.renameSettings.name = QStringLiteral("other");
     roots.clear();
     EXPECT_EQ(posted, 1);
 
-    ASSERT_EQ(snapshot->watermarks.size(), 1u);
-    EXPECT_EQ(snapshot->watermarks[0].text(), QStringLiteral("Harbour"));
+    ASSERT_EQ(snapshot->watermarks.size(), 1);
+    EXPECT_EQ(snapshot->watermarks[0]->text(), QStringLiteral("Harbour"));
     EXPECT_EQ(snapshot->resizeSettings.width, 1024);
     EXPECT_EQ(snapshot->renameSettings.name, QStringLiteral("trip"));
     EXPECT_EQ(
         snapshot->rootFoldersDictionary.value(QStringLiteral("/pics/Trip")), QStringLiteral("/out/Trip"));
     EXPECT_FALSE(snapshot->colorManagementEnabled);
-    EXPECT_FALSE(snapshot->watermarks[0].postsPropertyChangedNotifications());
+    EXPECT_FALSE(snapshot->watermarks[0]->postsPropertyChangedNotifications());
     platform::NotificationCenter::defaultCenter().removeObserver(token);
 }

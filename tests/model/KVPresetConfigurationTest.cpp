@@ -84,7 +84,12 @@ TEST(KVPresetConfiguration, SectionsAreWrittenOnlyForEnabledSettings)
         QVariantMap expected = c.expected;
         expected.insert(QStringLiteral("name"), QStringLiteral("Web"));
         expected.insert(QStringLiteral("creationDate"), 1700000000.25);
-        EXPECT_EQ(configuration.presetDictionary(QStringLiteral("Web"), 1700000000.25), expected);
+        const QVariantMap written = configuration.presetDictionary(QStringLiteral("Web"), 1700000000.25);
+        EXPECT_EQ(written, expected);
+        // Reading the preset back gives the same configuration.
+        EXPECT_EQ(KVPresetConfiguration::fromPresetDictionary(written).presetDictionary(
+                      QStringLiteral("Web"), 1700000000.25),
+            written);
     }
 }
 
@@ -102,4 +107,70 @@ TEST(KVPresetConfiguration, WatermarksAreStoredInStackOrder)
     ASSERT_EQ(stored.size(), 3);
     for (qsizetype i = 0; i < stored.size(); ++i)
         EXPECT_EQ(stored[i].toMap(), configuration.watermarks[i]->dictionaryRepresentation());
+
+    // Entries that are not dictionaries are skipped; the others come back in order.
+    QVariantMap preset {
+        {"watermarks", QVariantList {stored[0], QStringLiteral("junk"), stored[1], stored[2]}}};
+    const KVPresetConfiguration read = KVPresetConfiguration::fromPresetDictionary(preset);
+    ASSERT_EQ(read.watermarks.size(), 3);
+    for (qsizetype i = 0; i < 3; ++i)
+        EXPECT_EQ(read.watermarks[i]->type(), configuration.watermarks[i]->type());
+}
+
+TEST(KVPresetConfiguration, ReadingFallsBackToDefaultsForAbsentOrWrongValues)
+{
+    struct Case
+    {
+        const char *name;
+        QVariantMap preset;
+        QVariantMap rewritten; // besides "name" and "creationDate"
+    };
+    const Case cases[] = {
+        {"resize type out of range", {{"resize", QVariantMap {{"type", qint64(9)}}}},
+            {{"resize", QVariantMap {{"type", qint64(0)}, {"dontEnlargeSmallerImages", false}}}}},
+        {"resize that is no dictionary", {{"resize", QStringLiteral("big")}}, {}},
+        {"optimise level 0", {{"optimize", QVariantMap {{"level", qint64(0)}}}},
+            {{"optimize", QVariantMap {{"level", qint64(3)}}}}},
+        {"format with a bad type and an integral real quality",
+            {{"format", QVariantMap {{"outputType", qint64(7)}, {"quality", 55.0}}}},
+            {{"format",
+                QVariantMap {
+                    {"outputType", qint64(0)}, {"keepOriginalQuality", true}, {"quality", qint64(55)}}}}},
+        {"metadata as a number", {{"metadata", qint64(2)}}, {{"metadata", qint64(2)}}},
+        {"metadata as a string", {{"metadata", QStringLiteral("2")}}, {}},
+        {"rename with digits position 2", {{"rename", QVariantMap {{"digitsPosition", qint64(2)}}}},
+            {{"rename",
+                QVariantMap {{"paddingLengthSelectedIndex", qint64(0)}, {"digitsPosition", qint64(0)}}}}},
+        {"rename with a base name that is no string", {{"rename", QVariantMap {{"baseName", qint64(4)}}}},
+            {{"rename",
+                QVariantMap {{"paddingLengthSelectedIndex", qint64(0)}, {"digitsPosition", qint64(0)}}}}},
+        {"save path that is no string", {{"savePath", qint64(5)}}, {}},
+        {"watermarks that are no array", {{"watermarks", QStringLiteral("none")}}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantMap expected = c.rewritten;
+        expected.insert(QStringLiteral("name"), QStringLiteral("p"));
+        expected.insert(QStringLiteral("creationDate"), 1.0);
+        EXPECT_EQ(
+            KVPresetConfiguration::fromPresetDictionary(c.preset).presetDictionary(QStringLiteral("p"), 1.0),
+            expected);
+    }
+}
+
+TEST(KVPresetConfiguration, AFreshDefaultPresetReadsAsEverySettingOffWithItsDefaults)
+{
+    const KVPresetConfiguration read = KVPresetConfiguration::fromPresetDictionary(
+        {{"name", QStringLiteral("default")}, {"creationDate", 1.0}});
+    EXPECT_TRUE(read.watermarks.isEmpty());
+    EXPECT_FALSE(read.changesAnything());
+    EXPECT_EQ(read.resizeSettings.resizeType, KVResizeType::byWidth);
+    EXPECT_EQ(read.optimizeSettings.optimizeLevel, KVOptimizeSettings::KVOptimizationLevel::third);
+    EXPECT_EQ(read.formatSettings.fileType, KVFormatSettings::KVOutputType::dontChange);
+    EXPECT_TRUE(read.formatSettings.keepOriginalQuality);
+    EXPECT_EQ(read.formatSettings.quality, 80);
+    EXPECT_EQ(read.metadataSettings.metadataOptions, KVMetadataSettings::KVMetadataOptions::all());
+    EXPECT_EQ(read.renameSettings.numberFormat, KVRenameSettings::KVNumberFormat::fourDigits);
+    EXPECT_EQ(read.renameSettings.digitsPosition, KVRenameSettings::KVDigitsPosition::suffix);
+    EXPECT_FALSE(read.savePath);
 }

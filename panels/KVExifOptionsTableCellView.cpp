@@ -1,0 +1,140 @@
+#include "panels/KVExifOptionsTableCellView.h"
+
+#include "model/KVViewEnums.h"
+#include "model/Localizer.h"
+#include "panels/KVOptionsHost.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+constexpr qint64 allKinds = 7;
+
+} // namespace
+
+KVExifOptionsTableCellView::KVExifOptionsTableCellView(KVOptionsHost &host, QWidget *parent)
+    : KVSettingsCellView(host, parent)
+    , m_popUpBtnMetadata(new QPushButton(this))
+    , m_menu(new QMenu(this))
+{
+    const int left = panelLeft + margin;
+    m_lblMetadata = makeLabel(QStringLiteral("lblMetadata"), QRect(left, 0, 120, 39));
+    m_popUpBtnMetadata->setObjectName(QStringLiteral("popUpBtnMetadata"));
+    m_popUpBtnMetadata->setGeometry(left + 124, 8, panelWidth - 2 * margin - 124, 23);
+    QFont font = m_popUpBtnMetadata->font();
+    font.setPixelSize(11);
+    m_popUpBtnMetadata->setFont(font);
+    m_popUpBtnMetadata->setFocusPolicy(Qt::StrongFocus);
+
+    m_lblMetadata->setText(localized("metadata.lblMetadata"));
+    m_items = {
+        addItem(localized("metadata.gps"), rawValue(KVMetadataMenuItemTag::gpsData)),
+        addItem(localized("metadata.cameraData"), rawValue(KVMetadataMenuItemTag::cameraData)),
+        addItem(localized("metadata.copyright"), rawValue(KVMetadataMenuItemTag::copyright)),
+    };
+    m_menu->addSeparator();
+    m_items.append(addItem(localized("metadata.all"), rawValue(KVMetadataMenuItemTag::all)));
+    m_items.append(addItem(localized("metadata.none"), rawValue(KVMetadataMenuItemTag::none)));
+    m_popUpBtnMetadata->setMenu(m_menu);
+    m_popUpBtnMetadata->setToolTip(localized("popUpBtnMetadata.toolTip"));
+    updateSettings();
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { notifySelectionChanged(); });
+    connect(m_menu, &QMenu::triggered, this, &KVExifOptionsTableCellView::metadataDidChange);
+}
+
+QAction *KVExifOptionsTableCellView::addItem(const QString &title, qint64 tag)
+{
+    QAction *item = m_menu->addAction(title);
+    item->setCheckable(true);
+    item->setData(tag);
+    return item;
+}
+
+void KVExifOptionsTableCellView::metadataDidChange(QAction *item)
+{
+    if (!item || !m_items.contains(item))
+        return;
+    // The menu has already flipped the item's check mark.
+    const bool wasOn = !item->isChecked();
+    const qint64 tag = item->data().toLongLong();
+    qint64 bits = m_workingOptions;
+    if (tag == rawValue(KVMetadataMenuItemTag::all))
+        bits = wasOn ? 0 : allKinds;
+    else if (tag == rawValue(KVMetadataMenuItemTag::none))
+        bits = wasOn ? allKinds : 0;
+    else if (wasOn)
+        bits &= ~(qint64(1) << tag);
+    else
+        bits |= qint64(1) << tag;
+    m_workingOptions = bits;
+
+    if (bits == 0) {
+        deselectAllMetadataItems();
+    } else if (bits == allKinds) {
+        selectAllMetadataItems();
+    } else {
+        m_items.at(3)->setChecked(false);
+        m_items.at(4)->setChecked(false);
+    }
+    updateMetadataPopUpBtnTitle();
+    KVMetadataSettings &settings = host().metadataSettings();
+    if (settings.metadataOptions.rawValue != bits) {
+        settings.metadataOptions = KVMetadataSettings::KVMetadataOptions(bits);
+        notifyBulkSettingsChanged();
+    }
+}
+
+void KVExifOptionsTableCellView::changeAllMetadataItemsStateTo(bool on)
+{
+    for (QAction *item : std::as_const(m_items))
+        item->setChecked(on);
+}
+
+void KVExifOptionsTableCellView::selectAllMetadataItems()
+{
+    changeAllMetadataItemsStateTo(true);
+    m_items.last()->setChecked(false);
+}
+
+void KVExifOptionsTableCellView::deselectAllMetadataItems()
+{
+    changeAllMetadataItemsStateTo(false);
+    m_items.last()->setChecked(true);
+}
+
+void KVExifOptionsTableCellView::updateMetadataPopUpBtnTitle()
+{
+    const qint64 bits = m_workingOptions;
+    if (bits == 0) {
+        m_popUpBtnMetadata->setText(localized("metadata.none"));
+        return;
+    }
+    if (bits == allKinds) {
+        m_popUpBtnMetadata->setText(localized("metadata.all"));
+        return;
+    }
+    QStringList names;
+    if (bits & 1)
+        names.append(localized("metadata.gps"));
+    if (bits & 2)
+        names.append(localized("metadata.cameraData"));
+    if (bits & 4)
+        names.append(localized("metadata.copyright"));
+    m_popUpBtnMetadata->setText(names.join(QStringLiteral(", ")));
+}
+
+void KVExifOptionsTableCellView::updateSettings()
+{
+    m_workingOptions = host().metadataSettings().metadataOptions.rawValue & allKinds;
+    changeAllMetadataItemsStateTo(false);
+    if (m_workingOptions == allKinds) {
+        selectAllMetadataItems();
+    } else if (m_workingOptions == 0) {
+        deselectAllMetadataItems();
+    } else {
+        for (int k = 0; k < 3; ++k)
+            m_items.at(k)->setChecked(m_workingOptions & (qint64(1) << k));
+    }
+    updateMetadataPopUpBtnTitle();
+}

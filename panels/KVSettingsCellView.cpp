@@ -1,0 +1,80 @@
+#include "panels/KVSettingsCellView.h"
+
+#include "model/KVNotification.h"
+#include "model/Localizer.h"
+#include "platform/NotificationCenter.h"
+
+#include <QEvent>
+#include <QLabel>
+
+KVSettingsCellView::KVSettingsCellView(KVOptionsHost &host, QWidget *parent)
+    : QWidget(parent)
+    , m_host(host)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+KVSettingsCellView::~KVSettingsCellView()
+{
+    platform::NotificationCenter::defaultCenter().removeObservers(this);
+}
+
+QString KVSettingsCellView::localized(const char *key)
+{
+    return Localizer::localizedStringForKey(QString::fromLatin1(key));
+}
+
+void KVSettingsCellView::handleClickOn(QWidget *)
+{
+    notifySelectionChanged();
+}
+
+void KVSettingsCellView::notifySelectionChanged()
+{
+    platform::NotificationCenter::defaultCenter().post(
+        rawValue(KVNotification::selectedSettingsDidChange), notificationObject());
+}
+
+void KVSettingsCellView::notifyBulkSettingsChanged()
+{
+    platform::NotificationCenter::defaultCenter().post(
+        rawValue(KVNotification::bulkSettingsDidChange), notificationObject());
+}
+
+QLabel *KVSettingsCellView::makeTitleLabel(const QString &objectName)
+{
+    QLabel *label =
+        makeLabel(objectName, QRect(panelLeft + margin, 0, panelWidth - 2 * margin, headerHeight), 12);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QLabel *KVSettingsCellView::makeLabel(const QString &objectName, const QRect &geometry, int pixelSize)
+{
+    auto *label = new QLabel(this);
+    label->setObjectName(objectName);
+    label->setGeometry(geometry);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    return label;
+}
+
+void KVSettingsCellView::watchClicks(QWidget *control)
+{
+    control->installEventFilter(this);
+}
+
+bool KVSettingsCellView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        if (auto *control = qobject_cast<QWidget *>(watched))
+            handleClickOn(control);
+    }
+    return QWidget::eventFilter(watched, event);
+}

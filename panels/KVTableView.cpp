@@ -1,0 +1,190 @@
+#include "panels/KVTableView.h"
+
+#include "panels/KVOptionsTableRowView.h"
+#include "panels/KVTableViewDataSource.h"
+
+#include <QApplication>
+#include <QScrollBar>
+
+namespace {
+const char *const identifierProperty = "kvCellIdentifier";
+}
+
+KVTableView::KVTableView(QWidget *parent)
+    : QScrollArea(parent)
+    , m_content(new QWidget)
+    , m_poolHolder(new QWidget(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    m_content->setObjectName(QStringLiteral("optionsTableContent"));
+    setWidget(m_content);
+    m_poolHolder->hide();
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, KVOptionsTableRowView::backgroundColor());
+    setPalette(palette);
+    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(true);
+    m_content->setPalette(palette);
+    m_content->setAutoFillBackground(true);
+}
+
+KVTableView::~KVTableView() = default;
+
+void KVTableView::registerCellFactory(const QString &identifier, CellFactory factory)
+{
+    m_factories.insert(identifier, std::move(factory));
+}
+
+QWidget *KVTableView::makeViewWithIdentifier(const QString &identifier)
+{
+    QList<QPointer<QWidget>> &pooled = m_pool[identifier];
+    while (!pooled.isEmpty()) {
+        if (QWidget *cell = pooled.takeFirst())
+            return cell;
+    }
+    const auto factory = m_factories.constFind(identifier);
+    if (factory == m_factories.constEnd() || !*factory)
+        return nullptr;
+    QWidget *cell = (*factory)();
+    if (!cell)
+        return nullptr;
+    cell->setProperty(identifierProperty, identifier);
+    cell->setParent(m_poolHolder);
+    return cell;
+}
+
+QString KVTableView::identifierOfView(const QWidget *view)
+{
+    return view ? view->property(identifierProperty).toString() : QString();
+}
+
+void KVTableView::takeCellsIntoPool()
+{
+    for (const Row &row : std::as_const(m_rows)) {
+        if (!row.rowView)
+            continue;
+        if (QWidget *cell = row.rowView->cellView()) {
+            row.rowView->setCellView(nullptr);
+            cell->setParent(m_poolHolder);
+            m_pool[identifierOfView(cell)].append(cell);
+        }
+        row.rowView->hide();
+        row.rowView->deleteLater();
+    }
+    m_rows.clear();
+}
+
+void KVTableView::reloadData()
+{
+    takeCellsIntoPool();
+    const qint64 count = m_dataSource ? std::max<qint64>(0, m_dataSource->numberOfRows(this)) : 0;
+    for (qint64 r = 0; r < count; ++r) {
+        Row row;
+        row.height = std::max(0, int(m_dataSource->heightOfRow(this, r)));
+        row.rowView = m_dataSource->rowViewForRow(this, r);
+        if (!row.rowView)
+            row.rowView = new KVOptionsTableRowView;
+        row.rowView->setParent(m_content);
+        row.rowView->setSelected(r == m_selectedRow);
+        connect(row.rowView, &KVOptionsTableRowView::pressed, this, [this, rowView = row.rowView.data()] {
+            for (qint64 i = 0; i < m_rows.size(); ++i) {
+                if (m_rows[i].rowView == rowView)
+                    selectRow(i);
+            }
+        });
+        m_rows.append(row);
+        row.rowView->setCellView(m_dataSource->viewForRow(this, r));
+        row.rowView->show();
+    }
+    layoutRows();
+    if (m_selectedRow >= count)
+        selectRow(-1);
+}
+
+void KVTableView::layoutRows()
+{
+    const int width = viewport()->width();
+    int y = 0;
+    for (const Row &row : std::as_const(m_rows)) {
+        if (row.rowView)
+            row.rowView->setGeometry(0, y, width, row.height);
+        y += row.height;
+    }
+    m_content->resize(width, y);
+}
+
+void KVTableView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    layoutRows();
+}
+
+void KVTableView::selectRow(qint64 row)
+{
+    if (row < 0 || row >= m_rows.size())
+        row = -1;
+    if (row == m_selectedRow)
+        return;
+    m_selectedRow = row;
+    for (qint64 i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].rowView)
+            m_rows[i].rowView->setSelected(i == row);
+    }
+    if (m_dataSource)
+        m_dataSource->selectionDidChange(this);
+}
+
+qint64 KVTableView::rowForView(const QWidget *view) const
+{
+    for (const QWidget *w = view; w && w != m_content; w = w->parentWidget()) {
+        for (qint64 i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i].rowView && m_rows[i].rowView->cellView() == w)
+                return i;
+        }
+    }
+    return -1;
+}
+
+QWidget *KVTableView::viewAtRow(qint64 row) const
+{
+    const KVOptionsTableRowView *rowView = rowViewAtRow(row);
+    return rowView ? rowView->cellView() : nullptr;
+}
+
+KVOptionsTableRowView *KVTableView::rowViewAtRow(qint64 row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return nullptr;
+    return m_rows[row].rowView;
+}
+
+int KVTableView::rowTop(qint64 row) const
+{
+    int y = 0;
+    for (qint64 i = 0; i < row && i < m_rows.size(); ++i)
+        y += m_rows[i].height;
+    return y;
+}
+
+void KVTableView::scrollRowToVisible(qint64 row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const int top = rowTop(row);
+    const int bottom = top + m_rows[row].height;
+    QScrollBar *bar = verticalScrollBar();
+    const int visibleHeight = viewport()->height();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + visibleHeight)
+        bar->setValue(std::min(top, bottom - visibleHeight));
+}
+
+void KVTableView::commitEditing()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && (focused == m_content || m_content->isAncestorOf(focused)))
+        focused->clearFocus();
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+
+#include <functional>
+
+class KVOptionsTableRowView;
+class KVTableViewDataSource;
+
+/// The options table: one column of rows of fixed heights, each row a live panel (a cell) on a
+/// painted row view, in a scroll area. Its data source answers the row count, heights, cells and
+/// row views on every reload; the table keeps one selected row at most.
+///
+/// Cells are reused by identifier: a reload takes every cell out of its row into a pool, and
+/// `makeViewWithIdentifier` hands pooled cells out again before it makes a new one with the
+/// factory registered for that identifier. Cells are never deleted while the table lives, and old
+/// row views are deleted only once control returns to the event loop, so a cell may reload the
+/// table from inside one of its own handlers. Main thread only.
+class KVTableView : public QScrollArea
+{
+    Q_OBJECT
+public:
+    using CellFactory = std::function<QWidget *()>;
+
+    explicit KVTableView(QWidget *parent = nullptr);
+    ~KVTableView() override;
+
+    void setDataSource(KVTableViewDataSource *dataSource) { m_dataSource = dataSource; }
+
+    /// Registers how cells of an identifier are made; a later registration replaces the factory.
+    void registerCellFactory(const QString &identifier, CellFactory factory);
+    bool hasCellFactory(const QString &identifier) const { return m_factories.contains(identifier); }
+    /// A pooled cell of the identifier, else a new one from its factory; null when no factory is
+    /// registered or the factory makes none.
+    QWidget *makeViewWithIdentifier(const QString &identifier);
+    /// The identifier a cell was made under; empty for other widgets.
+    static QString identifierOfView(const QWidget *view);
+
+    /// Asks the data source for every row again. The selected row stays selected when it still
+    /// exists; otherwise the selection is cleared (and the data source told).
+    void reloadData();
+
+    qint64 numberOfRows() const { return m_rows.size(); }
+    qint64 selectedRow() const { return m_selectedRow; }
+    /// Selects one row (-1 or an index out of range clears the selection); the data source is told
+    /// only when the selection changes.
+    void selectRow(qint64 row);
+    void deselectAll() { selectRow(-1); }
+
+    /// The row whose cell is the view or holds it; -1 for any other view. Creates nothing.
+    qint64 rowForView(const QWidget *view) const;
+    /// The cell shown at the row, or null; creates nothing.
+    QWidget *viewAtRow(qint64 row) const;
+    /// The row view of the row, or null; creates nothing.
+    KVOptionsTableRowView *rowViewAtRow(qint64 row) const;
+    /// Top edge of the row in the table's content.
+    int rowTop(qint64 row) const;
+    void scrollRowToVisible(qint64 row);
+
+    /// Ends the editing of a field inside the table, so that what was typed is committed.
+    void commitEditing();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Row
+    {
+        QPointer<KVOptionsTableRowView> rowView;
+        int height = 0;
+    };
+
+    void takeCellsIntoPool();
+    void layoutRows();
+
+    KVTableViewDataSource *m_dataSource = nullptr;
+    QWidget *m_content;
+    QWidget *m_poolHolder;
+    QList<Row> m_rows;
+    QHash<QString, CellFactory> m_factories;
+    QHash<QString, QList<QPointer<QWidget>>> m_pool;
+    qint64 m_selectedRow = -1;
+};

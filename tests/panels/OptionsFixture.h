@@ -1,0 +1,82 @@
+#pragma once
+
+#include "panels/KVOptionsHost.h"
+#include "panels/KVOptionsSelectionLink.h"
+#include "platform/NotificationCenter.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace optionsfixture {
+
+/// The shared state the panels edit, held in plain fields; counts the preview rebuilds asked for.
+class FakeHost : public KVOptionsHost
+{
+public:
+    const KVWatermarkList &watermarks() const override { return marks; }
+    KVResizeSettings &resizeSettings() override { return resize; }
+    KVOptimizeSettings &optimizeSettings() override { return optimize; }
+    KVFormatSettings &formatSettings() override { return format; }
+    KVMetadataSettings &metadataSettings() override { return metadata; }
+    KVRenameSettings &renameSettings() override { return rename; }
+    void requestPreviewRebuild() override { ++previewRebuildRequests; }
+
+    void addWatermark(KVWatermarkType type)
+    {
+        auto mark = std::make_shared<KVWatermark>();
+        mark->setType(type);
+        marks.append(mark);
+    }
+
+    KVWatermarkList marks;
+    KVResizeSettings resize;
+    KVOptimizeSettings optimize;
+    KVFormatSettings format;
+    KVMetadataSettings metadata;
+    KVRenameSettings rename;
+    int previewRebuildRequests = 0;
+};
+
+/// The preview side of the selection, recorded.
+class FakeSelectionLink : public KVOptionsSelectionLink
+{
+public:
+    qint64 graphicCount() const override { return graphics; }
+    void selectGraphic(std::optional<qint64> index) override { selectedGraphic = index; }
+    bool isBackgroundImageMissing() const override { return backgroundMissing; }
+    void showRotationControl(double angle) override
+    {
+        rotationShown = true;
+        rotationAngle = angle;
+    }
+    void hideRotationControl() override { rotationShown = false; }
+
+    qint64 graphics = 0;
+    bool backgroundMissing = false;
+    std::optional<qint64> selectedGraphic = -100;
+    bool rotationShown = false;
+    double rotationAngle = 0;
+};
+
+/// Counts the notifications of one name on the default centre while it lives, by posting object.
+class PostCounter
+{
+public:
+    explicit PostCounter(const QString &name)
+    {
+        m_token = platform::NotificationCenter::defaultCenter().addObserver(
+            name, nullptr, [this](const platform::Notification &n) { objects.append(n.object); });
+    }
+    ~PostCounter() { platform::NotificationCenter::defaultCenter().removeObserver(m_token); }
+    int count() const { return int(objects.size()); }
+    void clear() { objects.clear(); }
+
+    QList<const void *> objects;
+
+private:
+    platform::NotificationCenter::Token m_token;
+};
+
+} // namespace optionsfixture

@@ -1,0 +1,289 @@
+#include "OptionsFixture.h"
+
+#include "panels/KVOptimizeOptionsTableCellView.h"
+#include "panels/KVOptionsTableController.h"
+#include "panels/KVOptionsTableRowView.h"
+#include "panels/KVTableView.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace optionsfixture;
+using Style = KVTableCellViewDrawingStyle;
+using Id = KVOptionsViewIdentifier;
+
+namespace {
+
+struct Switches
+{
+    QList<KVWatermarkType> watermarks;
+    bool resize = false;
+    bool optimize = false;
+    bool format = false;
+    bool exif = false;
+    bool rename = false;
+};
+
+void apply(FakeHost &host, const Switches &switches)
+{
+    for (KVWatermarkType type : switches.watermarks)
+        host.addWatermark(type);
+    host.resize.setIsResizeEnabled(switches.resize);
+    host.optimize.setIsOptimizeEnabled(switches.optimize);
+    host.format.setIsFormatEnabled(switches.format);
+    host.metadata.setIsMetadataEnabled(switches.exif);
+    host.rename.setIsRenameEnabled(switches.rename);
+}
+
+struct Table
+{
+    explicit Table(const Switches &switches = {})
+    {
+        apply(host, switches);
+        view.resize(332, 700);
+        controller.setSelectionLink(&link);
+        view.reloadData();
+    }
+
+    FakeHost host;
+    FakeSelectionLink link;
+    QWidget emptyBar;
+    KVTableView view;
+    KVOptionsTableController controller {host, &view, &emptyBar};
+};
+
+struct ExpectedRow
+{
+    Id identifier;
+    int height;
+    Style style;
+    bool header;
+    bool selectionBar;
+};
+
+} // namespace
+
+TEST(OptionsTable, RowsFollowTheWatermarksThenTheEnabledSettingsWithTheirHeightsAndStyles)
+{
+    using T = KVWatermarkType;
+    struct Case
+    {
+        const char *name;
+        Switches switches;
+        QList<ExpectedRow> rows;
+    };
+    const Case cases[] = {
+        {"one text watermark", {.watermarks = {T::text}},
+            {{Id::textWatermark, 124, Style::single, true, true}}},
+        {"two watermarks", {.watermarks = {T::text, T::image}},
+            {{Id::textWatermark, 124, Style::topInGroup, true, true},
+                {Id::imageWatermark, 100, Style::bottomInGroup, true, true}}},
+        {"three watermarks, date stamp and script later", {.watermarks = {T::image, T::datestamp, T::script}},
+            {{Id::imageWatermark, 124, Style::topInGroup, true, true},
+                {Id::scriptOrDatestampWatermark, 128, Style::middleInGroup, true, true},
+                {Id::scriptOrDatestampWatermark, 128, Style::bottomInGroup, true, true}}},
+        {"date stamp first of two", {.watermarks = {T::datestamp, T::text}},
+            {{Id::scriptOrDatestampWatermark, 152, Style::topInGroup, true, true},
+                {Id::textWatermark, 100, Style::bottomInGroup, true, true}}},
+        {"script alone", {.watermarks = {T::script}},
+            {{Id::scriptOrDatestampWatermark, 152, Style::single, true, true}}},
+        {"resize alone", {.resize = true}, {{Id::resize, 116, Style::single, true, false}}},
+        {"resize after a watermark", {.watermarks = {T::text}, .resize = true},
+            {{Id::textWatermark, 124, Style::single, true, true},
+                {Id::resize, 131, Style::single, true, false}}},
+        {"every setting, in the fixed order",
+            {.resize = true, .optimize = true, .format = true, .exif = true, .rename = true},
+            {{Id::resize, 116, Style::single, true, false}, {Id::optimize, 132, Style::single, true, false},
+                {Id::format, 130, Style::single, true, false}, {Id::exif, 54, Style::single, false, false},
+                {Id::rename, 107, Style::single, true, false}}},
+        {"metadata alone has no header", {.exif = true}, {{Id::exif, 39, Style::single, false, false}}},
+        {"rename and optimise, switched on in another order", {.optimize = true, .rename = true},
+            {{Id::optimize, 117, Style::single, true, false}, {Id::rename, 107, Style::single, true, false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table(c.switches);
+        ASSERT_EQ(table.view.numberOfRows(), c.rows.size());
+        for (qint64 r = 0; r < c.rows.size(); ++r) {
+            SCOPED_TRACE(r);
+            const ExpectedRow &expected = c.rows[r];
+            EXPECT_EQ(table.controller.identifierOfRow(r), expected.identifier);
+            EXPECT_EQ(table.controller.heightOfOptionRow(r), expected.height);
+            const KVOptionsTableRowView *rowView = table.view.rowViewAtRow(r);
+            ASSERT_NE(rowView, nullptr);
+            EXPECT_EQ(rowView->height(), expected.height);
+            EXPECT_EQ(rowView->drawingStyle(), expected.style);
+            EXPECT_EQ(rowView->drawsHeader(), expected.header);
+            EXPECT_EQ(rowView->drawsSelection(), expected.selectionBar);
+            EXPECT_EQ(rowView->isFirstRow(), r == 0);
+        }
+        EXPECT_EQ(table.controller.heightOfOptionRow(c.rows.size()), 139) << "a row beyond the model";
+        EXPECT_EQ(table.controller.optionCellView(c.rows.size()), nullptr);
+    }
+}
+
+TEST(OptionsTable, SettingsRowsGetTheirCellsBelowTheGapAndNoRowsShowTheEmptyBar)
+{
+    Table empty;
+    EXPECT_EQ(empty.view.numberOfRows(), 0);
+    EXPECT_TRUE(empty.view.isHidden());
+    EXPECT_FALSE(empty.emptyBar.isHidden());
+
+    Table table({.resize = true, .optimize = true, .exif = true});
+    EXPECT_FALSE(table.view.isHidden());
+    EXPECT_TRUE(table.emptyBar.isHidden());
+    const QWidget *optimize = table.view.viewAtRow(1);
+    ASSERT_NE(qobject_cast<const KVOptimizeOptionsTableCellView *>(optimize), nullptr);
+    EXPECT_EQ(optimize->objectName(), "KVOptimizeOptionsView");
+    EXPECT_EQ(optimize->geometry(), QRect(0, 15, 332, 117)) << "the panel sits below the 15-pixel gap";
+    EXPECT_EQ(table.view.viewAtRow(2)->objectName(), "KVExifOptionsView");
+}
+
+TEST(OptionsTable, SelectingARowSelectsItsGraphicAndShowsTheRotationControlOnlyForScriptsOnAPhoto)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 row;
+        bool photoMissing;
+        std::optional<qint64> graphic;
+        bool rotationShown;
+    };
+    // Watermarks text, script, image; graphics are in reverse order (row r is graphic 2 - r).
+    const Case cases[] = {
+        {"text row", 0, false, 2, false},
+        {"script row on a photo", 1, false, 1, true},
+        {"script row without a photo", 1, true, 1, false},
+        {"image row", 2, false, 0, false},
+        {"option row", 3, false, std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table({.watermarks = {KVWatermarkType::text, KVWatermarkType::script, KVWatermarkType::image},
+            .resize = true});
+        table.host.marks[1]->setRotationAngle(30);
+        table.link.graphics = 3;
+        table.link.backgroundMissing = c.photoMissing;
+        table.link.rotationShown = !c.rotationShown;
+        table.view.selectRow(c.row);
+        EXPECT_EQ(table.link.selectedGraphic, c.graphic);
+        EXPECT_EQ(table.link.rotationShown, c.rotationShown);
+        if (c.rotationShown)
+            EXPECT_EQ(table.link.rotationAngle, 30);
+    }
+}
+
+TEST(OptionsTable, ReloadKeepsTheSelectedIndexWhileItExistsAndDropsItWhenItVanished)
+{
+    Table table({.resize = true, .format = true, .rename = true});
+    table.view.selectRow(1);
+    table.host.optimize.setIsOptimizeEnabled(true);
+    table.controller.reloadOptionsAndRestoreSelection();
+    EXPECT_EQ(table.view.selectedRow(), 1) << "the index stays, though optimise now lies there";
+    EXPECT_EQ(table.controller.identifierOfRow(1), Id::optimize);
+    EXPECT_TRUE(table.view.rowViewAtRow(1)->isSelected());
+
+    table.view.selectRow(3);
+    table.host.rename.setIsRenameEnabled(false);
+    table.link.selectedGraphic = 5;
+    table.controller.reloadOptionsAndRestoreSelection();
+    EXPECT_EQ(table.view.selectedRow(), -1);
+    EXPECT_EQ(table.link.selectedGraphic, std::nullopt);
+}
+
+TEST(OptionsTable, ACellThatAsksIsSelectedAndCellsAreReusedNeverDeletedByAReload)
+{
+    Table table({.resize = true, .optimize = true});
+    auto *cell = qobject_cast<KVOptimizeOptionsTableCellView *>(table.view.viewAtRow(1));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(table.view.rowForView(cell->sliderOptimizeLevel()), 1);
+    QWidget stranger;
+    EXPECT_EQ(table.view.rowForView(&stranger), -1);
+
+    cell->notifySelectionChanged();
+    EXPECT_EQ(table.view.selectedRow(), 1);
+
+    // A panel whose own handler reloads the table survives the reload and is handed out again.
+    QPointer<KVOptimizeOptionsTableCellView> guard(cell);
+    QObject::connect(cell->sliderOptimizeLevel(), &QSlider::valueChanged, &table.view,
+        [&table] { table.controller.reloadOptionsAndRestoreSelection(); });
+    cell->sliderOptimizeLevel()->setValue(5);
+    QApplication::processEvents();
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_EQ(table.view.viewAtRow(1), cell);
+    EXPECT_EQ(table.host.optimize.optimizeLevel, KVOptimizeSettings::KVOptimizationLevel::fifth);
+
+    table.host.resize.setIsResizeEnabled(false);
+    table.controller.reloadOptionsAndRestoreSelection();
+    EXPECT_EQ(table.view.viewAtRow(0), cell);
+    EXPECT_EQ(table.view.rowForView(cell), 0);
+}
+
+TEST(OptionsTable, ScrollingToAnOptionRowMovesOnlyForEnabledSettings)
+{
+    Table table({.watermarks = {KVWatermarkType::text, KVWatermarkType::text, KVWatermarkType::text},
+        .resize = true,
+        .optimize = true,
+        .format = true,
+        .rename = true});
+    table.view.resize(332, 200);
+    QApplication::processEvents();
+    table.controller.scrollToOptionRow(Id::exif);
+    EXPECT_EQ(table.view.verticalScrollBar()->value(), 0);
+    table.controller.scrollToOptionRow(Id::rename);
+    const int value = table.view.verticalScrollBar()->value();
+    EXPECT_GT(value, 0);
+    const int top = table.view.rowTop(6);
+    EXPECT_LE(value, top);
+    EXPECT_GE(value + table.view.viewport()->height(), top + 107);
+}
+
+TEST(OptionsTable, RowViewsPaintTheirPanelHeaderAndSelectionBar)
+{
+    struct Case
+    {
+        const char *name;
+        Style style;
+        bool first;
+        int height;
+        int headerY; // -1: no header
+        int barY; // -1: no bar
+        int bodyY;
+    };
+    const Case cases[] = {
+        {"single, first", Style::single, true, 124, 10, 60, 60},
+        {"single, not first", Style::single, false, 131, 25, 70, 70},
+        {"top of the group", Style::topInGroup, true, 124, 10, 60, 60},
+        {"middle of the group", Style::middleInGroup, false, 100, -1, 10, 10},
+        {"bottom of the group", Style::bottomInGroup, false, 100, -1, 10, 10},
+    };
+    const QColor background = KVOptionsTableRowView::backgroundColor();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KVOptionsTableRowView row;
+        row.resize(332, c.height);
+        row.setDrawingStyle(c.style);
+        row.setIsFirstRow(c.first);
+        row.setSelected(true);
+        const QImage image = row.grab().toImage();
+        EXPECT_EQ(image.pixelColor(5, c.height / 2), background) << "left of the panel";
+        EXPECT_EQ(image.pixelColor(325, c.height / 2), background) << "right of the panel";
+        EXPECT_EQ(image.pixelColor(16, c.barY), row.selectionColor());
+        EXPECT_EQ(image.pixelColor(150, c.bodyY), row.bodyFillColor());
+        if (c.headerY >= 0)
+            EXPECT_EQ(image.pixelColor(150, c.headerY), row.headerFillColor());
+        if (!c.first && c.style == Style::single)
+            EXPECT_EQ(image.pixelColor(150, 7), background) << "the gap above the panel";
+        const bool separator = c.style == Style::topInGroup || c.style == Style::middleInGroup;
+        EXPECT_EQ(image.pixelColor(150, c.height - 1) == row.separatorFillColor(), separator);
+
+        row.setSelected(false);
+        EXPECT_EQ(row.grab().toImage().pixelColor(16, c.barY), row.bodyFillColor());
+    }
+}
