@@ -1,0 +1,145 @@
+#include "app/KVFontPanels.h"
+
+#include "app/KVFontPanelTarget.h"
+#include "app/KVTextCommands.h"
+#include "model/KVWatermark.h"
+#include "platform/FontRegistry.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QGroupBox>
+
+#include <optional>
+
+namespace {
+
+/// The installed face a font panel's pick stands for: the member of its family with its style
+/// name, else the first member with its boldness and slant.
+std::optional<platform::FontFace> faceOf(const QFont &font, const platform::FontRegistry &fonts)
+{
+    const std::vector<platform::FontFace> members = fonts.familyMembers(font.family());
+    for (const platform::FontFace &member : members) {
+        if (!font.styleName().isEmpty() && member.styleName == font.styleName())
+            return member;
+    }
+    for (const platform::FontFace &member : members) {
+        if (platform::FontRegistry::isBold(member) == (font.weight() >= QFont::DemiBold)
+            && member.isItalic() == (font.style() != QFont::StyleNormal))
+            return member;
+    }
+    return std::nullopt;
+}
+
+/// The underline and strike-out boxes have no meaning for a watermark's font.
+void hideEffects(QFontDialog *panel)
+{
+    for (QGroupBox *group : panel->findChildren<QGroupBox *>()) {
+        if (!group->findChildren<QCheckBox *>().isEmpty())
+            group->hide();
+    }
+}
+
+} // namespace
+
+KVFontPanels::KVFontPanels(KVFontPanelTarget &target, QWidget *parent, const platform::FontRegistry &fonts)
+    : m_target(target)
+    , m_parent(parent)
+    , m_fonts(fonts)
+{ }
+
+KVFontPanels::~KVFontPanels()
+{
+    delete m_fontPanel;
+    delete m_colorPanel;
+}
+
+void KVFontPanels::makeFontPanel()
+{
+    if (m_fontPanel)
+        return;
+    m_fontPanel = new QFontDialog(m_parent);
+    m_fontPanel->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    m_fontPanel->setModal(false);
+    m_fontPanel->setWindowFlag(Qt::Tool);
+    hideEffects(m_fontPanel);
+    connect(m_fontPanel, &QFontDialog::currentFontChanged, this, [this](const QFont &font) {
+        if (!m_updatingPanels)
+            changeFont(font);
+    });
+}
+
+void KVFontPanels::makeColorPanel()
+{
+    if (m_colorPanel)
+        return;
+    m_colorPanel = new QColorDialog(m_parent);
+    m_colorPanel->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
+    m_colorPanel->setModal(false);
+    m_colorPanel->setWindowFlag(Qt::Tool);
+    connect(m_colorPanel, &QColorDialog::currentColorChanged, this, [this](const QColor &color) {
+        if (!m_updatingPanels)
+            changeColor(color);
+    });
+}
+
+void KVFontPanels::showFontPanel()
+{
+    makeFontPanel();
+    refreshFromSelection();
+    m_fontPanel->show();
+    m_fontPanel->raise();
+    m_fontPanel->activateWindow();
+}
+
+void KVFontPanels::showColorPanel()
+{
+    makeColorPanel();
+    refreshFromSelection();
+    m_colorPanel->show();
+    m_colorPanel->raise();
+    m_colorPanel->activateWindow();
+}
+
+void KVFontPanels::refreshFromSelection()
+{
+    const std::shared_ptr<KVWatermark> watermark = m_target.selectedTextWatermark();
+    if (!watermark)
+        return;
+    m_updatingPanels = true;
+    if (m_fontPanel) {
+        if (const auto face = KVTextCommands::fontOf(*watermark, m_fonts)) {
+            QFont font = platform::FontRegistry::font(*face);
+            font.setPointSizeF(watermark->fontSize());
+            m_fontPanel->setCurrentFont(font);
+        }
+    }
+    if (m_colorPanel)
+        m_colorPanel->setCurrentColor(watermark->fontColor().toQColor());
+    m_updatingPanels = false;
+}
+
+void KVFontPanels::changeFont(const QFont &font)
+{
+    const std::shared_ptr<KVWatermark> watermark = m_target.selectedTextWatermark();
+    if (!watermark)
+        return;
+    const std::optional<platform::FontFace> current = KVTextCommands::fontOf(*watermark, m_fonts);
+    const std::optional<platform::FontFace> picked = faceOf(font, m_fonts);
+    if (!current || !picked)
+        return;
+    // A name that stands for an installed face through an alias keeps its name while the face
+    // stays the same, so that a size change does not rewrite it.
+    if (picked->postScriptName != current->postScriptName)
+        watermark->setFontName(picked->postScriptName);
+    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    if (size > 0)
+        watermark->setFontSize(size);
+}
+
+void KVFontPanels::changeColor(const QColor &color)
+{
+    if (!color.isValid() || !m_target.selectedTextWatermark())
+        return;
+    m_target.setSelectedCellColor(color);
+}
