@@ -168,6 +168,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     presetStore.observeSettingsChanges(platform::NotificationCenter::defaultCenter());
     askForStatisticsConsentIfNeeded(m_defaults);
+    offerOldPresetImportOnFirstLaunch();
     presetStore.loadPresets();
 
     m_feedbackReporter.reportIfCrash(m_mainEditorController.get());
@@ -229,7 +230,7 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
             m_batch.reset();
         }
     }
-    return TerminateReply::terminateNow;
+    return askAboutUnsavedPresetChanges();
 }
 
 bool AppDelegate::requestQuit()
