@@ -106,6 +106,14 @@ AppDelegate::AppDelegate(
 
     m_menuHost = std::make_unique<AppDelegateMenuHost>(*this, m_defaults, platform::FontRegistry::shared());
     m_menuHost->setCommandPerformer(KVMenuCommand::checkForUpdates, [this] { m_updater->checkForUpdates(); });
+    m_menuHost->setCommandPerformer(
+        KVMenuCommand::saveCurrentPreset, [this] { menuItemActionSaveCurrentPreset(); });
+    m_menuHost->setCommandPerformer(
+        KVMenuCommand::saveCurrentPresetAs, [this] { menuItemActionSaveCurrentPresetAs(); });
+    m_menuHost->setCommandPerformer(
+        KVMenuCommand::renameCurrentPreset, [this] { menuItemActionRenameCurrentPreset(); });
+    m_menuHost->setCommandPerformer(
+        KVMenuCommand::deleteCurrentPreset, [this] { menuItemActionDeleteCurrentPreset(); });
     m_menuHost->setCommandPerformer(KVMenuCommand::sendFeedback,
         [this] { m_feedbackReporter.reportFeedback(m_mainEditorController.get()); });
     m_mainMenu =

@@ -4,6 +4,7 @@
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVScreenStyle.h"
+#include "controls/KVGalleryButton.h"
 #include "controls/KVSplitView.h"
 #include "controls/KVTaggedTextField.h"
 #include "model/KVPresetKeys.h"
@@ -87,9 +88,14 @@ KVSuccessViewController::KVSuccessViewController(QWidget *parent)
     m_lblHint->setFixedWidth(360);
     column->addWidget(m_lblHint, 0, Qt::AlignHCenter);
     updateHint();
-    m_btnDone = KVScreenStyle::finishScreen(parts, text("btnDone.title"));
+    KVGalleryButton *done = KVScreenStyle::finishScreen(parts, text("btnDone.title"));
+    done->setIsPrimary(false);
+    m_btnDone = done;
     connect(m_btnDone, &QPushButton::clicked, this, &KVSuccessViewController::btnDoneAction);
-    m_btnSavePreset = KVScreenStyle::addBarButton(m_btnDone->parentWidget(), text("btnSavePreset.title"));
+    KVGalleryButton *savePreset =
+        KVScreenStyle::addBarButton(m_btnDone->parentWidget(), text("btnSavePreset.title"));
+    savePreset->setIsPrimary(false);
+    m_btnSavePreset = savePreset;
     m_btnSavePreset->setToolTip(text("btnSavePreset.toolTip"));
     connect(m_btnSavePreset, &QPushButton::clicked, this, &KVSuccessViewController::btnSavePresetAction);
     m_modifierSource = [] { return QGuiApplication::queryKeyboardModifiers(); };
