@@ -85,6 +85,10 @@ AppDelegate::AppDelegate(
     // Registered before the window reads its stored frame, so that every reader sees them.
     KorvaneDefaults::initializeDefaults(m_defaults);
     presetStore.setDelegate(this);
+    connect(&presetStore, &KVPresetStore::presetListChanged, this, &AppDelegate::fillPresetsMenu);
+    connect(&presetStore, &KVPresetStore::presetSelected, this, &AppDelegate::selectPreset);
+    connect(&presetStore, &KVPresetStore::currentPresetNeedsApplying, this, &AppDelegate::loadCurrentPreset);
+    connect(&presetStore, &KVPresetStore::settingsEdited, this, &AppDelegate::updateStartButtonState);
 
     m_mainEditorController = std::make_unique<KVMainEditorWindowController>(m_defaults);
     m_editorHost = std::make_unique<AppDelegateEditorHost>(*this);

@@ -182,11 +182,13 @@ public:
     // the store neither fills a pop-up nor applies a preset.
     KVPresetConfiguration currentConfiguration() const override;
     bool hasEditor() const override { return false; }
-    void fillPresetsMenu() override { }
-    void selectPreset(const QString &) override { }
-    void loadCurrentPreset() override { }
+
+    // The answers to the preset store's signals.
+    void fillPresetsMenu() { }
+    void selectPreset(const QString &) { }
+    void loadCurrentPreset() { }
     /// The editor's Start button is enabled when a batch can start.
-    void updateStartButtonState() override;
+    void updateStartButtonState();
 
     void bringMainWindowToFront();
 

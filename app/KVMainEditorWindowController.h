@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/KVViewEnums.h"
+#include "app/KVViewTag.h"
 
 #include <QMainWindow>
 #include <QPointer>

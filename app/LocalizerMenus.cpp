@@ -1,5 +1,7 @@
-// Menu localisation of the Localizer: walks a menu tree and replaces each title by the text found
+// Menu localisation: walks a menu tree and replaces each title by the text found
 // under "<menu name>_<title>", chaining the keys into submenus.
+#include "app/LocalizerMenus.h"
+
 #include "model/Localizer.h"
 
 #include "platform/Bundle.h"
@@ -8,9 +10,22 @@
 #include <QAction>
 #include <QMenu>
 
-std::function<void(QAction *)> localizerMenuItemValidator();
+namespace {
 
-void Localizer::localizeMenu(QMenu *menu, const QString &name, const QString &table)
+std::function<void(QAction *)> &menuItemValidator()
+{
+    static std::function<void(QAction *)> validator;
+    return validator;
+}
+
+} // namespace
+
+void LocalizerMenus::setMenuItemValidator(std::function<void(QAction *)> validator)
+{
+    menuItemValidator() = std::move(validator);
+}
+
+void LocalizerMenus::localizeMenu(QMenu *menu, const QString &name, const QString &table)
 {
     if (!menu)
         return;
@@ -19,7 +34,7 @@ void Localizer::localizeMenu(QMenu *menu, const QString &name, const QString &ta
         localizeMenuItem(item, name, table);
 }
 
-void Localizer::localizeMenuItem(QAction *item, const QString &name, const QString &table)
+void LocalizerMenus::localizeMenuItem(QAction *item, const QString &name, const QString &table)
 {
     if (!item)
         return;
@@ -31,7 +46,7 @@ void Localizer::localizeMenuItem(QAction *item, const QString &name, const QStri
         if (title == u"Apple")
             title = appName;
         const QString key = name + u'_' + title;
-        QString text = localizedStringForKey(key, table);
+        QString text = Localizer::localizedStringForKey(key, table);
         if (title.endsWith(u"-appName") && !appName.isEmpty())
             text = platform::formatString(text, {appName});
         const QString newTitle = text == key ? title : text;
@@ -42,7 +57,7 @@ void Localizer::localizeMenuItem(QAction *item, const QString &name, const QStri
         }
     }
     if (item->property("korvaneHandledByApplication").toBool()) {
-        if (auto validator = localizerMenuItemValidator())
+        if (const std::function<void(QAction *)> &validator = menuItemValidator())
             validator(item);
     }
 }

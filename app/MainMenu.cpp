@@ -1,6 +1,6 @@
 #include "app/MainMenu.h"
 
-#include "model/Localizer.h"
+#include "app/LocalizerMenus.h"
 
 #include <QAction>
 #include <QMenu>
@@ -26,5 +26,5 @@ void localizeMainMenu(QMenuBar *menuBar)
 {
     const QString name = QStringLiteral("MainMenu");
     for (QAction *item : menuBar->actions())
-        Localizer::localizeMenuItem(item, name, name);
+        LocalizerMenus::localizeMenuItem(item, name, name);
 }

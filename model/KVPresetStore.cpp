@@ -68,15 +68,15 @@ void KVPresetStore::loadPresets()
 
     if (!m_delegate || !m_delegate->hasEditor())
         return;
-    m_delegate->fillPresetsMenu();
+    Q_EMIT presetListChanged();
     const std::optional<QString> stored = platform::plist::string(m_defaults.object(currentPresetNameKey()));
     if (stored && m_presets.size() > 1 && m_presets.contains(*stored)) {
-        m_delegate->selectPreset(*stored);
+        Q_EMIT presetSelected(*stored);
     } else {
         m_defaults.setString(currentPresetNameKey(), defaultPresetKey());
-        m_delegate->selectPreset(defaultPresetKey());
+        Q_EMIT presetSelected(defaultPresetKey());
     }
-    m_delegate->loadCurrentPreset();
+    Q_EMIT currentPresetNeedsApplying();
 }
 
 void KVPresetStore::readStore(const QString &path)
@@ -165,8 +165,8 @@ bool KVPresetStore::savePresetWithTitle(const QString &title)
     const bool saved = savePresets();
     m_defaults.setString(currentPresetNameKey(), key);
     if (m_delegate && m_delegate->hasEditor()) {
-        m_delegate->fillPresetsMenu();
-        m_delegate->selectPreset(key);
+        Q_EMIT presetListChanged();
+        Q_EMIT presetSelected(key);
     }
     if (saved)
         setHasUnsavedPresetChanges(false);
@@ -181,7 +181,7 @@ void KVPresetStore::presetChanged()
 void KVPresetStore::watermarkChanged(const platform::Notification &)
 {
     if (m_delegate && m_delegate->hasEditor())
-        m_delegate->updateStartButtonState();
+        Q_EMIT settingsEdited();
     presetChanged();
 }
 

@@ -30,7 +30,9 @@ class UserDefaults;
 ///
 /// The edited mark (`hasUnsavedPresetChanges`) is set by every watermark or settings change and
 /// cleared by a successful save or by applying a preset; its changes are signalled so the preset
-/// pop-up can show it. Main thread only.
+/// pop-up can show it. While the main editor exists, the store also signals when its list of
+/// presets changed, which preset became the current one, when the current preset is to be applied
+/// to the live settings, and when the settings were edited. Main thread only.
 class KVPresetStore : public QObject
 {
     Q_OBJECT
@@ -90,6 +92,16 @@ public:
 
 Q_SIGNALS:
     void hasUnsavedPresetChangesChanged(bool edited);
+    /// Presets were added, replaced or read: the preset pop-up is to be rebuilt.
+    void presetListChanged();
+    /// The preset stored under `key` is the current one now (the default preset is shown under
+    /// the localised "defaultPresetName").
+    void presetSelected(const QString &key);
+    /// The current preset (the one "currentPresetName" names) is to be applied to the live
+    /// settings.
+    void currentPresetNeedsApplying();
+    /// A watermark or a setting was edited.
+    void settingsEdited();
 
 private:
     void readStore(const QString &path);

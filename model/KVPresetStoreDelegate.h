@@ -4,8 +4,9 @@
 
 #include <QString>
 
-/// What the preset store needs of the application that holds the live configuration and of its
-/// main editor. The application delegate implements it; tests use a recording fake.
+/// What the preset store asks of the application that holds the live configuration. The store
+/// tells the application about its changes through its signals; the application delegate
+/// implements this, tests use a fake.
 class KVPresetStoreDelegate
 {
 public:
@@ -15,16 +16,7 @@ public:
     /// remembered output folder.
     virtual KVPresetConfiguration currentConfiguration() const = 0;
 
-    /// Whether the main editor exists. Without it the store neither touches the preset pop-up
-    /// nor applies a preset.
+    /// Whether the main editor exists. Without it the store announces no preset list, selection
+    /// or application of a preset, and settings changes only mark the preset as edited.
     virtual bool hasEditor() const = 0;
-    /// Rebuilds the preset pop-up's menu from the store.
-    virtual void fillPresetsMenu() = 0;
-    /// Selects the pop-up item of the preset stored under `key` (the default preset's item shows
-    /// the localised "defaultPresetName").
-    virtual void selectPreset(const QString &key) = 0;
-    /// Applies the current preset (the one "currentPresetName" names) to the live settings.
-    virtual void loadCurrentPreset() = 0;
-    /// Lets the editor recompute whether Start can be pressed.
-    virtual void updateStartButtonState() = 0;
 };

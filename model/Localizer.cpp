@@ -26,7 +26,6 @@ struct LocalizerState
     quint64 nativeBundleGeneration = 0;
     int nativeBundleOpenCount = 0;
     std::function<qint64()> clock;
-    std::function<void(QAction *)> menuItemValidator;
 };
 
 LocalizerState &state()
@@ -130,13 +129,6 @@ QString Localizer::nonLocalizedStringForKey(const QString &key, const QString &t
     return key;
 }
 
-void Localizer::setMenuItemValidator(std::function<void(QAction *)> validator)
-{
-    LocalizerState &s = state();
-    std::lock_guard lock(s.mutex);
-    s.menuItemValidator = std::move(validator);
-}
-
 void Localizer::cleanNativeBundle()
 {
     LocalizerState &s = state();
@@ -171,13 +163,4 @@ int Localizer::nativeBundleOpenCountForTesting()
     LocalizerState &s = state();
     std::lock_guard lock(s.mutex);
     return s.nativeBundleOpenCount;
-}
-
-// The menu operations live with the application's widgets (app/LocalizerMenus.cpp); they reach
-// the validator through this accessor.
-std::function<void(QAction *)> localizerMenuItemValidator()
-{
-    LocalizerState &s = state();
-    std::lock_guard lock(s.mutex);
-    return s.menuItemValidator;
 }

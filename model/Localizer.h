@@ -5,9 +5,6 @@
 
 #include <functional>
 
-class QAction;
-class QMenu;
-
 namespace platform {
 class LocalizedTables;
 }
@@ -42,16 +39,6 @@ public:
     {
         return localizedStringForKey(QStringLiteral("button-dont-ask"));
     }
-
-    /// Localises every item of the menu and its submenus in place; an item's key is the menu's
-    /// name, "_" and the item's title, chained into submenus ("MainMenu_File_Close").
-    static void localizeMenu(QMenu *menu, const QString &name, const QString &table = QString());
-    static void localizeMenuItem(QAction *item, const QString &name, const QString &table = QString());
-    static void dumpMenuStringsWithMenu(QMenu *, const QString &) { }
-
-    /// Called with every localised menu item whose handler is the application's own, so that its
-    /// state is brought up to date; the answer is not used.
-    static void setMenuItemValidator(std::function<void(QAction *)> validator);
 
     /// Drops the cached development-language tables.
     static void cleanNativeBundle();

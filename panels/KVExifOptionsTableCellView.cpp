@@ -1,8 +1,8 @@
 #include "panels/KVExifOptionsTableCellView.h"
 
-#include "model/KVViewEnums.h"
 #include "model/Localizer.h"
 #include "panels/KVOptionsHost.h"
+#include "panels/KVOptionsViewEnums.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/KVViewEnums.h"
+#include "panels/KVOptionsViewEnums.h"
 
 #include <QColor>
 #include <QPointer>

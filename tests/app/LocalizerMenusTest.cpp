@@ -1,3 +1,4 @@
+#include "app/LocalizerMenus.h"
 #include "model/Localizer.h"
 
 #include "platform/Bundle.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-class LocalizerMenus : public testing::Test
+class LocalizerMenusTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -31,7 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        Localizer::setMenuItemValidator(nullptr);
+        LocalizerMenus::setMenuItemValidator(nullptr);
         Localizer::cleanNativeBundle();
         platform::Bundle::setMainForTesting(nullptr);
     }
@@ -40,7 +41,7 @@ protected:
 
 } // namespace
 
-TEST_F(LocalizerMenus, KeysChainThroughSubmenus)
+TEST_F(LocalizerMenusTest, KeysChainThroughSubmenus)
 {
     QMenu bar;
     QMenu *apple = bar.addMenu(QStringLiteral("Apple"));
@@ -54,11 +55,11 @@ TEST_F(LocalizerMenus, KeysChainThroughSubmenus)
     QAction *untranslated = file->addAction(QStringLiteral("Print"));
 
     QList<QAction *> validated;
-    Localizer::setMenuItemValidator([&](QAction *item) { validated << item; });
+    LocalizerMenus::setMenuItemValidator([&](QAction *item) { validated << item; });
     close->setProperty("korvaneHandledByApplication", true);
     separator->setProperty("korvaneHandledByApplication", true);
 
-    Localizer::localizeMenu(&bar, QStringLiteral("MainMenu"), QStringLiteral("MainMenu"));
+    LocalizerMenus::localizeMenu(&bar, QStringLiteral("MainMenu"), QStringLiteral("MainMenu"));
 
     EXPECT_EQ(apple->title(), QStringLiteral("Korvane")); // "Apple" becomes the application's name
     EXPECT_EQ(about->text(), QStringLiteral("Über Korvane"));

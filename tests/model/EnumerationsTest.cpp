@@ -7,71 +7,34 @@
 #include "model/KVRenameSettings.h"
 #include "model/KVResizeSettings.h"
 #include "model/KVUserDefaultsKeys.h"
-#include "model/KVViewEnums.h"
 #include "model/KVWatermarkKeys.h"
+
+#include "support/RawEnumExpectations.h"
 
 #include <gtest/gtest.h>
 
-#include <unordered_set>
-
-namespace {
-
-// Every case's raw string, in case order, must be exactly the table below; each raw string builds
-// its case back, and nothing else builds anything.
-template<StringEnum E>
-void expectRawStrings(const std::vector<const char *> &expected)
-{
-    const auto cases = allCases<E>();
-    ASSERT_EQ(cases.size(), expected.size());
-    std::unordered_set<E> seen;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const QString raw = QString::fromUtf8(expected[i]);
-        EXPECT_EQ(rawValue(cases[i]), raw);
-        EXPECT_EQ(fromRawValue<E>(raw), cases[i]);
-        EXPECT_EQ(fromRawValue<E>(raw.toUpper() == raw ? raw.toLower() : raw.toUpper()), std::nullopt)
-            << expected[i];
-        EXPECT_EQ(fromRawValue<E>(raw + u' '), std::nullopt);
-        seen.insert(cases[i]);
-    }
-    EXPECT_EQ(seen.size(), cases.size());
-    EXPECT_EQ(fromRawValue<E>(u""), std::nullopt);
-}
-
-template<IntegerEnum E>
-void expectRawIntegers(qint64 first, qint64 last)
-{
-    for (qint64 raw = first; raw <= last; ++raw) {
-        const std::optional<E> value = fromRawValue<E>(raw);
-        ASSERT_TRUE(value) << raw;
-        EXPECT_EQ(rawValue(*value), raw);
-    }
-    EXPECT_EQ(fromRawValue<E>(first - 1), std::nullopt);
-    EXPECT_EQ(fromRawValue<E>(last + 1), std::nullopt);
-}
-
-} // namespace
-
 TEST(Enumerations, StringRawValues)
 {
-    expectRawStrings<KVNotification>({"selectedSettingsDidChange", "userDidAddWatermark",
+    testsupport::expectRawStrings<KVNotification>({"selectedSettingsDidChange", "userDidAddWatermark",
         "userDidChangeWatermarkType", "userDidDeleteWatermark", "bulkSettingsDidChange",
         "graphicBoundsDidChange", "graphicDidChange", "userDidClickOnGraphic", "userDidClickOnBackground",
         "userDidClickOnScriptWatermark", "watermarkSettingsDidChange", "fontListDidFinishBuilding",
         "settingsScrollViewDidScroll", "mainEditorWindowDidChangeScreen"});
-    expectRawStrings<KVNotificationUserInfoKeys>({"selectedGraphicIndex", "changeType", "rotationAngle"});
-    expectRawStrings<KVWatermarkChangeType>({"typeChanged", "relativePositionChanged", "rotationAngleChanged",
-        "fontChanged", "fontSizeChanged", "fontColorChanged", "underlineStyleChanged", "opacityChanged",
-        "textChanged", "imagePathChanged", "imageWidthChanged", "imageHeightChanged",
+    testsupport::expectRawStrings<KVNotificationUserInfoKeys>(
+        {"selectedGraphicIndex", "changeType", "rotationAngle"});
+    testsupport::expectRawStrings<KVWatermarkChangeType>({"typeChanged", "relativePositionChanged",
+        "rotationAngleChanged", "fontChanged", "fontSizeChanged", "fontColorChanged", "underlineStyleChanged",
+        "opacityChanged", "textChanged", "imagePathChanged", "imageWidthChanged", "imageHeightChanged",
         "constrainProportionsStateChanged", "dateStyleChanged", "proportionalToImageStateChanged"});
-    expectRawStrings<KVWatermarkDefaultsKeys>({"type", "opacity", "originX", "originY", "rotationAngle",
-        "adjustsSizeProportionally", "isProportionalToWidth", "sizeProportion", "text", "postScriptFontName",
-        "fontSize", "textColor", "isUnderline", "dateStyle", "imagePath", "imageWidth", "imageHeight",
-        "imageData", "constrainsImageProportions"});
-    expectRawStrings<KVFileUTI>({"public.jpeg", "public.png", "com.compuserve.gif", "public.tiff",
-        "com.microsoft.bmp", "public.heic"});
-    expectRawStrings<KVPresetKeys>({"name", "creationDate", "savePath", "watermarks", "resize", "optimize",
-        "rename", "metadata", "format"});
-    expectRawStrings<KVPresetOldKeys>({"resizeUnitIndexKey", "resizeWidthKey", "resizeHeightKey",
+    testsupport::expectRawStrings<KVWatermarkDefaultsKeys>({"type", "opacity", "originX", "originY",
+        "rotationAngle", "adjustsSizeProportionally", "isProportionalToWidth", "sizeProportion", "text",
+        "postScriptFontName", "fontSize", "textColor", "isUnderline", "dateStyle", "imagePath", "imageWidth",
+        "imageHeight", "imageData", "constrainsImageProportions"});
+    testsupport::expectRawStrings<KVFileUTI>({"public.jpeg", "public.png", "com.compuserve.gif",
+        "public.tiff", "com.microsoft.bmp", "public.heic"});
+    testsupport::expectRawStrings<KVPresetKeys>({"name", "creationDate", "savePath", "watermarks", "resize",
+        "optimize", "rename", "metadata", "format"});
+    testsupport::expectRawStrings<KVPresetOldKeys>({"resizeUnitIndexKey", "resizeWidthKey", "resizeHeightKey",
         "DontEnlargeWhenResizeByWidth", "DontEnlargeWhenResizeByHeight", "DontEnlargeWhenResizeMaxSize",
         "DontEnlargeWhenResizeFreeSize", "wTypeSelectedIndexKey", "watermarkTextKey", "fontnameKey",
         "fontMemberKey", "fontsizeKey", "fontcolorRedKey", "fontcolorGreenKey", "fontcolorBlueKey",
@@ -82,32 +45,28 @@ TEST(Enumerations, StringRawValues)
         "renameFileNameKey", "isSuffixKey", "zeroCountKey", "startNumberKey", "formatTypeKey",
         "addWatermarkKey", "resizeKey", "optimizeKey", "renameKey", "presetSaveDateKey",
         "presetCurrentNameKey"});
-    expectRawStrings<KVUserDefaultsKeys>(
+    testsupport::expectRawStrings<KVUserDefaultsKeys>(
         {"SendStatistics", "currentPresetName", "showSidebar", "dontAskAgainDiscardPresetChanges",
             "dontAskAgainDiscardPresetChangesBeforeQuitting", "dontAskAgainClearGallery",
             "dontAskAgainReplacePreset", "KVHasLaunchedBefore", "welcomeWindowWasShown",
             "watermarkQuickTourWasShown", "maxConcurrentOperationCount", "useSoftwareRenderer", "cmEnabled"});
-    expectRawStrings<KVResizeSettings::KVResizeDefaultsKeys>(
+    testsupport::expectRawStrings<KVResizeSettings::KVResizeDefaultsKeys>(
         {"type", "width", "height", "percentage", "dontEnlargeSmallerImages"});
-    expectRawStrings<KVOptimizeSettings::KVOptimizeDefaultsKeys>({"level"});
-    expectRawStrings<KVFormatSettings::KVFormatDefaultsKeys>(
+    testsupport::expectRawStrings<KVOptimizeSettings::KVOptimizeDefaultsKeys>({"level"});
+    testsupport::expectRawStrings<KVFormatSettings::KVFormatDefaultsKeys>(
         {"outputType", "keepOriginalQuality", "quality"});
-    expectRawStrings<KVRenameSettings::KVRenameDefaultsKeys>(
+    testsupport::expectRawStrings<KVRenameSettings::KVRenameDefaultsKeys>(
         {"baseName", "startingNumber", "paddingLengthSelectedIndex", "digitsPosition"});
-    expectRawStrings<KVGraphicHandle>({"upperLeft", "upperRight", "lowerLeft", "lowerRight", "none"});
-    expectRawStrings<KVOptionsViewIdentifier>({"imageWatermark", "textWatermark",
-        "scriptOrDatestampWatermark", "resize", "optimize", "format", "exif", "rename"});
 }
 
 TEST(Enumerations, IntegerRawValues)
 {
-    expectRawIntegers<KVWatermarkType>(0, 3);
-    expectRawIntegers<KVResizeType>(0, 4);
-    expectRawIntegers<KVOptimizeSettings::KVOptimizationLevel>(1, 5);
-    expectRawIntegers<KVFormatSettings::KVOutputType>(0, 5);
-    expectRawIntegers<KVRenameSettings::KVNumberFormat>(0, 3);
-    expectRawIntegers<KVRenameSettings::KVDigitsPosition>(0, 1);
-    expectRawIntegers<KVMetadataMenuItemTag>(0, 4);
+    testsupport::expectRawIntegers<KVWatermarkType>(0, 3);
+    testsupport::expectRawIntegers<KVResizeType>(0, 4);
+    testsupport::expectRawIntegers<KVOptimizeSettings::KVOptimizationLevel>(1, 5);
+    testsupport::expectRawIntegers<KVFormatSettings::KVOutputType>(0, 5);
+    testsupport::expectRawIntegers<KVRenameSettings::KVNumberFormat>(0, 3);
+    testsupport::expectRawIntegers<KVRenameSettings::KVDigitsPosition>(0, 1);
 
     EXPECT_EQ(fromRawValue<KVOptimizeSettings::KVOptimizationLevel>(3),
         KVOptimizeSettings::KVOptimizationLevel::third);
@@ -116,7 +75,6 @@ TEST(Enumerations, IntegerRawValues)
     EXPECT_EQ(rawValue(KVWatermarkType::script), 3);
     EXPECT_EQ(rawValue(KVResizeType::byMaxSize), 4);
     EXPECT_EQ(rawValue(KVRenameSettings::KVDigitsPosition::prefix), 1);
-    EXPECT_EQ(int(KVViewTag::success), 2);
 }
 
 TEST(Enumerations, SpelledExactlyAsStored)

@@ -14,17 +14,25 @@
 
 namespace {
 
-/// Stands in for the application: hands over a configuration and records what the store asks
-/// of the editor.
+/// Stands in for the application: hands over a configuration and records what the store
+/// announces to the editor.
 class RecordingDelegate : public KVPresetStoreDelegate
 {
 public:
     KVPresetConfiguration currentConfiguration() const override { return configuration; }
     bool hasEditor() const override { return editor; }
-    void fillPresetsMenu() override { calls << QStringLiteral("fill"); }
-    void selectPreset(const QString &key) override { calls << QStringLiteral("select ") + key; }
-    void loadCurrentPreset() override { calls << QStringLiteral("apply"); }
-    void updateStartButtonState() override { calls << QStringLiteral("start"); }
+
+    void listen(KVPresetStore &store)
+    {
+        QObject::connect(
+            &store, &KVPresetStore::presetListChanged, [this] { calls << QStringLiteral("fill"); });
+        QObject::connect(&store, &KVPresetStore::presetSelected,
+            [this](const QString &key) { calls << QStringLiteral("select ") + key; });
+        QObject::connect(
+            &store, &KVPresetStore::currentPresetNeedsApplying, [this] { calls << QStringLiteral("apply"); });
+        QObject::connect(
+            &store, &KVPresetStore::settingsEdited, [this] { calls << QStringLiteral("start"); });
+    }
 
     KVPresetConfiguration configuration;
     bool editor = true;
@@ -38,6 +46,7 @@ protected:
     {
         auto store = std::make_unique<KVPresetStore>(folder, defaults);
         store->setDelegate(&delegate);
+        delegate.listen(*store);
         store->setClockForTesting([this] { return clock; });
         return store;
     }

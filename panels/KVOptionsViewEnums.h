@@ -18,21 +18,6 @@ struct IntegerEnumTraits<KVMetadataMenuItemTag>
     static constexpr qint64 last = 4;
 };
 
-/// The handles of a selected graphic in the preview.
-enum class KVGraphicHandle {
-    upperLeft,
-    upperRight,
-    lowerLeft,
-    lowerRight,
-    none,
-};
-
-template<>
-struct StringEnumTraits<KVGraphicHandle>
-{
-    static constexpr std::array raw = {"upperLeft", "upperRight", "lowerLeft", "lowerRight", "none"};
-};
-
 /// How an options-table cell is drawn within its group.
 enum class KVTableCellViewDrawingStyle {
     single,
@@ -66,11 +51,4 @@ struct StringEnumTraits<KVOptionsViewIdentifier>
         "exif",
         "rename",
     };
-};
-
-/// The screens of the main window, passed as the indexes 0, 1 and 2.
-enum class KVViewTag {
-    editor = 0,
-    processing = 1,
-    success = 2,
 };
