@@ -9,7 +9,10 @@
 #include "platform/NotificationCenter.h"
 
 #include "panels/KVExifOptionsTableCellView.h"
+#include "panels/KVFormatOptionsTableCellView.h"
 #include "panels/KVOptimizeOptionsTableCellView.h"
+#include "panels/KVRenameOptionsTableCellView.h"
+#include "panels/KVResizeOptionsTableCellView.h"
 
 namespace {
 
@@ -103,10 +106,16 @@ void KVOptionsTableController::registerCellKind(KVOptionsViewIdentifier identifi
 
 void KVOptionsTableController::registerSettingsCells()
 {
+    registerCellKind(KVOptionsViewIdentifier::resize,
+        [](KVOptionsHost &host) { return new KVResizeOptionsTableCellView(host); });
     registerCellKind(KVOptionsViewIdentifier::optimize,
         [](KVOptionsHost &host) { return new KVOptimizeOptionsTableCellView(host); });
+    registerCellKind(KVOptionsViewIdentifier::format,
+        [](KVOptionsHost &host) { return new KVFormatOptionsTableCellView(host); });
     registerCellKind(KVOptionsViewIdentifier::exif,
         [](KVOptionsHost &host) { return new KVExifOptionsTableCellView(host); });
+    registerCellKind(KVOptionsViewIdentifier::rename,
+        [](KVOptionsHost &host) { return new KVRenameOptionsTableCellView(host); });
 }
 
 QList<KVOptionsViewIdentifier> KVOptionsTableController::enabledOptionRows() const
