@@ -298,6 +298,8 @@ TEST(OptionsTable, LockingForABatchCommitsWhatIsBeingTypedAndDisablesEveryPanel)
 {
     Table table({.format = true, .rename = true});
     table.view.show();
+    QApplication::setActiveWindow(&table.view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table.view));
     auto *format = qobject_cast<KVFormatOptionsTableCellView *>(table.view.viewAtRow(0));
     ASSERT_NE(format, nullptr);
     format->textFieldQuality()->setFocus();
