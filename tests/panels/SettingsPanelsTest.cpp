@@ -342,7 +342,7 @@ TEST(RenamePanel, PopUpsStoreOnlyChangesAndPresetValuesAreShownWithinBounds)
     EXPECT_EQ(cell.textFieldName()->text(), QString(230, u'n'));
     EXPECT_EQ(cell.textFieldBeginAt()->text(), "9999");
     EXPECT_EQ(cell.popUpBtnDigitsPosition()->currentIndex(), 1);
-    EXPECT_EQ(cell.popUpBtnDigitsPosition()->currentText(), "Before the name");
+    EXPECT_EQ(cell.popUpBtnDigitsPosition()->currentText(), "Before name");
 
     PostCounter bulk(rawValue(KVNotification::bulkSettingsDidChange));
     choose(cell.popUpBtnDigitsPosition(), 1);

@@ -61,5 +61,14 @@ TEST(SidebarLayout, EveryVisibleControlOfEverySettingsPanelFitsItsPanel)
     if (const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR"); !folder.isEmpty()) {
         QDir().mkpath(folder);
         window.grab().save(folder + QStringLiteral("/sidebar-settings.png"));
+        QPalette dark = window.palette();
+        dark.setColor(QPalette::Window, QColor(45, 45, 45));
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Button, QColor(60, 60, 60));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        dark.setColor(QPalette::WindowText, Qt::white);
+        window.setPalette(dark);
+        window.grab().save(folder + QStringLiteral("/sidebar-settings-dark.png"));
     }
 }
