@@ -7,7 +7,7 @@
 // Usage: korvane-batch --preset FILE [--preset-key KEY] --output DIR [--width N] PATH...
 // FILE is a preset store (the format of "presets.plist"); KEY defaults to "default". A relative
 // image path of an image watermark is taken relative to FILE's folder.
-// Prints "ok SOURCE -> OUTPUT" or "failed SOURCE" per photo, then
+// Prints "ok SOURCE -> OUTPUT" or "failed SOURCE: REASON" per photo, then
 // "N files, F failed, wall S s, P photos/s, peak RSS M MB". Exits with 0 whenever it ran.
 
 #include "app/AppDelegate.h"
@@ -141,6 +141,9 @@ Intake takeIn(const QStringList &paths)
 
 int main(int argc, char **argv)
 {
+    // One line per photo, flushed as it is printed: a reader at the other end of a pipe has every
+    // result so far even when this process is killed.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     const std::optional<Arguments> arguments = parseArguments(application.arguments().mid(1));
@@ -185,6 +188,8 @@ int main(int argc, char **argv)
         if (success)
             std::printf("ok %s -> %s\n", qPrintable(source),
                 qPrintable(operations[size_t(index)]->outputPath().value_or(QString())));
+        else if (const QString reason = operations[size_t(index)]->failureReason(); !reason.isEmpty())
+            std::printf("failed %s: %s\n", qPrintable(source), qPrintable(reason));
         else
             std::printf("failed %s\n", qPrintable(source));
         failed += success ? 0 : 1;

@@ -2,7 +2,7 @@
 
 #include "model/RawEnum.h"
 
-/// The handles of a selected graphic in the preview.
+/// A corner of a graphic on the canvas, whose y axis grows downwards: "upper" is the smaller y.
 enum class KVGraphicHandle {
     upperLeft,
     upperRight,
@@ -16,3 +16,8 @@ struct StringEnumTraits<KVGraphicHandle>
 {
     static constexpr std::array raw = {"upperLeft", "upperRight", "lowerLeft", "lowerRight", "none"};
 };
+
+inline bool isCorner(KVGraphicHandle handle)
+{
+    return handle != KVGraphicHandle::none;
+}

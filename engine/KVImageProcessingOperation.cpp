@@ -8,6 +8,7 @@
 #include "engine/KVOutputFileType.h"
 #include "engine/KVOutputPath.h"
 #include "engine/KVPreviewHelper.h"
+#include "engine/PhotoSizeLimit.h"
 #include "platform/FileTypes.h"
 #include "platform/Files.h"
 #include "platform/ImageProperties.h"
@@ -52,12 +53,15 @@ bool isPng(const std::optional<QString> &type)
 }
 
 // Copies a file's bytes to `target` through a temporary file beside it, keeping the source's
-// modification time; nothing is left at `target` when the copy fails or is cancelled.
-bool copyFile(const QString &source, const QString &target, const std::function<bool()> &isCancelled)
+// modification time; nothing is left at `target` when the copy fails or is cancelled. A file that
+// has appeared at `target` meanwhile is never replaced: `nextTarget` gives another name. Returns
+// where the copy was placed.
+std::optional<QString> copyFile(const QString &source, const QString &target,
+    const std::function<bool()> &isCancelled, const std::function<std::optional<QString>()> &nextTarget)
 {
-    const int input = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    const int input = platform::Files::openRegularFileForReading(source);
     if (input < 0)
-        return false;
+        return std::nullopt;
     struct stat status
     { };
     platform::TemporaryOutputFile output(target);
@@ -82,10 +86,10 @@ bool copyFile(const QString &source, const QString &target, const std::function<
     }
     ::close(input);
     if (!ok || isCancelled())
-        return false;
+        return std::nullopt;
     const timespec times[2] = {status.st_atim, status.st_mtim};
     ::futimens(output.descriptor(), times);
-    return output.commit();
+    return output.commitWithoutReplacing(nextTarget);
 }
 
 } // namespace
@@ -141,10 +145,10 @@ void KVImageProcessingOperation::main()
         processImage();
     } catch (const std::exception &error) {
         qWarning("Processing %s failed: %s", qPrintable(m_imagePath), error.what());
-        didFail();
+        didFail(QString::fromLocal8Bit(error.what()));
     } catch (...) {
         qWarning("Processing %s failed", qPrintable(m_imagePath));
-        didFail();
+        didFail(QStringLiteral("an unexpected error"));
     }
 }
 
@@ -160,13 +164,26 @@ void KVImageProcessingOperation::processImage()
     if (cancellationPoint())
         return;
     if (!platform::Files::fileExists(m_imagePath)) {
-        didFail();
+        didFail(QStringLiteral("the file does not exist"));
+        return;
+    }
+    // Only regular files are read: a pipe or device named like a photo would block the worker.
+    if (!platform::Files::isRegularFile(m_imagePath)) {
+        didFail(QStringLiteral("not a regular file"));
+        return;
+    }
+    if (!m_settings || !m_reservations) {
+        didFail(QStringLiteral("the batch has no settings"));
         return;
     }
     // Reading the header tells whether the file is an image this engine can decode.
     const std::optional<platform::ImageSource> source = platform::ImageSource::open(m_imagePath);
-    if (!source || !m_settings || !m_reservations) {
-        didFail();
+    if (!source) {
+        didFail(QStringLiteral("not an image Korvane can read, or its header is damaged"));
+        return;
+    }
+    if (!PhotoSizeLimit::allows(source->info().size)) {
+        didFail(PhotoSizeLimit::refusal(source->info().size));
         return;
     }
     if (m_settings->copiesInsteadOfRendering())
@@ -177,16 +194,20 @@ void KVImageProcessingOperation::processImage()
 
 void KVImageProcessingOperation::copySource()
 {
-    const std::optional<QString> outputPath = reserveOutputPath(platform::Files::pathExtension(m_imagePath));
-    if (!outputPath) {
-        didFail();
+    const QString extension = platform::Files::pathExtension(m_imagePath);
+    const std::optional<QString> reservedPath = reserveOutputPath(extension);
+    if (!reservedPath) {
+        didFail(QStringLiteral("no output file can be made in %1").arg(m_outputDirectoryPath));
         return;
     }
     if (cancellationPoint())
         return;
-    if (!copyFile(m_imagePath, *outputPath, [this] { return isCancelled(); })) {
+    const std::optional<QString> outputPath = copyFile(
+        m_imagePath, *reservedPath, [this] { return isCancelled(); },
+        [this, extension] { return reserveNextOutputPath(extension); });
+    if (!outputPath) {
         if (!isCancelled())
-            didFail();
+            didFail(QStringLiteral("the file cannot be copied to %1").arg(*reservedPath));
         return;
     }
     if (!m_settings->optimizeSettings.isOptimizeEnabled()) {
@@ -222,7 +243,7 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
         loading.minimumSize = turnsSides ? target.transposed() : target;
     const std::optional<platform::Image> decoded = source.image(loading);
     if (!decoded) {
-        didFail();
+        didFail(QStringLiteral("the photo cannot be decoded"));
         return;
     }
     const bool reduced = decoded->size() != source.info().size;
@@ -240,7 +261,7 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
             image = *scaled;
         } else if (reduced) {
             // The reduced decode is no photo of the asked size; better no output than a wrong one.
-            didFail();
+            didFail(QStringLiteral("the photo cannot be resized"));
             return;
         }
     }
@@ -266,7 +287,7 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
     if (orientation != 1) {
         const std::optional<platform::Image> stored = image.unoriented(orientation);
         if (!stored) {
-            didFail();
+            didFail(QStringLiteral("the photo cannot be turned back to its stored orientation"));
             return;
         }
         image = *stored;
@@ -300,7 +321,7 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
     const KVOutputFileType output = KVOutputFileType::forOutputType(outputType, m_imagePath, sourceType);
     const std::optional<QString> outputPath = reserveOutputPath(output.pathExtension);
     if (!outputPath) {
-        didFail();
+        didFail(QStringLiteral("no output file can be made in %1").arg(m_outputDirectoryPath));
         return;
     }
     if (cancellationPoint())
@@ -314,9 +335,13 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
     context.colorManagementEnabled = settings.colorManagementEnabled;
     context.jpegQuality = m_jpegQuality.load();
     context.isCancelled = [this] { return isCancelled(); };
+    context.nextFreeOutputPath = [this, extension = output.pathExtension] {
+        return reserveNextOutputPath(extension);
+    };
     QString error;
-    const bool saved =
-        KVImageSaver::saveImage(image, outputProperties, *outputPath, output.fileType, context, &error);
+    QString writtenPath;
+    const bool saved = KVImageSaver::saveImage(
+        image, outputProperties, *outputPath, output.fileType, context, &error, &writtenPath);
     if (!saved && !isCancelled())
         qWarning("Cannot write %s: %s", qPrintable(*outputPath), qPrintable(error));
 
@@ -325,7 +350,7 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
             || (isPng(sourceType)
                 && (outputType == OutputType::dontChange || outputType == OutputType::PNG)));
     if (optimizes) {
-        optimizeOutput(*outputPath);
+        optimizeOutput(writtenPath);
         return;
     }
     if (cancellationPoint())
@@ -333,7 +358,7 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
     if (saved)
         didFinish();
     else
-        didFail();
+        didFail(error);
 }
 
 void KVImageProcessingOperation::optimizeOutput(const QString &outputPath)
@@ -347,7 +372,7 @@ void KVImageProcessingOperation::optimizeOutput(const QString &outputPath)
     if (ran)
         didFinish();
     else
-        didFail();
+        didFail(QStringLiteral("the optimiser %1 cannot be run").arg(KVOptimizerRunner::executableName()));
 }
 
 std::optional<QString> KVImageProcessingOperation::reserveOutputPath(const QString &extension)
@@ -365,13 +390,31 @@ std::optional<QString> KVImageProcessingOperation::reserveOutputPath(const QStri
     return path;
 }
 
+std::optional<QString> KVImageProcessingOperation::reserveNextOutputPath(const QString &extension)
+{
+    if (const std::optional<QString> taken = outputPath())
+        m_reservations->giveUp(*taken);
+    return reserveOutputPath(extension);
+}
+
 void KVImageProcessingOperation::didFinish()
 {
     report(m_completionHandler);
 }
 
-void KVImageProcessingOperation::didFail()
+QString KVImageProcessingOperation::failureReason() const
 {
+    std::lock_guard lock(m_mutex);
+    return m_failureReason;
+}
+
+void KVImageProcessingOperation::didFail(const QString &reason)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_failureReason.isEmpty())
+            m_failureReason = reason;
+    }
     report(m_failureHandler);
 }
 

@@ -52,6 +52,8 @@ public:
     double jpegQuality() const { return m_jpegQuality.load(); }
     /// The output path reserved for this photo, once chosen.
     std::optional<QString> outputPath() const;
+    /// Why the photo failed, once it has (empty when no reason is known).
+    QString failureReason() const;
     /// The optimiser child while it runs, and after.
     std::shared_ptr<platform::ChildProcess> optimizationProcess() const;
 
@@ -78,8 +80,11 @@ private:
     bool cancellationPoint();
     /// The output path for an extension, reserved for this operation; none when it cannot be had.
     std::optional<QString> reserveOutputPath(const QString &extension);
+    /// Gives up the reserved output path, which another program has taken meanwhile, and reserves
+    /// the next free one.
+    std::optional<QString> reserveNextOutputPath(const QString &extension);
     void didFinish();
-    void didFail();
+    void didFail(const QString &reason = {});
     void report(const Handler &handler);
 
     const QString m_imagePath;
@@ -97,6 +102,7 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<platform::ChildProcess> m_optimizationProcess;
     std::optional<QString> m_outputPath;
+    QString m_failureReason;
     std::function<void(int)> m_cancellationPointObserver;
     int m_cancellationPoints = 0;
 };

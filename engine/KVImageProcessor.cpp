@@ -21,22 +21,6 @@ bool isUsableSide(const std::optional<double> &side)
     return side && std::isfinite(*side) && *side > 0;
 }
 
-// The watermark's picture, upright: from its stored copy, else from its file.
-std::optional<platform::Image> watermarkPicture(const KVWatermark &watermark)
-{
-    std::optional<platform::ImageSource> source;
-    if (const std::optional<QByteArray> data = watermark.imageData(); data && !data->isEmpty())
-        source = platform::ImageSource::openData(*data);
-    if (!source && watermark.imagePath() && QFileInfo(*watermark.imagePath()).isFile())
-        source = platform::ImageSource::open(*watermark.imagePath());
-    if (!source)
-        return std::nullopt;
-    const std::optional<platform::Image> stored = source->image();
-    if (!stored)
-        return std::nullopt;
-    return stored->oriented(source->info().orientation);
-}
-
 // The pixel size the picture is scaled to: the target size, except that a picture that keeps its
 // proportions takes the target height and its own aspect ratio.
 std::optional<QSize> scaledPictureSize(
@@ -52,26 +36,53 @@ std::optional<QSize> scaledPictureSize(
     return QSize(int(width), int(height));
 }
 
-// An image watermark's mark: the picture scaled to its size, faded by the opacity, turned.
-std::optional<platform::Image> imageMark(const KVWatermark &watermark, const QSize &photoSize)
+} // namespace
+
+std::optional<platform::Image> KVImageProcessor::watermarkPicture(const KVWatermark &watermark)
 {
-    if (!isUsableSide(watermark.imageWidth()) || !isUsableSide(watermark.imageHeight()))
+    std::optional<platform::ImageSource> source;
+    if (const std::optional<QByteArray> data = watermark.imageData(); data && !data->isEmpty())
+        source = platform::ImageSource::openData(*data);
+    if (!source && watermark.imagePath() && QFileInfo(*watermark.imagePath()).isFile())
+        source = platform::ImageSource::open(*watermark.imagePath());
+    if (!source)
         return std::nullopt;
-    const std::optional<platform::Image> picture = watermarkPicture(watermark);
-    if (!picture || picture->size().isEmpty())
+    const std::optional<platform::Image> stored = source->image();
+    if (!stored)
+        return std::nullopt;
+    return stored->oriented(source->info().orientation);
+}
+
+std::optional<QSize> KVImageProcessor::imageMarkSize(
+    const KVWatermark &watermark, const QSize &photoSize, const QSize &pictureSize)
+{
+    if (!isUsableSide(watermark.imageWidth()) || !isUsableSide(watermark.imageHeight())
+        || pictureSize.isEmpty())
         return std::nullopt;
     const QSizeF stored(*watermark.imageWidth(), *watermark.imageHeight());
     const QSizeF target = watermark.adjustsSizeProportionallyToImage()
         ? watermarkGeometry::proportionalImageSize(
             stored, QSizeF(photoSize), watermark.sizeProportion(), watermark.isProportionalToWidth())
         : stored;
+    if (target == QSizeF(pictureSize))
+        return pictureSize;
+    return scaledPictureSize(watermark, target, pictureSize);
+}
+
+namespace {
+
+// An image watermark's mark: the picture scaled to its size, faded by the opacity, turned.
+std::optional<platform::Image> imageMark(const KVWatermark &watermark, const QSize &photoSize)
+{
+    const std::optional<platform::Image> picture = KVImageProcessor::watermarkPicture(watermark);
+    if (!picture || picture->size().isEmpty())
+        return std::nullopt;
+    const std::optional<QSize> size = KVImageProcessor::imageMarkSize(watermark, photoSize, picture->size());
+    if (!size)
+        return std::nullopt;
     std::optional<platform::Image> mark = picture;
-    if (target != QSizeF(picture->size())) {
-        const std::optional<QSize> size = scaledPictureSize(watermark, target, picture->size());
-        if (!size)
-            return std::nullopt;
+    if (*size != picture->size())
         mark = picture->scaled(size->width(), size->height());
-    }
     if (mark)
         mark = mark->alphaScaled(watermarkText::opacity(watermark));
     if (mark)

@@ -3,7 +3,10 @@
 #include "model/KVWatermark.h"
 #include "platform/Image.h"
 
+#include <QSize>
 #include <QString>
+
+#include <optional>
 
 /// Composites one watermark onto one photo: the batch calls it once per watermark of the stack,
 /// in order, on the photo already upright and resized, and feeds each result into the next call.
@@ -25,4 +28,16 @@ public:
     /// photo's file, whose date a date stamp prints.
     platform::Image applyWatermark(
         const KVWatermark &watermark, const platform::Image &photo, const QString &photoPath) const;
+
+    /// An image watermark's picture, upright: from its stored copy, else from its file; none when
+    /// neither can be read. Any thread.
+    static std::optional<platform::Image> watermarkPicture(const KVWatermark &watermark);
+
+    /// The pixel size, before turning, of an image watermark's mark on a photo of `photoSize` for
+    /// a picture of `pictureSize` (upright): the stored or proportional size, the width following
+    /// the picture's aspect ratio when the watermark keeps its proportions. None when a stored
+    /// side is missing or not positive, or the size is absurd. The preview sizes its image
+    /// graphics by the same rule.
+    static std::optional<QSize> imageMarkSize(
+        const KVWatermark &watermark, const QSize &photoSize, const QSize &pictureSize);
 };

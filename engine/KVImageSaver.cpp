@@ -117,7 +117,8 @@ bool keepsStoredOrientation(BitmapFileType type)
 }
 
 bool saveImage(const platform::Image &image, const std::optional<ImageProperties> &properties,
-    const QString &outputPath, BitmapFileType type, const KVSaveContext &context, QString *error)
+    const QString &outputPath, BitmapFileType type, const KVSaveContext &context, QString *error,
+    QString *writtenPath)
 {
     const auto fail = [error](const QString &message) {
         if (error)
@@ -146,8 +147,10 @@ bool saveImage(const platform::Image &image, const std::optional<ImageProperties
     platform::DestinationOptions options;
     options.jpegQuality = jpegQualityPercent(context.jpegQuality);
     options.isCancelled = context.isCancelled;
+    options.nextFreePath = context.nextFreeOutputPath;
     QString message;
-    if (!platform::ImageDestination::write(pixels, type, writtenProperties, outputPath, options, &message)) {
+    if (!platform::ImageDestination::write(
+            pixels, type, writtenProperties, outputPath, options, &message, writtenPath)) {
         if (!(context.isCancelled && context.isCancelled()))
             qWarning().noquote() << "Cannot write" << outputPath << ":" << message;
         return fail(message);

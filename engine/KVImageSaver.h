@@ -25,6 +25,10 @@ struct KVSaveContext
     double jpegQuality = 0.8;
     /// The operation's cancelled state.
     std::function<bool()> isCancelled;
+    /// The next free output name, asked when another program has taken the reserved one before the
+    /// output could be placed there; the batch's files never replace anything. Unset: the output
+    /// replaces a file at the target.
+    std::function<std::optional<QString>()> nextFreeOutputPath;
 };
 
 /// Renders and writes one output image: chooses the colour space and profile, keeps alpha where
@@ -43,13 +47,13 @@ bool keepsStoredOrientation(platform::BitmapFileType type);
 
 /// Writes `image`, laid out as `properties`' orientation describes (the source's stored layout),
 /// with `properties` (none: no metadata) to `outputPath` as `type`. True when the file is in place
-/// and the save was not cancelled.
+/// and the save was not cancelled; `writtenPath` then receives where it was placed.
 ///
 /// Colour: RGB stays in its colour space with its profile; grey stays grey with its profile unless
 /// a watermark takes effect; CMYK, Lab and other models become sRGB. Whenever the pixels end up in
 /// another colour space than the source's, the output carries the sRGB profile.
 bool saveImage(const platform::Image &image, const std::optional<platform::ImageProperties> &properties,
     const QString &outputPath, platform::BitmapFileType type, const KVSaveContext &context,
-    QString *error = nullptr);
+    QString *error = nullptr, QString *writtenPath = nullptr);
 
 } // namespace KVImageSaver

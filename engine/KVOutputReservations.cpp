@@ -20,6 +20,12 @@ QString KVOutputReservations::reserveUniquePath(const std::function<QString(int 
     }
 }
 
+void KVOutputReservations::giveUp(const QString &path)
+{
+    const std::lock_guard lock(mutex());
+    m_outputPaths.removeAll(path);
+}
+
 bool KVOutputReservations::createFolderIfNeeded(const QString &path)
 {
     const std::lock_guard lock(mutex());

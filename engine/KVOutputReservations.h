@@ -33,6 +33,11 @@ public:
     /// reserved before.
     QString reserveUniquePath(const std::function<QString(int counter)> &candidate);
 
+    /// Gives up a reserved path whose name another program took before the output could be placed
+    /// there: it is no longer one of the batch's outputs, so a stop never removes that program's
+    /// file, and it stays reserved, so it is not handed out again.
+    void giveUp(const QString &path);
+
     /// Makes sure a folder exists at the path, creating missing parents; every folder created is
     /// recorded. False when no folder can be had there (a file stands in the way, no permission).
     bool createFolderIfNeeded(const QString &path);

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <array>
+#include <unistd.h>
 
 namespace platform::FileTypes {
 
@@ -88,9 +89,14 @@ std::optional<QString> typeOfData(const QByteArray &data)
 
 std::optional<QString> typeOfFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file has a type: a pipe named like a photo must not hang its reader.
+    const int descriptor = Files::openRegularFileForReading(path);
+    QFile file;
+    if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (descriptor >= 0)
+            ::close(descriptor);
         return std::nullopt;
+    }
     return typeOfData(file.read(512));
 }
 

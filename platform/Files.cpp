@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform::Files {
 
 QString withoutTrailingSlashes(const QString &path)
@@ -95,6 +100,31 @@ bool fileExists(const QString &path, bool *isDirectory)
     if (isDirectory)
         *isDirectory = exists && info.isDir();
     return exists;
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat status
+    { };
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0
+        && S_ISREG(status.st_mode);
+}
+
+int openRegularFileForReading(const QString &path)
+{
+    // Opened without waiting (a pipe's open would wait for a writer), then told apart by its type.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    struct stat status
+    { };
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
 }
 
 std::optional<QString> copyAside(const QString &path)

@@ -29,6 +29,15 @@ QString withoutTrailingSlashes(const QString &path);
 /// it is a folder.
 bool fileExists(const QString &path, bool *isDirectory = nullptr);
 
+/// True when a regular file exists at the path (symbolic links followed). Folders, pipes, sockets
+/// and devices are not: reading them can block for ever or never end. Nothing is opened.
+bool isRegularFile(const QString &path);
+
+/// Opens a regular file for reading without ever blocking: a pipe, socket or device at the path is
+/// refused (errno EINVAL) instead of waiting for a writer. Returns the
+/// descriptor (close-on-exec, blocking reads once open) or -1 with errno set.
+int openRegularFileForReading(const QString &path);
+
 /// Keeps a copy of a file that cannot be read, before anything is written over it: beside it,
 /// named "<name>.unreadable-<UTC time>" (with "-2", "-3" ... when that name is taken). Returns
 /// the copy's path, or none when no copy could be made.

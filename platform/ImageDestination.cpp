@@ -202,13 +202,19 @@ void writeJpeg(const VImage &pixels, const std::optional<ImageProperties> &prope
         throw Failure {QStringLiteral("cannot open the temporary file")};
     jpeg::Encoder encoder;
     bool ok = encoder.start(stream, settings);
+    QString pixelError;
     if (ok) {
         JpegSink sink {&encoder, &options, {}};
         ok = vips_sink_disc(pixels.get_image(), writeJpegRows, &sink) == 0;
+        // Pixels are decoded while they are written: a damaged photo fails here, not the encoder.
+        if (!ok && encoder.errorString().isEmpty())
+            pixelError = QString::fromUtf8(vips_error_buffer()).trimmed().section(u'\n', 0, 0);
         ok = ok && encoder.finish();
     }
     ok = std::fflush(stream) == 0 && ok;
     ok = std::fclose(stream) == 0 && ok;
+    if (!ok && !pixelError.isEmpty())
+        throw Failure {QStringLiteral("the photo cannot be read: %1").arg(pixelError)};
     if (!ok)
         throw Failure {
             encoder.errorString().isEmpty() ? QStringLiteral("JPEG encoding failed") : encoder.errorString()};
@@ -353,7 +359,7 @@ void writeBmp(const VImage &pixels, TemporaryOutputFile &file, const Destination
 } // namespace
 
 bool write(const VImage &image, BitmapFileType type, const std::optional<ImageProperties> &properties,
-    const QString &path, const DestinationOptions &options, QString *error)
+    const QString &path, const DestinationOptions &options, QString *error, QString *writtenPath)
 {
     const auto fail = [error](const QString &message) {
         if (error)
@@ -397,8 +403,18 @@ bool write(const VImage &image, BitmapFileType type, const std::optional<ImagePr
     }
     if (cancelled(options))
         return fail(QStringLiteral("cancelled"));
-    if (!file.commit())
+    if (!options.nextFreePath) {
+        if (!file.commit())
+            return fail(file.errorString());
+        if (writtenPath)
+            *writtenPath = path;
+        return true;
+    }
+    const std::optional<QString> placed = file.commitWithoutReplacing(options.nextFreePath);
+    if (!placed)
         return fail(file.errorString());
+    if (writtenPath)
+        *writtenPath = *placed;
     return true;
 }
 

@@ -18,6 +18,10 @@ struct DestinationOptions
     int jpegQuality = 80;
     /// Asked before each step and while the pixels are written; true stops the write.
     std::function<bool()> isCancelled;
+    /// When set, the finished file never replaces one at the target: a file that appeared there
+    /// after the name was chosen is left alone and this is asked for the next free name (none:
+    /// the write fails). When not set, the finished file replaces the target.
+    std::function<std::optional<QString>()> nextFreePath;
 };
 
 /// Writes one image file of a chosen type with its metadata and colour profile.
@@ -32,11 +36,13 @@ struct DestinationOptions
 /// the properties (72 dpi without).
 ///
 /// The file is written to a new temporary file in the target's folder and renamed over the target
-/// only when complete: a failed or cancelled write leaves no file and returns false.
+/// only when complete: a failed or cancelled write leaves no file and returns false. `writtenPath`
+/// receives where the file was placed (another name than `path` only through `nextFreePath`).
 namespace ImageDestination {
 
 bool write(const vips::VImage &image, BitmapFileType type, const std::optional<ImageProperties> &properties,
-    const QString &path, const DestinationOptions &options = {}, QString *error = nullptr);
+    const QString &path, const DestinationOptions &options = {}, QString *error = nullptr,
+    QString *writtenPath = nullptr);
 
 } // namespace ImageDestination
 

@@ -2,6 +2,7 @@
 
 #include "platform/Exiv2Headers.h"
 #include "platform/Exiv2Runtime.h"
+#include "platform/Files.h"
 #include "platform/VipsRuntime.h"
 
 #include <vips/vips.h>
@@ -400,6 +401,8 @@ ImageProperties ImageProperties::readFromFile(const QString &path)
     ImageProperties properties;
     bool uprightWhenDecoded = false;
     bool exifFound = false;
+    if (!Files::isRegularFile(path))
+        return properties; // a pipe or device would block the reader
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         if (image.get()) {

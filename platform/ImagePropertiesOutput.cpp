@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -22,6 +24,87 @@ enum class ExifContent {
 bool isMakerDictionary(const QString &name)
 {
     return name.startsWith(QLatin1String("{Maker"));
+}
+
+const char rawMakerNoteKey[] = "Exif.Photo.MakerNote";
+
+QByteArray bytesOf(const Exiv2::Value &value)
+{
+    QByteArray bytes(qsizetype(value.size()), Qt::Uninitialized);
+    if (!bytes.isEmpty())
+        value.copy(reinterpret_cast<Exiv2::byte *>(bytes.data()), Exiv2::littleEndian);
+    return bytes;
+}
+
+// The maker note as stored in the source, when the properties carry one.
+const ImageProperties::Entry *rawMakerNote(const ImageProperties &properties)
+{
+    for (auto it = properties.dictionaries.cbegin(); it != properties.dictionaries.cend(); ++it) {
+        if (!isMakerDictionary(it.key()))
+            continue;
+        for (const ImageProperties::Entry &entry : it.value()) {
+            if (entry.sourceKey == QLatin1String(rawMakerNoteKey) && entry.value)
+                return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// Maker notes whose offsets count from their own start or their own TIFF header: their bytes stay
+// valid wherever they are placed, so they are carried byte for byte. Others count from the EXIF
+// block's start and are rebuilt from their entries, which moves the data they point to.
+bool isSelfContainedMakerNote(const QByteArray &bytes)
+{
+    static const QByteArrayView signatures[] = {
+        QByteArrayView("Nikon\0\x02", 7),
+        QByteArrayView("OLYMPUS\0", 8),
+        QByteArrayView("OM SYSTEM\0", 10),
+        QByteArrayView("FUJIFILM", 8),
+        QByteArrayView("Apple iOS\0", 10),
+    };
+    return std::any_of(std::begin(signatures), std::end(signatures),
+        [&bytes](QByteArrayView signature) { return bytes.startsWith(signature); });
+}
+
+// Entries that point into the block: their values change whenever the block is laid out anew.
+bool isLayoutEntry(const QString &sourceKey)
+{
+    return sourceKey == QLatin1String(rawMakerNoteKey) || sourceKey.contains(QLatin1String("Offset"))
+        || sourceKey.endsWith(QLatin1String("JPEGInterchangeFormat"))
+        || sourceKey.endsWith(QLatin1String(".Preview"));
+}
+
+// True when the maker note came out of `block` as the properties hold it: byte for byte when it is
+// carried as stored, else with every entry of the maker dictionaries read back unchanged.
+bool carriesMakerNoteIntact(const ImageProperties &properties, const QByteArray &block)
+{
+    const ImageProperties::Entry *raw = rawMakerNote(properties);
+    bool hasMakerEntries = raw != nullptr;
+    for (auto it = properties.dictionaries.cbegin(); it != properties.dictionaries.cend(); ++it)
+        hasMakerEntries = hasMakerEntries || (isMakerDictionary(it.key()) && !it.value().isEmpty());
+    if (!hasMakerEntries)
+        return true;
+    Exiv2::ExifData written;
+    Exiv2::ExifParser::decode(
+        written, reinterpret_cast<const Exiv2::byte *>(block.constData()), uint32_t(block.size()));
+    const auto writtenBytes = [&written](const QString &key) -> std::optional<QByteArray> {
+        const auto found = written.findKey(Exiv2::ExifKey(key.toStdString()));
+        if (found == written.end())
+            return std::nullopt;
+        return bytesOf(found->value());
+    };
+    if (raw && isSelfContainedMakerNote(bytesOf(*raw->value)))
+        return writtenBytes(raw->sourceKey) == bytesOf(*raw->value);
+    for (auto it = properties.dictionaries.cbegin(); it != properties.dictionaries.cend(); ++it) {
+        if (!isMakerDictionary(it.key()))
+            continue;
+        for (const ImageProperties::Entry &entry : it.value()) {
+            if (entry.value && !isLayoutEntry(entry.sourceKey)
+                && writtenBytes(entry.sourceKey) != bytesOf(*entry.value))
+                return false;
+        }
+    }
+    return true;
 }
 
 void setDatum(Exiv2::ExifData &data, const Exiv2::ExifKey &key, const Exiv2::Value &value)
@@ -47,10 +130,16 @@ void addExif(
     if (content != ExifContent::orientationOnly) {
         QStringList names = {ImageProperties::tiffDictionary, ImageProperties::gpsDictionary};
         names += ImageProperties::cameraDictionaries();
+        const ImageProperties::Entry *raw = rawMakerNote(properties);
+        // Given only its stored bytes, the encoder writes the maker note as it stands.
+        const bool storedBytesOnly = raw && isSelfContainedMakerNote(bytesOf(*raw->value));
         for (const QString &name : names) {
             if (content == ExifContent::withoutMakerNotes && isMakerDictionary(name))
                 continue;
             for (const ImageProperties::Entry &entry : properties.dictionaries.value(name)) {
+                if (storedBytesOnly && isMakerDictionary(name)
+                    && entry.sourceKey != QLatin1String(rawMakerNoteKey))
+                    continue;
                 if (entry.value)
                     setDatum(data, Exiv2::ExifKey(entry.sourceKey.toStdString()), *entry.value);
             }
@@ -112,6 +201,11 @@ QByteArray ImageProperties::exifBlock(int width, int height, qsizetype maximumSi
             Exiv2::ExifData data;
             addExif(*this, width, height, content, data);
             const QByteArray block = encodeExif(data);
+            if (content == ExifContent::everything && !carriesMakerNoteIntact(*this, block)) {
+                // A maker note is carried whole or not at all, never damaged.
+                qWarning().noquote() << "The maker note cannot be carried intact; it is left out";
+                continue;
+            }
             if (block.size() <= maximumSize)
                 return block;
             qWarning().noquote() << "EXIF block of" << block.size()

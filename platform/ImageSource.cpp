@@ -1,14 +1,17 @@
 #include "platform/ImageSource.h"
 
 #include "platform/FileTypes.h"
+#include "platform/Files.h"
 #include "platform/VipsCall.h"
 #include "platform/VipsRuntime.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+
 #include <QImageReader>
 #include <QtDebug>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -53,8 +56,14 @@ int jpegShrinkFactor(const QSize &size, const QSize &minimumSize)
 
 QByteArray readHead(const QString &path, qint64 length)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.read(length) : QByteArray();
+    const int descriptor = Files::openRegularFileForReading(path);
+    QFile file;
+    if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return QByteArray();
+    }
+    return file.read(length);
 }
 
 quint32 littleEndian(const QByteArray &data, qsizetype at, int bytes)

@@ -115,7 +115,13 @@ bool Encoder::start(std::FILE *stream, const EncoderSettings &settings)
     s.cinfo.in_color_space = libraryColorSpace(settings.model);
     jpeg_set_defaults(&s.cinfo);
     jpeg_set_quality(&s.cinfo, std::clamp(settings.quality, 1, 100), TRUE);
-    s.cinfo.optimize_coding = TRUE;
+    // Optimised tables need every coefficient of the image held until the end (two bytes a sample);
+    // beyond a bound the rows stream straight through with the standard tables instead.
+    const qint64 pixels = qint64(settings.width) * settings.height;
+    const qint64 samples = settings.model == ColorModel::rgb
+        ? pixels * 3 / 2 // luma, and two chroma planes at a quarter each
+        : pixels * componentCount(settings.model);
+    s.cinfo.optimize_coding = samples * qint64(sizeof(JCOEF)) <= maximumOptimizedCoefficientBytes;
     if (settings.densityDpiX > 0 && settings.densityDpiY > 0) {
         s.cinfo.density_unit = 1;
         s.cinfo.X_density = clampedDensity(settings.densityDpiX);

@@ -58,8 +58,14 @@ struct EncoderSettings
     int densityDpiY = 72;
 };
 
+/// The most memory the encoder spends on the coefficients it holds to optimise the Huffman tables.
+constexpr qint64 maximumOptimizedCoefficientBytes = 256LL * 1024 * 1024;
+
 /// Encodes one baseline JPEG with optimised Huffman tables, quantisation tables scaled from the
 /// standard ones by the IJG quality (forced into the baseline range), rows handed in top to bottom.
+/// Optimising holds the whole image's coefficients; an image that would need more than
+/// `maximumOptimizedCoefficientBytes` for them is written with the standard tables, row by row,
+/// so its memory stays small whatever its size.
 /// Every call reports failure by its result; after a failure the encoder is spent.
 class Encoder
 {

@@ -92,6 +92,10 @@ std::optional<QDateTime> parseDate(QStringView text)
     return date.toUTC();
 }
 
+// Arrays and dictionaries nest this deep at most. Stored settings use a handful of levels; the
+// bound keeps a hostile file from exhausting the stack of the recursive reader.
+constexpr int maximumNesting = 256;
+
 class Parser
 {
 public:
@@ -167,10 +171,18 @@ private:
     {
         const QString tag = m_reader.name().toString();
         const qint64 line = m_reader.lineNumber();
-        if (tag == u"dict")
-            return parseDictionary();
-        if (tag == u"array")
-            return parseArray();
+        if (tag == u"dict" || tag == u"array") {
+            if (m_depth >= maximumNesting) {
+                setFailed(QStringLiteral("containers nest deeper than %1 levels on line %2")
+                              .arg(maximumNesting)
+                              .arg(line));
+                return std::nullopt;
+            }
+            ++m_depth;
+            std::optional<QVariant> container = tag == u"dict" ? parseDictionary() : parseArray();
+            --m_depth;
+            return container;
+        }
         if (tag == u"true" || tag == u"false") {
             m_reader.skipCurrentElement();
             return QVariant(tag == u"true");
@@ -250,6 +262,7 @@ private:
     }
 
     QXmlStreamReader m_reader;
+    int m_depth = 0;
     bool m_failed = false;
     QString m_reason;
 };

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -18,6 +19,30 @@ namespace {
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Renames `from` to `to` unless something exists at `to`; fails with EEXIST when it does. File
+// systems without an exclusive rename get a hard link and an unlink, which fail the same way;
+// only where neither exists is the test made before a plain rename.
+int renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return 0;
+    }
+    if (errno == EEXIST || (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP))
+        return -1;
+    struct stat status
+    { };
+    if (::lstat(to.constData(), &status) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return std::rename(from.constData(), to.constData());
 }
 
 } // namespace
@@ -88,6 +113,37 @@ bool TemporaryOutputFile::commit()
     }
     m_committed = true;
     return true;
+}
+
+std::optional<QString> TemporaryOutputFile::commitWithoutReplacing(
+    const std::function<std::optional<QString>()> &nextTarget)
+{
+    if (m_path.isEmpty() || m_committed)
+        return std::nullopt;
+    if (!closeDescriptor()) {
+        discard();
+        return std::nullopt;
+    }
+    const QByteArray from = QFile::encodeName(m_path);
+    for (QString target = m_targetPath;;) {
+        if (renameWithoutReplacing(from, QFile::encodeName(target)) == 0) {
+            m_committed = true;
+            m_targetPath = target;
+            return target;
+        }
+        if (errno != EEXIST) {
+            m_error = systemError();
+            break;
+        }
+        std::optional<QString> next = nextTarget ? nextTarget() : std::nullopt;
+        if (!next) {
+            m_error = QStringLiteral("a file already exists at %1").arg(target);
+            break;
+        }
+        target = *next;
+    }
+    discard();
+    return std::nullopt;
 }
 
 void TemporaryOutputFile::discard()

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 /// A new, uniquely named file beside a target path, into which an output is written and which then
 /// replaces the target in one rename. Until `commit` succeeds the target is untouched; a temporary
 /// file that is not committed is removed when the object goes away, so a failed or cancelled write
@@ -29,6 +32,13 @@ public:
 
     /// Renames the temporary file over the target; false (and the temporary file removed) on error.
     bool commit();
+    /// Moves the temporary file to the target without ever replacing a file there. When a file
+    /// has appeared at the target since its name was chosen (another program writing into the same
+    /// folder), that file is left alone and `nextTarget` is asked for another name, until one is
+    /// free or it answers none. Returns the path the file was placed at; none on error (the
+    /// temporary file removed).
+    std::optional<QString> commitWithoutReplacing(
+        const std::function<std::optional<QString>()> &nextTarget = {});
     /// Removes the temporary file now.
     void discard();
     QString errorString() const { return m_error; }

@@ -516,3 +516,50 @@ TEST(KVImageProcessingOperation, ABatchOnFiveWorkersWritesEveryPhotoToItsOwnOutp
     EXPECT_EQ(
         filesIn(out), (QStringList {"Trip", "loose 2.jpg", "loose.jpg", "other.jpg", "x.jpg", "y.jpg"}));
 }
+
+TEST(KVImageProcessingOperation, AFileAnotherProgramWritesAtTheReservedNameIsNeverReplaced)
+{
+    TempDir sources;
+    const QString jpeg = writeSource(sources, QStringLiteral("b.jpg"));
+    struct Case
+    {
+        const char *name;
+        Switches switches;
+        const char *expectedName;
+    };
+    const Case cases[] = {
+        {"copied", {.rename = true, .renameName = QStringLiteral("copy")}, "copy0000 2.jpg"},
+        {"rendered", {.format = OutputType::PNG}, "b 2.png"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir output;
+        auto reports = std::make_shared<Reports>();
+        auto reservations = std::make_shared<KVOutputReservations>();
+        auto operation =
+            makeOperation(jpeg, output.path(), settingsWith(c.switches), reports, 0, reservations);
+        // Another batch writes its file at the reserved name before this one can place its own.
+        KVImageProcessingOperation *raw = operation.get();
+        QString takenPath;
+        operation->setCancellationPointObserverForTesting([raw, &takenPath](int) {
+            if (takenPath.isEmpty() && raw->outputPath()) {
+                takenPath = *raw->outputPath();
+                QFile racer(takenPath);
+                ASSERT_TRUE(racer.open(QIODevice::NewOnly));
+                racer.write("another batch's photo");
+            }
+        });
+        runAll({operation});
+        ASSERT_FALSE(takenPath.isEmpty());
+        EXPECT_EQ(reports->successes, 1);
+        EXPECT_EQ(testsupport::readFile(takenPath), "another batch's photo");
+        const QString placed = QDir(output.path()).filePath(QString::fromUtf8(c.expectedName));
+        EXPECT_EQ(operation->outputPath(), placed);
+        EXPECT_TRUE(platform::ImageSource::open(placed).has_value());
+        // The other program's file is not the batch's: stopping the batch leaves it alone.
+        EXPECT_EQ(reservations->outputPaths(), QStringList {placed});
+        reservations->removeCreatedItems();
+        EXPECT_EQ(testsupport::readFile(takenPath), "another batch's photo");
+        EXPECT_FALSE(QFile::exists(placed));
+    }
+}

@@ -9,6 +9,8 @@
 
 #include <vips/vips8>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using platform::ImageProperties;
@@ -226,4 +228,90 @@ TEST(ImageProperties, HeifPhotosAreUprightWhenDecoded)
     EXPECT_EQ(properties.orientation, 1);
     EXPECT_EQ(
         properties.entry(ImageProperties::tiffDictionary, ImageProperties::tiffOrientation)->integer(), 1);
+}
+
+namespace {
+
+// A camera maker note with its own TIFF header, a preview image stored inside it and lens data
+// the camera encrypts (with the serial and shutter count), as such cameras write it.
+QString writeSelfContainedMakerNote(const QString &path)
+{
+    vips::VImage::black(64, 48).write_to_file(QFile::encodeName(path).constData());
+    VipsBlob *preview = vips::VImage::black(16, 12).jpegsave_buffer();
+    size_t previewLength = 0;
+    const auto *previewBytes = static_cast<const Exiv2::byte *>(vips_blob_get(preview, &previewLength));
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "NIKON CORPORATION";
+    exif["Exif.Image.Model"] = "NIKON D750";
+    exif["Exif.Nikon3.Version"] = "48 50 49 48";
+    exif["Exif.Nikon3.Quality"] = "FINE   ";
+    exif["Exif.Nikon3.SerialNumber"] = "6012345";
+    exif["Exif.Nikon3.ShutterCount"] = uint32_t(12345);
+    exif["Exif.NikonPreview.Compression"] = uint16_t(6);
+    Exiv2::ULongValue start;
+    start.read("0");
+    start.setDataArea(previewBytes, long(previewLength));
+    exif.add(Exiv2::ExifKey("Exif.NikonPreview.JPEGInterchangeFormat"), &start);
+    exif["Exif.NikonPreview.JPEGInterchangeFormatLength"] = uint32_t(previewLength);
+    QByteArray lens("0204");
+    for (int i = 0; i < 29; ++i)
+        lens.append(char(i * 7));
+    Exiv2::DataValue lensData(reinterpret_cast<const Exiv2::byte *>(lens.constData()), long(lens.size()));
+    exif.add(Exiv2::ExifKey("Exif.Nikon3.LensData"), &lensData);
+    image->setExifData(exif);
+    image->writeMetadata();
+    vips_area_unref(VIPS_AREA(preview));
+    return path;
+}
+
+QByteArray rawMakerNote(const Exiv2::ExifData &data)
+{
+    const auto found = data.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote"));
+    if (found == data.end())
+        return QByteArray();
+    QByteArray bytes(qsizetype(found->size()), Qt::Uninitialized);
+    found->copy(reinterpret_cast<Exiv2::byte *>(bytes.data()), Exiv2::littleEndian);
+    return bytes;
+}
+
+} // namespace
+
+TEST(ImageProperties, AMakerNoteIsCarriedIntactOrLeftOutWhole)
+{
+    platform::vipsRuntime::ensureStarted();
+    platform::exiv2Runtime::ensureStarted();
+    TempDir dir;
+    const QString nikon = writeSelfContainedMakerNote(dir.file("nikon.jpg"));
+    Exiv2::Image::AutoPtr source = Exiv2::ImageFactory::open(QFile::encodeName(nikon).toStdString());
+    source->readMetadata();
+    const QByteArray stored = rawMakerNote(source->exifData());
+    ASSERT_TRUE(stored.startsWith(QByteArrayView("Nikon\0\x02", 7)));
+
+    // Whatever else moves around it in the new block, the note's bytes (and so every offset inside
+    // them) are the source's.
+    ImageProperties properties = ImageProperties::readFromFile(nikon);
+    properties.orientation = 6;
+    const Exiv2::ExifData written = decodeExif(properties.exifBlock(640, 480));
+    EXPECT_EQ(rawMakerNote(written).toHex(), stored.toHex());
+    EXPECT_EQ(exifValue(written, "Exif.Nikon3.SerialNumber"), "6012345");
+    EXPECT_EQ(exifValue(written, "Exif.NikonPreview.JPEGInterchangeFormatLength"),
+        exifValue(source->exifData(), "Exif.NikonPreview.JPEGInterchangeFormatLength"));
+
+    // A note that is rebuilt from its entries and would not read back as it was is left out
+    // whole; the rest of the EXIF stays.
+    ImageProperties canon =
+        ImageProperties::readFromFile(testsupport::writePhotoWithMetadata(dir.file("canon.jpg")));
+    const Exiv2::ExifData rebuilt = decodeExif(canon.exifBlock(640, 480));
+    EXPECT_EQ(exifValue(rebuilt, "Exif.Canon.OwnerName"), fixture::ownerName);
+    Exiv2::AsciiValue text("not a number");
+    canon.dictionaries[ImageProperties::makerCanonDictionary].append({QStringLiteral("Macro"),
+        QStringLiteral("Exif.CanonCs.Macro"), std::shared_ptr<const Exiv2::Value>(text.clone().release())});
+    const Exiv2::ExifData dropped = decodeExif(canon.exifBlock(640, 480));
+    EXPECT_EQ(exifValue(dropped, "Exif.Image.Make"), fixture::make);
+    EXPECT_EQ(exifValue(dropped, "Exif.Photo.FNumber"), "28/10");
+    for (const Exiv2::Exifdatum &datum : dropped)
+        EXPECT_FALSE(Exiv2::ExifTags::isMakerGroup(datum.groupName())) << datum.key();
+    EXPECT_TRUE(rawMakerNote(dropped).isEmpty());
 }

@@ -1,6 +1,9 @@
-// Draws Korvane's own artwork of the batch screens and writes it into resources/: the conveyor
-// animation of the processing screen (a GIF) and the result icons of the success screen (PNG).
+// Draws Korvane's own artwork and writes it into resources/: the conveyor animation of the
+// processing screen (a GIF), the result icons of the success screen (PNG), and the controls'
+// pieces, icons, cursors and placeholders (ControlArtwork).
 // Run it through scripts/artwork; the files it writes are committed, so builds never need it.
+#include "ControlArtwork.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -191,6 +194,7 @@ int main(int argc, char *argv[])
     bool ok = writeConveyor(resources.filePath(QStringLiteral("animations/kv-processing@2x.gif")));
     ok = resultIcon(true).save(resources.filePath(QStringLiteral("images/successCheckIcon@2x.png"))) && ok;
     ok = resultIcon(false).save(resources.filePath(QStringLiteral("images/failedCheckIcon@2x.png"))) && ok;
+    ok = writeControlArtwork(QDir(resources.filePath(QStringLiteral("images")))) && ok;
     vips_shutdown();
     return ok ? 0 : 1;
 }

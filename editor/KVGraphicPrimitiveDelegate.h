@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+/// What a graphic asks of the canvas that shows it. Main thread only.
+class KVGraphicPrimitiveDelegate
+{
+public:
+    virtual ~KVGraphicPrimitiveDelegate() = default;
+
+    /// Where the photo is shown, in canvas points.
+    virtual QRectF backgroundRect() const = 0;
+    /// Photo pixels per canvas point; always positive and finite.
+    virtual double backgroundScaleFactor() const = 0;
+    /// The photo's size in pixels (upright and resized, as the batch composites it).
+    virtual QSizeF backgroundImageSize() const = 0;
+    /// The photo's date as a date stamp prints it, in the date-formatter style `dateStyle`.
+    virtual QString backgroundImageCreationDateStringWithDateStyle(qint64 dateStyle) = 0;
+    /// Shows the floating label with `text` over `rect` (canvas points) for a moment.
+    virtual void showToolTip(const QString &text, const QRectF &rect) = 0;
+};

@@ -1,0 +1,102 @@
+#include "editor/KVScript.h"
+
+#include "editor/GraphicPath.h"
+#include "engine/ScriptLattice.h"
+#include "engine/ScriptWatermark.h"
+#include "engine/WatermarkText.h"
+#include "model/WatermarkGeometry.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <cmath>
+
+KVScript::KVScript(const std::shared_ptr<KVWatermark> &watermark, KVGraphicPrimitiveDelegate *delegate)
+{
+    setDelegate(delegate);
+    observe(watermark);
+    reposition();
+}
+
+std::optional<QPolygonF> KVScript::bezierPathForDrawing() const
+{
+    return graphicPath::rectangle(bounds());
+}
+
+void KVScript::reposition()
+{
+    if (delegate())
+        setBounds(delegate()->backgroundRect());
+}
+
+QString KVScript::cacheKey(const QSizeF &frameSize, double devicePixelRatio) const
+{
+    const std::shared_ptr<KVWatermark> &watermark = underlyingWatermark();
+    if (!watermark || !delegate())
+        return {};
+    const QSizeF photo = delegate()->backgroundImageSize();
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+        .arg(watermark->text(), watermark->fontName())
+        .arg(watermark->fontSize())
+        .arg(watermarkText::color(*watermark).name(QColor::HexArgb))
+        .arg(watermark->isUnderline())
+        .arg(watermark->adjustsSizeProportionallyToImage() ? watermark->sizeProportion() : -1)
+        .arg(watermarkGeometry::normalizedAngle(watermark->rotationAngle()))
+        .arg(QStringLiteral("%1x%2/%3x%4")
+                 .arg(photo.width())
+                 .arg(photo.height())
+                 .arg(frameSize.width())
+                 .arg(frameSize.height()))
+        .arg(devicePixelRatio);
+}
+
+QImage KVScript::renderPattern(const QSizeF &frameSize, double devicePixelRatio) const
+{
+    const std::shared_ptr<KVWatermark> &watermark = underlyingWatermark();
+    if (!watermark || !delegate() || frameSize.isEmpty())
+        return {};
+    const QSizeF photoSize = delegate()->backgroundImageSize();
+    const QSize photo(int(watermarkGeometry::roundHalfAwayFromZero(photoSize.width())),
+        int(watermarkGeometry::roundHalfAwayFromZero(photoSize.height())));
+    if (photo.isEmpty())
+        return {};
+    const std::optional<platform::TextLayout> text = watermarkText::scriptLayout(*watermark, photo);
+    if (!text)
+        return {};
+    const std::optional<ScriptLattice> lattice =
+        ScriptLattice::make(text->size(), watermark->text().size(), photo);
+    if (!lattice)
+        return {};
+    const QSize pixels = (frameSize * devicePixelRatio).toSize().expandedTo(QSize(1, 1));
+    QImage pattern(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (pattern.isNull())
+        return {};
+    pattern.fill(Qt::transparent);
+    pattern.setDevicePixelRatio(devicePixelRatio);
+    QPainter painter(&pattern);
+    const double s = delegate()->backgroundScaleFactor();
+    painter.scale(1 / s, 1 / s);
+    paintScriptPattern(
+        painter, *text, *lattice, photo, watermark->rotationAngle(), watermarkText::color(*watermark));
+    return pattern;
+}
+
+void KVScript::drawContentsInView(QPainter &painter, bool)
+{
+    const QRectF frame = bounds();
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = cacheKey(frame.size(), ratio);
+    if (key.isEmpty())
+        return;
+    if (key != m_patternKey) {
+        m_pattern = renderPattern(frame.size(), ratio);
+        m_patternKey = key;
+    }
+    if (!m_pattern.isNull())
+        painter.drawImage(frame.topLeft(), m_pattern);
+}
+
+void KVScript::settingsChanged(KVWatermarkChangeType)
+{
+    postGraphicNotification(KVNotification::graphicDidChange);
+}

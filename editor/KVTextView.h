@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QTextEdit>
+
+/// The in-place editor of a text graphic: a borderless, transparent plain-text field laid over
+/// the graphic, in the watermark's font at canvas size and its colour. Lines break only where the
+/// user breaks them.
+class KVTextView : public QTextEdit
+{
+    Q_OBJECT
+public:
+    KVTextView(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
+
+    /// The size the text needs, in points, with the editor's inner inset.
+    QSizeF contentSize() const;
+};

@@ -1,0 +1,297 @@
+#include "CanvasFixture.h"
+
+#include "editor/KVImage.h"
+#include "editor/KVScript.h"
+#include "editor/KVText.h"
+#include "editor/KVTextView.h"
+#include "editor/KVToolTipView.h"
+#include "platform/NotificationCenter.h"
+
+#include "support/TestSupport.h"
+
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace editortest;
+
+namespace {
+
+// Records the canvas's click notifications.
+struct Clicks
+{
+    explicit Clicks(const KVPreviewView &canvas)
+    {
+        for (const KVNotification name : {KVNotification::userDidClickOnGraphic,
+                 KVNotification::userDidClickOnBackground, KVNotification::userDidClickOnScriptWatermark}) {
+            tokens.push_back(
+                platform::NotificationCenter::defaultCenter().addObserver(rawValue(name), &canvas,
+                    [this](const platform::Notification &notification) { posted.append(notification); }));
+        }
+    }
+    ~Clicks()
+    {
+        for (const auto token : tokens)
+            platform::NotificationCenter::defaultCenter().removeObserver(token);
+    }
+    QStringList names() const
+    {
+        QStringList result;
+        for (const platform::Notification &notification : posted)
+            result.append(notification.name);
+        return result;
+    }
+    QList<platform::Notification> posted;
+    std::vector<platform::NotificationCenter::Token> tokens;
+};
+
+} // namespace
+
+TEST(PreviewCanvas, FitsThePhotoIntoTheView)
+{
+    const struct
+    {
+        const char *name;
+        QSize view;
+        QSize photo;
+        QRectF frame;
+        double scale;
+    } cases[] = {
+        {"large photo, width limits", {800, 700}, {4000, 3000}, {0, 50, 800, 600}, 5.0},
+        {"small photo at pixel size, centred", {800, 700}, {300, 200}, {250, 250, 300, 200}, 1.0},
+        {"tall photo, height limits", {800, 700}, {1000, 2000}, {225, 0, 350, 700}, 2000.0 / 700},
+        {"rounded height first too tall: width steps down", {100, 50}, {1000, 506}, {0.5, 0, 99, 50}, 10.12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KVPreviewView canvas;
+        showGreyPhoto(canvas, c.view, c.photo);
+        EXPECT_EQ(canvas.backgroundRect(), c.frame);
+        EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-9);
+    }
+}
+
+TEST(PreviewCanvas, PlaceholderCountsAtHalfItsPixels)
+{
+    KVPreviewView canvas;
+    canvas.resize(1600, 1000);
+    canvas.showPlaceholder(false);
+    const QImage placeholder = KVPreviewView::placeholderImage();
+    EXPECT_EQ(canvas.backgroundImageSize(), QSizeF(placeholder.size()) / 2);
+    EXPECT_TRUE(canvas.isBackgroundImageTemplate());
+    EXPECT_NEAR(canvas.scaleFactor(), 1.0, 1e-9);
+}
+
+TEST(PreviewCanvas, SelectionStaysOnItsGraphicAcrossInsertsAndRemovals)
+{
+    KVPreviewView canvas;
+    showGreyPhoto(canvas, {400, 340}, {1200, 900});
+    canvas.addGraphicFor(textMark(QStringLiteral("a")), 0, true);
+    canvas.addGraphicFor(textMark(QStringLiteral("b")), 0, false);
+    EXPECT_EQ(canvas.selectionIndexes(), QList<qsizetype> {1});
+    canvas.addGraphicFor(textMark(QStringLiteral("c")), 2, false); // behind the selected one
+    EXPECT_EQ(canvas.selectionIndexes(), QList<qsizetype> {1});
+    canvas.addGraphicFor(textMark(QStringLiteral("d")), 7, true); // outside: nothing
+    EXPECT_EQ(canvas.graphicCount(), 3);
+    canvas.removeGraphicAt(0); // in front of the selected one
+    EXPECT_EQ(canvas.selectionIndexes(), QList<qsizetype> {0});
+    EXPECT_EQ(static_cast<KVText *>(canvas.graphicAt(0))->contents(), QStringLiteral("a"));
+    canvas.removeGraphicAt(5);
+    canvas.removeGraphicAt(0);
+    EXPECT_TRUE(canvas.selectionIndexes().isEmpty());
+    EXPECT_EQ(canvas.graphicCount(), 1);
+}
+
+TEST(PreviewCanvas, NewGraphicsStepAwayFromTheCentre)
+{
+    KVPreviewView canvas;
+    showGreyPhoto(canvas, {400, 340}, {1200, 900});
+    canvas.addGraphicFor(textMark(), 0, true);
+    auto second = textMark();
+    second->setRelativePosition(std::nullopt);
+    canvas.addGraphicFor(second, 0, true);
+    EXPECT_EQ(second->relativePosition(), QPointF(0.51, 0.51));
+}
+
+TEST(PreviewCanvas, ClicksSelectAndTellTheEditor)
+{
+    KVPreviewView canvas;
+    showGreyPhoto(canvas, {400, 340}, {1200, 900});
+    canvas.addGraphicFor(scriptMark(), 0, false);
+    canvas.addGraphicFor(textMark(), 0, false); // on top, centred
+    Clicks clicks(canvas);
+    const QPointF centre = canvas.graphicAt(0)->bounds().center();
+
+    drag(canvas, centre, centre);
+    EXPECT_EQ(canvas.selectionIndexes(), QList<qsizetype> {0});
+    drag(canvas, {20, 40}, {20, 40}); // on the photo, where only the script lies
+    EXPECT_EQ(canvas.selectionIndexes(), QList<qsizetype> {1});
+    drag(canvas, {20, 5}, {20, 5}); // above the photo's frame
+    EXPECT_TRUE(canvas.selectionIndexes().isEmpty());
+    EXPECT_EQ(clicks.names(),
+        QStringList({"userDidClickOnGraphic", "userDidClickOnGraphic", "userDidClickOnScriptWatermark",
+            "userDidClickOnBackground"}));
+    EXPECT_EQ(clicks.posted[1].userInfo.value("selectedGraphicIndex").toLongLong(), 1);
+}
+
+TEST(PreviewCanvas, TextInFrontOfAScriptBehindItIsHit)
+{
+    KVPreviewView canvas;
+    showGreyPhoto(canvas, {400, 340}, {1200, 900});
+    canvas.addGraphicFor(textMark(), 0, false);
+    canvas.addGraphicFor(scriptMark(), 0, false); // the script is graphic 0, on top
+    const KVPreviewView::Hit hit = canvas.graphicUnderPoint(canvas.graphicAt(1)->bounds().center());
+    EXPECT_EQ(hit.index, 1);
+    EXPECT_NE(dynamic_cast<KVText *>(hit.graphic), nullptr);
+}
+
+TEST(PreviewCanvas, DragsMoveOnlyPastTheThresholdAndBySumOfSteps)
+{
+    KVPreviewView canvas;
+    showGreyPhoto(canvas, {400, 340}, {1200, 900});
+    const std::shared_ptr<KVWatermark> watermark = textMark();
+    canvas.addGraphicFor(watermark, 0, true);
+    KVGraphicPrimitive *graphic = canvas.graphicAt(0);
+    const QRectF start = graphic->bounds();
+
+    drag(canvas, start.center(), start.center() + QPointF(1.5, -1.5));
+    EXPECT_EQ(graphic->bounds(), start);
+    EXPECT_EQ(watermark->relativePosition(), QPointF(0.5, 0.5));
+
+    mouse(canvas, QEvent::MouseButtonPress, start.center());
+    for (int step = 1; step <= 10; ++step)
+        mouse(canvas, QEvent::MouseMove, start.center() + QPointF(step, 0));
+    EXPECT_TRUE(canvas.isInteracting());
+    mouse(canvas, QEvent::MouseButtonRelease, start.center() + QPointF(10, 0));
+    EXPECT_FALSE(canvas.isInteracting());
+    EXPECT_EQ(graphic->bounds(), start.translated(10, 0));
+    EXPECT_GT(watermark->relativePosition()->x(), 0.5);
+
+    // Arrow keys move by one point; up is towards smaller y.
+    QTest::keyClick(&canvas, Qt::Key_Up);
+    QTest::keyClick(&canvas, Qt::Key_Left);
+    EXPECT_EQ(graphic->bounds(), start.translated(9, -1));
+}
+
+TEST(PreviewCanvas, RotationHandleTurnsTheSelectedGraphic)
+{
+    KVPreviewView canvas;
+    canvas.show();
+    showGreyPhoto(canvas, {400, 340}, {1200, 900});
+    const std::shared_ptr<KVWatermark> watermark = textMark();
+    canvas.addGraphicFor(watermark, 0, true);
+    KVGraphicPrimitive *graphic = canvas.graphicAt(0);
+    const QRectF frame = graphic->bounds().adjusted(-14.5, -14.5, 14.5, 14.5);
+    const QPointF origin = graphic->rotationOrigin();
+    // From the lower-right corner of the rotation frame to straight below the centre.
+    const QPointF corner = frame.bottomRight();
+    const QPointF below = origin + QPointF(0, (corner - origin).manhattanLength());
+    drag(canvas, corner, below);
+    const double expected = 90 - std::atan2(corner.y() - origin.y(), corner.x() - origin.x()) * 180 / M_PI;
+    EXPECT_NEAR(watermark->rotationAngle(), expected, 1e-6);
+    EXPECT_NEAR(graphic->rotationAngleInDegrees(), expected, 1e-6);
+    // The label showed the angle and fades after the drag.
+    EXPECT_TRUE(canvas.toolTipView()->isVisible());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return canvas.toolTipView()->opacity() < 0.05; }, 2000));
+}
+
+TEST(PreviewCanvas, ChangesDuringADragEndItFirst)
+{
+    KVPreviewView canvas;
+    showGreyPhoto(canvas, {400, 340}, {1200, 900});
+    canvas.addGraphicFor(textMark(), 0, true);
+    int ended = 0;
+    QObject::connect(&canvas, &KVPreviewView::interactionEnded, [&] { ++ended; });
+    const QPointF centre = canvas.graphicAt(0)->bounds().center();
+    mouse(canvas, QEvent::MouseButtonPress, centre);
+    mouse(canvas, QEvent::MouseMove, centre + QPointF(20, 0));
+    canvas.removeGraphicAt(0); // the graphic under the pointer
+    EXPECT_FALSE(canvas.isInteracting());
+    EXPECT_EQ(ended, 1);
+    mouse(canvas, QEvent::MouseMove, centre + QPointF(40, 0));
+    mouse(canvas, QEvent::MouseButtonRelease, centre + QPointF(40, 0));
+    EXPECT_EQ(canvas.graphicCount(), 0);
+}
+
+TEST(PreviewCanvas, DoubleClickEditsTextInPlaceAndEndsCleanly)
+{
+    KVPreviewView canvas;
+    canvas.show();
+    showGreyPhoto(canvas, {400, 340}, {1200, 900});
+    auto image = std::make_shared<KVWatermark>();
+    image->setType(KVWatermarkType::image);
+    image->setImageWidth(90);
+    image->setImageHeight(60);
+    image->setRelativePosition(QPointF(0, 0));
+    const std::shared_ptr<KVWatermark> text = textMark();
+    canvas.addGraphicFor(image, 0, false);
+    canvas.addGraphicFor(text, 0, false);
+
+    QTest::mouseDClick(&canvas, Qt::LeftButton, {}, canvas.graphicAt(1)->bounds().center().toPoint());
+    EXPECT_EQ(canvas.editingView(), nullptr); // images are not edited in place
+
+    QTest::mouseDClick(&canvas, Qt::LeftButton, {}, canvas.graphicAt(0)->bounds().center().toPoint());
+    auto *editor = qobject_cast<KVTextView *>(canvas.editingView());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(canvas.isInteracting());
+    editor->setPlainText(QStringLiteral("Edited"));
+    EXPECT_EQ(text->text(), QStringLiteral("Edited"));
+    editor->clear();
+    canvas.stopEditing();
+    EXPECT_EQ(text->text(), KVWatermark::defaultText());
+
+    // The graphic goes away while it is being edited: the editor closes with it.
+    QTest::mouseDClick(&canvas, Qt::LeftButton, {}, canvas.graphicAt(0)->bounds().center().toPoint());
+    QPointer<QWidget> view = canvas.editingView();
+    ASSERT_FALSE(view.isNull());
+    canvas.removeGraphicAt(0);
+    EXPECT_EQ(canvas.editingView(), nullptr);
+    EXPECT_FALSE(canvas.isInteracting());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view.isNull());
+}
+
+TEST(PreviewCanvas, MissingPhotoDrawsNothingAndIgnoresTheMouse)
+{
+    KVPreviewView canvas;
+    canvas.resize(400, 340);
+    canvas.setFillColor(Qt::blue);
+    canvas.showPlaceholder(true);
+    canvas.addGraphicFor(textMark(), 0, true);
+    Clicks clicks(canvas);
+    drag(canvas, canvas.graphicAt(0)->bounds().center(), {10, 10});
+    EXPECT_TRUE(clicks.posted.isEmpty());
+    QImage drawing(canvas.size(), QImage::Format_RGB32);
+    canvas.render(&drawing);
+    EXPECT_EQ(drawing.pixelColor(200, 170), QColor(Qt::blue));
+}
+
+TEST(PreviewCanvas, ScriptAngleComesFromTheRotationControlOnly)
+{
+    KVPreviewView canvas;
+    showGreyPhoto(canvas, {400, 340}, {1200, 900});
+    const std::shared_ptr<KVWatermark> script = scriptMark();
+    const std::shared_ptr<KVWatermark> text = textMark();
+    canvas.addGraphicFor(text, 0, true);
+    canvas.updateRotationAngle(30);
+    EXPECT_EQ(text->rotationAngle(), 0);
+    canvas.addGraphicFor(script, 0, true);
+    canvas.updateRotationAngle(30);
+    EXPECT_EQ(script->rotationAngle(), 30);
+    EXPECT_TRUE(canvas.graphicAt(0)->rectanglesForHandles().empty());
+}
+
+TEST(PreviewCanvas, DateOfAPhotoWithoutOneStaysUntilThePhotoChanges)
+{
+    KVPreviewView canvas;
+    showGreyPhoto(canvas, {400, 340}, {1200, 900});
+    const QString first = canvas.backgroundImageCreationDateStringWithDateStyle(2);
+    const QDateTime date = *canvas.backgroundImageCreationDate();
+    EXPECT_EQ(first, first.toUpper());
+    QTest::qWait(20);
+    canvas.backgroundImageCreationDateStringWithDateStyle(1);
+    EXPECT_EQ(*canvas.backgroundImageCreationDate(), date);
+    showGreyPhoto(canvas, {400, 340}, {1200, 900}, QStringLiteral("/nonexistent/other.jpg"));
+    EXPECT_FALSE(canvas.backgroundImageCreationDate());
+}
