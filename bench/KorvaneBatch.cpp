@@ -8,7 +8,8 @@
 // FILE is a preset store (the format of "presets.plist"); KEY defaults to "default". A relative
 // image path of an image watermark is taken relative to FILE's folder.
 // Prints "ok SOURCE -> OUTPUT" or "failed SOURCE: REASON" per photo, then
-// "N files, F failed, wall S s, P photos/s, peak RSS M MB". Exits with 0 whenever it ran.
+// "N files, F failed, wall S s, P photos/s, peak RSS M MB". Exits with 0 whenever it ran to the
+// end, 1 when it was interrupted (SIGINT, SIGTERM, SIGHUP) and 2 when it could not start.
 
 #include "app/AppDelegate.h"
 #include "app/KVOutputFolder.h"
@@ -23,6 +24,7 @@
 #include "platform/Files.h"
 #include "platform/OperationQueue.h"
 #include "platform/PropertyList.h"
+#include "platform/TerminationSignals.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -203,9 +205,22 @@ int main(int argc, char **argv)
             [&report, i] { report(i, true); }, [&report, i] { report(i, false); });
         queue.addOperation(operations[size_t(i)]);
     }
+    // Ctrl+C, a kill or a closed terminal stops the batch: running photos are cancelled and their
+    // temporary files removed; finished outputs stay.
+    bool interrupted = false;
+    platform::terminationSignals::watch(&application, [&] {
+        interrupted = true;
+        queue.cancelAllOperations();
+        QCoreApplication::quit();
+    });
     if (total > 0)
         QCoreApplication::exec();
     queue.waitUntilAllOperationsAreFinished();
     bench::printSummary(int(total), failed, timer.nsecsElapsed() / 1e9);
+    if (interrupted) {
+        std::fprintf(stderr, "korvane-batch: interrupted after %lld of %lld photos\n",
+            static_cast<long long>(reported), static_cast<long long>(total));
+        return 1;
+    }
     return 0;
 }

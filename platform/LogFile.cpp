@@ -1,5 +1,7 @@
 #include "platform/LogFile.h"
 
+#include <glib.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -105,11 +107,32 @@ bool startsExcerpt(const QString &line, const QDateTime &since)
     return stamp > since;
 }
 
+void forwardLibraryMessage(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer)
+{
+    const QString text = QString::fromUtf8(message ? message : "").simplified();
+    if (text.isEmpty())
+        return;
+    const QString line =
+        domain && *domain ? QStringLiteral("%1: %2").arg(QString::fromUtf8(domain), text) : text;
+    if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
+        qWarning().noquote() << line;
+    else if (level & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO))
+        qInfo().noquote() << line;
+    else
+        qDebug().noquote() << line;
+}
+
 } // namespace
 
 void installMessageHandler()
 {
     qInstallMessageHandler(writeMessage);
+    routeLibraryMessages();
+}
+
+void routeLibraryMessages()
+{
+    g_log_set_default_handler(forwardLibraryMessage, nullptr);
 }
 
 QString excerptSince(const QByteArray &log, const QDateTime &since)

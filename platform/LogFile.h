@@ -45,8 +45,15 @@ bool redirectStandardStreams(const QString &path);
 QByteArray formatLine(const QDateTime &time, qint64 processId, qint64 threadId, const QString &message);
 
 /// Routes Qt's messages (qDebug, qInfo, qWarning, ...) to standard error as diagnostic lines
-/// stamped with the current UTC time, one write per line.
+/// stamped with the current UTC time, one write per line, and the libraries' messages with them
+/// (`routeLibraryMessages`).
 void installMessageHandler();
+
+/// Hands the messages the image libraries write through GLib's log (libvips' warnings about
+/// damaged files, for one) to Qt's message handler, as one line each named after their source
+/// ("VIPS: error in tile 0 x 56"), instead of the raw, unstamped lines with blank lines between
+/// that GLib writes itself. Empty messages are dropped.
+void routeLibraryMessages();
 
 /// The part of a log that starts with the first line whose time stamp is later than `since`:
 /// that line and every line after it, each followed by "\n". A start line is at least 25

@@ -1,6 +1,9 @@
 #include "platform/LogFile.h"
 
+#include "support/MessageCapture.h"
 #include "support/TestSupport.h"
+
+#include <glib.h>
 
 #include <QDir>
 #include <QFile>
@@ -147,4 +150,16 @@ TEST(LogFile, ExcerptSurvivesInvalidBytesAndReadsOwnStampsAsUtc)
     EXPECT_EQ(platform::logFile::excerptSinceFile(
                   dir.write(QStringLiteral("Korvane.log"), log), written.addSecs(-1)),
         excerpt);
+}
+
+TEST(LogFile, LibraryMessagesBecomeOneQtMessageEach)
+{
+    testsupport::MessageCapture capture;
+    platform::logFile::routeLibraryMessages();
+    g_log("VIPS", G_LOG_LEVEL_WARNING, "error in tile 0 x 56\n");
+    g_log("VIPS", G_LOG_LEVEL_WARNING, "  \n");
+    g_log(nullptr, G_LOG_LEVEL_MESSAGE, "plain");
+    g_log_set_default_handler(g_log_default_handler, nullptr);
+    EXPECT_EQ(capture.messages(),
+        (QStringList {QStringLiteral("VIPS: error in tile 0 x 56"), QStringLiteral("plain")}));
 }
