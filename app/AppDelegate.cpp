@@ -8,7 +8,7 @@
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
 #include "app/Updater.h"
-#include "model/KVFileUTI.h"
+#include "engine/KVFileIntake.h"
 #include "model/KVNotification.h"
 #include "model/KVUserDefaultsKeys.h"
 #include "model/Localizer.h"
@@ -29,14 +29,6 @@ namespace {
 AppDelegate *sharedDelegate = nullptr;
 
 constexpr int defaultBatchQueueWidth = 5;
-
-QStringList supportedTypeIdentifiers()
-{
-    QStringList types;
-    for (KVFileUTI type : allCases<KVFileUTI>())
-        types << rawValue(type);
-    return types;
-}
 
 QString sendStatisticsKey()
 {
@@ -74,17 +66,20 @@ bool askForStatisticsConsentIfNeeded(platform::UserDefaults &defaults)
 AppDelegate::AppDelegate(
     platform::UserDefaults &defaults, FeedbackReporter &feedbackReporter, QObject *parent)
     : QObject(parent)
-    , supportedFileTypes(supportedTypeIdentifiers())
-    , imageProcessingQueue(batchQueueWidth(defaults))
+    , supportedFileTypes(KVFileIntake::supportedFileTypes())
     , presetStore(platform::StandardPaths::applicationSupportFolder(), defaults)
     , m_defaults(defaults)
     , m_feedbackReporter(feedbackReporter)
+    , m_batch(batchQueueWidth(defaults))
 {
     if (!sharedDelegate)
         sharedDelegate = this;
     // Registered before the window reads its stored frame, so that every reader sees them.
     KorvaneDefaults::initializeDefaults(m_defaults);
     presetStore.setDelegate(this);
+    connect(&m_batch, &KVBatch::progressed, this,
+        [this](const QString &, bool, qint64 processed, qint64 total) { batchProgressed(processed, total); });
+    connect(&m_batch, &KVBatch::finished, this, &AppDelegate::batchFinished);
     connect(&presetStore, &KVPresetStore::presetListChanged, this, &AppDelegate::fillPresetsMenu);
     connect(&presetStore, &KVPresetStore::presetSelected, this, &AppDelegate::selectPreset);
     connect(&presetStore, &KVPresetStore::currentPresetNeedsApplying, this, &AppDelegate::loadCurrentPreset);
@@ -117,8 +112,8 @@ AppDelegate::AppDelegate(
 AppDelegate::~AppDelegate()
 {
     // No operation may report into a delegate that is going away.
-    imageProcessingQueue.cancelAllOperations();
-    imageProcessingQueue.waitUntilAllOperationsAreFinished();
+    m_batch.queue().cancelAllOperations();
+    m_batch.queue().waitUntilAllOperationsAreFinished();
     platform::NotificationCenter::defaultCenter().removeObservers(this);
     if (sharedDelegate == this)
         sharedDelegate = nullptr;
@@ -193,7 +188,7 @@ void AppDelegate::openFiles(const QStringList &paths)
         applicationShouldHandleReopen();
         return;
     }
-    if (isProcessing) {
+    if (isProcessing()) {
         qInfo().noquote()
             << QStringLiteral("%1 item(s) handed over during a batch were ignored.").arg(paths.size());
         return;
@@ -212,8 +207,8 @@ bool AppDelegate::applicationShouldHandleReopen()
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
 {
-    if (isProcessing) {
-        const qint64 batch = m_batchNumber;
+    if (isProcessing()) {
+        const qint64 batch = m_batch.batchNumber();
         const QString title = platform::formatString(
             Localizer::localizedStringForKey(QStringLiteral("alert.imageProcessingInProgress.title")),
             {KVMainEditorWindowController::applicationName()});
@@ -225,9 +220,9 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
             return TerminateReply::cancel;
         // The batch may have finished while the question was shown; its output is then complete
         // and stays.
-        if (isProcessing && batch == m_batchNumber) {
+        if (isProcessing() && batch == m_batch.batchNumber()) {
             doCancelProcessing();
-            resetBatchFields();
+            m_batch.reset();
         }
     }
     return TerminateReply::terminateNow;
@@ -245,9 +240,9 @@ void AppDelegate::applicationWillTerminate()
 {
     // Ended without the questions (logout, a signal): a running batch is stopped and what it wrote
     // removed, as when the user stops it.
-    if (isProcessing) {
+    if (isProcessing()) {
         doCancelProcessing();
-        resetBatchFields();
+        m_batch.reset();
     }
     platform::NotificationCenter::defaultCenter().removeObservers(this);
     platform::NotificationCenter::defaultCenter().removeObservers(&presetStore);

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "app/Alerts.h"
-#include "app/KVBatchJob.h"
 #include "app/MainMenu.h"
+#include "engine/KVBatch.h"
 #include "model/KVPresetStore.h"
 #include "model/KVPresetStoreDelegate.h"
 #include "model/KVSettings.h"
-#include "platform/OperationQueue.h"
 
 #include <QMap>
 #include <QObject>
@@ -16,14 +15,12 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class AppDelegateEditorHost;
 class FeedbackReporter;
 class KVMainEditorViewController;
 class KVMainEditorWindowController;
-class KVOutputReservations;
 class QMenu;
 class Updater;
 
@@ -70,20 +67,15 @@ public:
     /// The live watermark stack and the five settings objects, as the editor shows them.
     KVSettings &settings() { return m_settings; }
     const KVSettings &settings() const { return m_settings; }
-    bool isProcessing = false;
-    qint64 numberOfFilesProcessed = 0;
-    qint64 numberOfFilesFailed = 0;
-    QStringList failedToProcessPaths;
-    QStringList outputPaths;
-    platform::OperationQueue imageProcessingQueue;
-    std::optional<QString> outputDirectoryPath;
     std::optional<QString> savePath;
     /// The named presets, the current preset's key and its edited mark.
     KVPresetStore presetStore;
     bool hasUnsavedPresetChanges() const { return presetStore.hasUnsavedPresetChanges(); }
 
-    /// The lock of the batch state (re-entrant); the engine takes it on worker threads.
-    std::recursive_mutex &batchLock() { return m_batchLock; }
+    /// The batch run: its queue, counters, output folder and reservations.
+    KVBatch &batch() { return m_batch; }
+    const KVBatch &batch() const { return m_batch; }
+    bool isProcessing() const { return m_batch.isProcessing(); }
 
     KVMainEditorWindowController *mainEditorController() const { return m_mainEditorController.get(); }
     /// The editor screen of the main window; null when it has none.
@@ -133,8 +125,6 @@ public:
     void showOpenPanel();
     /// Removes the entry at `index` of `pathsToProcess`; false when there is none.
     bool removeImageAt(qint64 index);
-    /// The number of frames of a GIF image; none when it cannot be told.
-    static std::optional<int> gifFrameCount(const QString &path);
 
     /// Asks the user for photos and folders: the chosen paths, or none when cancelled.
     using OpenPanelRunner = std::function<std::optional<QStringList>(const QStringList &allowedTypes)>;
@@ -163,17 +153,6 @@ public:
     void doCancelProcessing();
     /// Removes the files and folders that the batch created, and nothing else.
     void removeCompletedFiles();
-    /// The number of the batch started last; results of earlier batches are ignored.
-    qint64 batchNumber() const { return m_batchNumber; }
-    /// The reservations of the batch started last; none before the first start.
-    std::shared_ptr<KVOutputReservations> outputReservations() const { return m_outputReservations; }
-
-    /// The operation that processes one photo of a batch.
-    static std::shared_ptr<platform::Operation> makeOperation(const KVBatchJob &job);
-    /// Makes the batch's operations some other way (tests; an empty function restores
-    /// `makeOperation`).
-    using OperationFactory = std::function<std::shared_ptr<platform::Operation>(const KVBatchJob &job)>;
-    void setOperationFactory(OperationFactory factory);
 
     /// Marks the current preset as edited.
     void presetChanged();
@@ -193,15 +172,15 @@ public:
     void bringMainWindowToFront();
 
 private:
-    void reportResult(qint64 batchNumber, const QString &path, bool successfully);
-    void resetBatchFields();
+    void batchProgressed(qint64 processed, qint64 total);
+    void batchFinished(qint64 total, qint64 failed, const QString &outputDirectoryPath);
     std::optional<QString> chooseOutputFolder();
     void sendBatchStatistics() const;
 
     platform::UserDefaults &m_defaults;
     FeedbackReporter &m_feedbackReporter;
     KVSettings m_settings;
-    std::recursive_mutex m_batchLock;
+    KVBatch m_batch;
     std::unique_ptr<KVMainEditorWindowController> m_mainEditorController;
     Updater *m_updater = nullptr;
     MainMenuItems m_menuItems;
@@ -213,9 +192,6 @@ private:
     std::unique_ptr<AppDelegateEditorHost> m_editorHost;
     OpenPanelRunner m_openPanelRunner;
     FolderChooser m_folderChooser;
-    OperationFactory m_operationFactory;
-    qint64 m_batchNumber = 0;
-    std::shared_ptr<KVOutputReservations> m_outputReservations;
 };
 
 /// Asks the user whether usage statistics may be recorded, when the user defaults hold no value

@@ -7,11 +7,11 @@
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVNumbrelEvent.h"
 #include "app/KVOpenPanel.h"
-#include "app/KVOutputFolder.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
 #include "engine/KVBatchSettings.h"
 #include "engine/KVImageProcessingOperation.h"
+#include "engine/KVOutputFolder.h"
 #include "engine/KVOutputReservations.h"
 #include "model/KVUserDefaultsKeys.h"
 #include "model/Localizer.h"
@@ -140,9 +140,8 @@ std::optional<QString> AppDelegate::chooseOutputFolder()
 void AppDelegate::startProcessing()
 {
     commitPendingEdits();
-    if (isProcessing || !canStartProcessing())
+    if (isProcessing() || !canStartProcessing())
         return;
-    outputDirectoryPath.reset();
 
     const std::optional<QString> chosen = chooseOutputFolder();
     if (!chosen || chosen->isEmpty())
@@ -165,7 +164,7 @@ void AppDelegate::startProcessing()
         presetChanged();
     }
 
-    auto reservations = std::make_shared<KVOutputReservations>(&m_batchLock);
+    auto reservations = std::make_shared<KVOutputReservations>();
     const std::optional<QString> outputFolder =
         KVOutputFolder::outputFolder(chosenFolder, enabledSettingsNames(), *reservations);
     if (!outputFolder) {
@@ -173,27 +172,14 @@ void AppDelegate::startProcessing()
             KVAlertStyle::critical);
         return;
     }
-    outputDirectoryPath = *outputFolder;
     KVOutputFolder::assignRootFolders(rootFoldersDictionary, *outputFolder);
-
-    const qint64 batch = ++m_batchNumber;
-    m_outputReservations = reservations;
-    isProcessing = true;
-    m_mainEditorController->showViewWithTag(KVViewTag::processing);
-    {
-        std::lock_guard lock(m_batchLock);
-        numberOfFilesProcessed = 0;
-        numberOfFilesFailed = 0;
-        failedToProcessPaths.clear();
-        outputPaths.clear();
-    }
 
     const int width = batchQueueWidth(m_defaults);
     const bool softwareRenderer = m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::useSoftwareRenderer));
     qInfo().noquote() << QStringLiteral("Use software renderer: %1, max concurrent operation count: %2.")
                              .arg(softwareRenderer ? QStringLiteral("true") : QStringLiteral("false"))
                              .arg(width);
-    imageProcessingQueue.setMaxConcurrentOperationCount(width);
+    m_batch.setMaxConcurrentOperationCount(width);
     sendBatchStatistics();
 
     // Every operation reads this copy of the settings; edits made while the batch runs cannot
@@ -202,26 +188,8 @@ void AppDelegate::startProcessing()
         m_settings, rootFoldersDictionary, m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::cmEnabled)));
     const qint64 firstSerialNumber =
         settings->renameSettings.isRenameEnabled() ? settings->renameSettings.startingNumber.value_or(0) : 0;
-    const QPointer<AppDelegate> self(this);
-    const QStringList paths = pathsToProcess;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const QString path = paths.at(i);
-        KVBatchJob job;
-        job.path = path;
-        job.serialNumber = firstSerialNumber + i;
-        job.outputDirectoryPath = *outputFolder;
-        job.settings = settings;
-        job.reservations = reservations;
-        job.completionHandler = [self, batch, path] {
-            if (self)
-                self->reportResult(batch, path, true);
-        };
-        job.failureHandler = [self, batch, path] {
-            if (self)
-                self->reportResult(batch, path, false);
-        };
-        imageProcessingQueue.addOperation(m_operationFactory ? m_operationFactory(job) : makeOperation(job));
-    }
+    m_batch.start(pathsToProcess, settings, *outputFolder, reservations, firstSerialNumber);
+    m_mainEditorController->showViewWithTag(KVViewTag::processing);
 }
 
 void AppDelegate::sendBatchStatistics() const
@@ -269,83 +237,37 @@ void AppDelegate::sendBatchStatistics() const
 
 void AppDelegate::didFinishProcessing(const QString &path, bool successfully)
 {
-    reportResult(m_batchNumber, path, successfully);
+    m_batch.reportResult(m_batch.batchNumber(), path, successfully);
 }
 
-void AppDelegate::reportResult(qint64 batchNumber, const QString &path, bool successfully)
+void AppDelegate::batchProgressed(qint64 processed, qint64 total)
 {
-    // A result of a batch that was stopped, or of one before it, belongs to no running batch.
-    if (batchNumber != m_batchNumber || !isProcessing)
-        return;
-    qint64 processed = 0;
-    qint64 failed = 0;
-    {
-        std::lock_guard lock(m_batchLock);
-        processed = ++numberOfFilesProcessed;
-        if (!successfully) {
-            failedToProcessPaths.append(path);
-            ++numberOfFilesFailed;
-        }
-        failed = numberOfFilesFailed;
-    }
-    const qint64 total = pathsToProcess.size();
-    KVMainEditorWindowController *window = m_mainEditorController.get();
-    if (KVProcessingViewController *processing = window->processingVC())
+    if (KVProcessingViewController *processing = m_mainEditorController->processingVC())
         processing->updateProgress(processed, total);
-    if (processed < total)
-        return;
+}
 
-    // The last photo: the lock is no longer held, since the success screen may ask the user.
-    isProcessing = false;
-    window->showViewWithTag(KVViewTag::success);
-    const QString folder = outputDirectoryPath.value_or(QString());
-    outputDirectoryPath.reset();
-    if (KVSuccessViewController *success = window->successVC())
-        success->updateTotalCount(total, failed, folder);
+void AppDelegate::batchFinished(qint64 total, qint64 failed, const QString &outputDirectoryPath)
+{
+    m_mainEditorController->showViewWithTag(KVViewTag::success);
+    if (KVSuccessViewController *success = m_mainEditorController->successVC())
+        success->updateTotalCount(total, failed, outputDirectoryPath);
 }
 
 void AppDelegate::cancelProcessing()
 {
     doCancelProcessing();
-    resetBatchFields();
+    m_batch.reset();
     m_mainEditorController->showViewWithTag(KVViewTag::editor);
     updateStartButtonState();
 }
 
 void AppDelegate::doCancelProcessing()
 {
-    // Results still on their way to the main thread belong to a stopped batch from now on.
-    ++m_batchNumber;
-    imageProcessingQueue.cancelAllOperations();
-    imageProcessingQueue.waitUntilAllOperationsAreFinished();
-    removeCompletedFiles();
+    m_batch.cancel();
 }
 
 void AppDelegate::removeCompletedFiles()
 {
-    if (!outputDirectoryPath || !m_outputReservations)
-        return;
-    m_outputReservations->removeCreatedItems();
-}
-
-void AppDelegate::resetBatchFields()
-{
-    std::lock_guard lock(m_batchLock);
-    isProcessing = false;
-    numberOfFilesProcessed = 0;
-    numberOfFilesFailed = 0;
-    failedToProcessPaths.clear();
-    outputPaths.clear();
-    outputDirectoryPath.reset();
-}
-
-std::shared_ptr<platform::Operation> AppDelegate::makeOperation(const KVBatchJob &job)
-{
-    return std::make_shared<KVImageProcessingOperation>(job.path, job.serialNumber, job.outputDirectoryPath,
-        job.settings, job.reservations, job.completionHandler, job.failureHandler);
-}
-
-void AppDelegate::setOperationFactory(OperationFactory factory)
-{
-    m_operationFactory = std::move(factory);
+    if (m_batch.outputDirectoryPath() && m_batch.outputReservations())
+        m_batch.outputReservations()->removeCreatedItems();
 }

@@ -551,21 +551,3 @@ bool KVMainEditorViewController::shouldFadeTrailingEdge()
         return true;
     return m_thumbnailCollectionView->clipBounds().right() < last.right();
 }
-
-// Folder listing -------------------------------------------------------------------------------------------
-
-std::optional<QStringList> KVMainEditorViewController::getFilesURLFromFolderWithFolderURL(
-    const QString &folder)
-{
-    const QDir dir(folder);
-    if (!dir.exists() || !dir.isReadable())
-        return std::nullopt;
-    QStringList files;
-    for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-        if (!entry.isFile())
-            continue;
-        if (platform::FileTypes::typeOfFile(entry.absoluteFilePath()))
-            files.append(entry.absoluteFilePath());
-    }
-    return files;
-}

@@ -87,9 +87,6 @@ public:
     /// The cached thumbnail of the photo, or a placeholder while one is made (and queues it),
     /// or the lost-photo picture when the file is gone. Main thread; never decodes.
     QImage thumbnailForImageAtPath(const QString &path, qint64 index);
-    /// The image files (by their contents) directly inside a folder, hidden files and sub-folders
-    /// left out, in directory order; none when the folder cannot be read.
-    static std::optional<QStringList> getFilesURLFromFolderWithFolderURL(const QString &folder);
     static QImage photoPlaceholderImage();
     static QImage photoLostPlaceholderImage();
 

@@ -193,7 +193,7 @@ void KVMainEditorWindowController::scheduleFrameSave()
 
 bool KVMainEditorWindowController::acceptsDrops() const
 {
-    if (const AppDelegate *delegate = AppDelegate::shared(); delegate && delegate->isProcessing)
+    if (const AppDelegate *delegate = AppDelegate::shared(); delegate && delegate->isProcessing())
         return false;
     return m_currentViewTag == KVViewTag::editor && m_currentView;
 }

@@ -114,7 +114,7 @@ void KVSuccessViewController::updateTotalCount(
         }
     }
     if (delegate) {
-        delegate->pathsToProcess = delegate->failedToProcessPaths;
+        delegate->pathsToProcess = delegate->batch().failedToProcessPaths();
         delegate->rootFoldersDictionary.clear();
     }
 }

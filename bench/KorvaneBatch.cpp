@@ -1,8 +1,8 @@
 // korvane-batch: a developer's command-line driver of the batch engine, for benchmarks. It runs
-// one preset over files and folders the way the application's batch does: the preset is applied
-// to the settings, folders are walked as the file intake walks them (the folders given are
-// recorded, so their sub-folders are mirrored in the output), and one processing operation per
-// photo, numbered as the batch numbers them, goes onto an operation queue of the given width.
+// one preset over files and folders with the application's own pieces: the preset is read into
+// settings, the paths go through the file intake (the folders given are recorded, so their
+// sub-folders are mirrored in the output), and the batch runs one processing operation per photo
+// on a queue of the given width.
 //
 // Usage: korvane-batch --preset FILE [--preset-key KEY] --output DIR [--width N] PATH...
 // FILE is a preset store (the format of "presets.plist"); KEY defaults to "default". A relative
@@ -11,31 +11,24 @@
 // "N files, F failed, wall S s, P photos/s, peak RSS M MB". Exits with 0 whenever it ran to the
 // end, 1 when it was interrupted (SIGINT, SIGTERM, SIGHUP) and 2 when it could not start.
 
-#include "app/AppDelegate.h"
-#include "app/KVOutputFolder.h"
 #include "bench/BenchSupport.h"
+#include "engine/KVBatch.h"
 #include "engine/KVBatchSettings.h"
+#include "engine/KVFileIntake.h"
 #include "engine/KVImageProcessingOperation.h"
+#include "engine/KVOutputFolder.h"
 #include "engine/KVOutputReservations.h"
-#include "model/KVFileUTI.h"
 #include "model/KVPresetConfiguration.h"
-#include "model/KVPresetKeys.h"
-#include "platform/FileTypes.h"
-#include "platform/Files.h"
-#include "platform/OperationQueue.h"
 #include "platform/PropertyList.h"
 #include "platform/TerminationSignals.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSet>
+#include <QHash>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -86,59 +79,6 @@ KVSettings settingsFromPreset(const QVariantMap &preset, const QDir &presetFolde
     return settings;
 }
 
-// The photos of the given paths, taken in as the application's file intake takes them: folders
-// walked at every depth (hidden entries included, linked folders not entered) and recorded under
-// their own path, only files of an accepted type by name, no animated GIF, no path twice.
-struct Intake
-{
-    QStringList pathsToProcess;
-    QMap<QString, QString> rootFoldersDictionary;
-};
-
-bool isAccepted(const QString &path)
-{
-    const std::optional<QString> type = platform::FileTypes::typeOfFileName(path);
-    if (!type || QFileInfo(path).isDir())
-        return false;
-    const auto supported = allCases<KVFileUTI>();
-    if (std::none_of(
-            supported.begin(), supported.end(), [&](KVFileUTI uti) { return rawValue(uti) == *type; }))
-        return false;
-    return *type != rawValue(KVFileUTI::gif) || AppDelegate::gifFrameCount(path).value_or(1) < 2;
-}
-
-Intake takeIn(const QStringList &paths)
-{
-    Intake intake;
-    QSet<QString> taken;
-    const auto consider = [&](const QString &file) {
-        if (isAccepted(file) && !taken.contains(file)) {
-            taken.insert(file);
-            intake.pathsToProcess << file;
-        }
-    };
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        if (!info.exists()) {
-            std::fprintf(stderr, "korvane-batch: no such file or folder: %s\n", qPrintable(path));
-            continue;
-        }
-        if (!info.isDir()) {
-            consider(path);
-            continue;
-        }
-        const QString folder = platform::Files::withoutTrailingSlashes(path);
-        QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-            QDirIterator::Subdirectories);
-        while (entries.hasNext()) {
-            const QString entry = entries.next();
-            intake.rootFoldersDictionary.insert(folder, folder);
-            consider(entry);
-        }
-    }
-    return intake;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -173,53 +113,52 @@ int main(int argc, char **argv)
     timer.start();
     const KVSettings configuration =
         settingsFromPreset(*preset, QFileInfo(arguments->presetFile).absoluteDir());
-    Intake intake = takeIn(arguments->paths);
-    KVOutputFolder::assignRootFolders(intake.rootFoldersDictionary, outputFolder);
+    KVFileIntakeResult intake = KVFileIntake::takeIn(arguments->paths);
+    for (const QString &missing : intake.missingPaths)
+        std::fprintf(stderr, "korvane-batch: no such file or folder: %s\n", qPrintable(missing));
+    KVOutputFolder::assignRootFolders(intake.rootFolders, outputFolder);
     const std::shared_ptr<const KVBatchSettings> settings =
-        KVBatchSettings::snapshot(configuration, intake.rootFoldersDictionary, true);
-    const auto reservations = std::make_shared<KVOutputReservations>();
+        KVBatchSettings::snapshot(configuration, intake.rootFolders, true);
     const qint64 firstSerialNumber =
         settings->renameSettings.isRenameEnabled() ? settings->renameSettings.startingNumber.value_or(0) : 0;
 
-    const qsizetype total = intake.pathsToProcess.size();
-    std::vector<std::shared_ptr<KVImageProcessingOperation>> operations(static_cast<size_t>(total));
-    qsizetype reported = 0;
-    int failed = 0;
-    const auto report = [&](qsizetype index, bool success) {
-        const QString &source = intake.pathsToProcess[index];
-        if (success)
-            std::printf("ok %s -> %s\n", qPrintable(source),
-                qPrintable(operations[size_t(index)]->outputPath().value_or(QString())));
-        else if (const QString reason = operations[size_t(index)]->failureReason(); !reason.isEmpty())
-            std::printf("failed %s: %s\n", qPrintable(source), qPrintable(reason));
+    // The batch's own operations, kept so that each report can name the file written.
+    QHash<QString, std::shared_ptr<KVImageProcessingOperation>> operations;
+    KVBatch batch(arguments->width);
+    batch.setOperationFactory([&operations](const KVBatchJob &job) {
+        auto operation = std::static_pointer_cast<KVImageProcessingOperation>(KVBatch::makeOperation(job));
+        operations.insert(job.path, operation);
+        return operation;
+    });
+    QObject::connect(&batch, &KVBatch::progressed, [&operations](const QString &path, bool successfully) {
+        const std::shared_ptr<KVImageProcessingOperation> operation = operations.value(path);
+        if (successfully)
+            std::printf(
+                "ok %s -> %s\n", qPrintable(path), qPrintable(operation->outputPath().value_or(QString())));
+        else if (const QString reason = operation->failureReason(); !reason.isEmpty())
+            std::printf("failed %s: %s\n", qPrintable(path), qPrintable(reason));
         else
-            std::printf("failed %s\n", qPrintable(source));
-        failed += success ? 0 : 1;
-        if (++reported == total)
-            QCoreApplication::quit();
-    };
-    platform::OperationQueue queue(arguments->width);
-    for (qsizetype i = 0; i < total; ++i) {
-        operations[size_t(i)] = std::make_shared<KVImageProcessingOperation>(
-            intake.pathsToProcess[i], firstSerialNumber + i, outputFolder, settings, reservations,
-            [&report, i] { report(i, true); }, [&report, i] { report(i, false); });
-        queue.addOperation(operations[size_t(i)]);
-    }
+            std::printf("failed %s\n", qPrintable(path));
+    });
+    QObject::connect(&batch, &KVBatch::finished, &QCoreApplication::quit);
+    const qsizetype total = intake.acceptedPaths.size();
+    batch.start(intake.acceptedPaths, settings, outputFolder, std::make_shared<KVOutputReservations>(),
+        firstSerialNumber);
     // Ctrl+C, a kill or a closed terminal stops the batch: running photos are cancelled and their
     // temporary files removed; finished outputs stay.
     bool interrupted = false;
     platform::terminationSignals::watch(&application, [&] {
         interrupted = true;
-        queue.cancelAllOperations();
+        batch.queue().cancelAllOperations();
         QCoreApplication::quit();
     });
     if (total > 0)
         QCoreApplication::exec();
-    queue.waitUntilAllOperationsAreFinished();
-    bench::printSummary(int(total), failed, timer.nsecsElapsed() / 1e9);
+    batch.queue().waitUntilAllOperationsAreFinished();
+    bench::printSummary(int(total), int(batch.numberOfFilesFailed()), timer.nsecsElapsed() / 1e9);
     if (interrupted) {
         std::fprintf(stderr, "korvane-batch: interrupted after %lld of %lld photos\n",
-            static_cast<long long>(reported), static_cast<long long>(total));
+            static_cast<long long>(batch.numberOfFilesProcessed()), static_cast<long long>(total));
         return 1;
     }
     return 0;

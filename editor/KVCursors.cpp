@@ -1,6 +1,7 @@
 #include "editor/KVCursors.h"
 
-#include <QFile>
+#include "controls/KVImages.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -103,16 +104,11 @@ std::optional<QCursor> cursorWithName(const QString &name, const QString &axis)
 {
     static QHash<QString, QCursor> cache;
     const QString resource = QStringLiteral("%1-%2").arg(name, axis);
-    if (const auto found = cache.constFind(resource); found != cache.constEnd())
+    const QString key =
+        resource + (KVImages::paletteIsDark() ? QStringLiteral("/dark") : QStringLiteral("/light"));
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
-    QPixmap pixmap;
-    for (const QString &file : {QStringLiteral(":/images/%1@2x.png"), QStringLiteral(":/images/%1.png")}) {
-        if (QFile::exists(file.arg(resource)) && pixmap.load(file.arg(resource))) {
-            if (file.contains(QStringLiteral("@2x")))
-                pixmap.setDevicePixelRatio(2);
-            break;
-        }
-    }
+    QPixmap pixmap = KVImages::named(resource);
     if (pixmap.isNull()) {
         if (name == QStringLiteral("rotate") && directionAngle(axis))
             pixmap = rotateStandIn(*directionAngle(axis));
@@ -123,7 +119,7 @@ std::optional<QCursor> cursorWithName(const QString &name, const QString &axis)
     }
     const QSizeF size = pixmap.deviceIndependentSize();
     const QCursor cursor(pixmap, int(size.width() * 0.5), int(size.height() * 0.5));
-    cache.insert(resource, cursor);
+    cache.insert(key, cursor);
     return cursor;
 }
 

@@ -7,8 +7,8 @@
 
 /// The rotation and resize cursors shown over a selected graphic's handles, from the
 /// application's images "rotate-<direction>" ("n", "ne" ... "nw") and "resize-<axis>" ("ns",
-/// "nesw", "ew", "nwse"), with the hot spot in the middle. Until those images are among the
-/// resources, the cursors are drawn here.
+/// "nesw", "ew", "nwse"), with the hot spot in the middle. A name whose image is missing from the
+/// resources is drawn here instead.
 namespace KVCursors {
 
 /// The cursor of the image "<name>-<axis>"; none when there is no such image.

@@ -1,5 +1,6 @@
 #include "editor/KVImage.h"
 
+#include "controls/KVImages.h"
 #include "editor/GraphicPath.h"
 #include "editor/RotatedHandles.h"
 #include "engine/KVImageProcessor.h"
@@ -20,7 +21,7 @@ double roundHalf(double value)
 // Shown when the watermark's picture cannot be read: a framed, hatched card.
 QImage standInPicture()
 {
-    QImage picture(QStringLiteral(":/images/wmImagePreview.png"));
+    QImage picture = KVImages::named(QStringLiteral("wmImagePreview")).toImage();
     if (!picture.isNull())
         return picture;
     picture = QImage(240, 160, QImage::Format_ARGB32_Premultiplied);

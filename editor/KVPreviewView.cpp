@@ -1,5 +1,6 @@
 #include "editor/KVPreviewView.h"
 
+#include "controls/KVImages.h"
 #include "editor/KVImage.h"
 #include "editor/KVScript.h"
 #include "editor/KVText.h"
@@ -8,7 +9,6 @@
 #include "model/WatermarkGeometry.h"
 #include "platform/DateStyleFormatter.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -46,19 +46,16 @@ void KVPreviewView::setFillColor(const QColor &color)
 
 QImage KVPreviewView::placeholderImage()
 {
-    for (const QString &name : {QStringLiteral(":/images/photoEmptyTemplateImage@2x.png"),
-             QStringLiteral(":/images/photoEmptyTemplateImage.png")}) {
-        if (QFile::exists(name)) {
-            QImage image(name);
-            if (!image.isNull())
-                return image;
-        }
-    }
+    const QPixmap artwork = KVImages::named(QStringLiteral("photoEmptyTemplateImage"));
+    if (!artwork.isNull())
+        return artwork.toImage();
     // A stand-in: a faint frame with a mountain and a sun, 600 × 400 points at twice the pixels.
     QImage image(1200, 800, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(0.5, 0.5);
     painter.setPen(QPen(QColor(128, 128, 128, 140), 6, Qt::DashLine));
     painter.setBrush(QColor(128, 128, 128, 40));
     painter.drawRoundedRect(QRectF(6, 6, 1188, 788), 24, 24);
@@ -94,8 +91,9 @@ void KVPreviewView::showPlaceholder(bool missing)
     m_isMissing = missing;
     m_backgroundImagePath.reset();
     const QImage placeholder = placeholderImage();
-    // The placeholder's bitmap counts at half its pixel size.
-    setPhoto(placeholder, QSizeF(placeholder.width() / 2.0, placeholder.height() / 2.0), true);
+    // The placeholder counts at its size in points: a bitmap drawn at twice the resolution counts
+    // at half its pixels.
+    setPhoto(placeholder, placeholder.deviceIndependentSize(), true);
 }
 
 double KVPreviewView::calculatePreviewImageScaleFactorFor(const QSizeF &size) const

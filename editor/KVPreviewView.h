@@ -51,7 +51,7 @@ public:
     /// Shows the placeholder picture; with `missing`, nothing is drawn over it and the mouse is
     /// ignored (the photo is missing or unusable).
     void showPlaceholder(bool missing);
-    /// The placeholder picture (twice the resolution of its size in points).
+    /// The placeholder picture; its device pixel ratio tells its size in points.
     static QImage placeholderImage();
 
     bool isBackgroundImageTemplate() const { return m_isTemplate; }

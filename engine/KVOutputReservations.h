@@ -8,25 +8,21 @@
 #include <mutex>
 
 /// What one batch has claimed and created in its output folder: every output path handed out and
-/// every folder made, under one re-entrant lock.
+/// every folder made, under its own re-entrant lock.
 ///
 /// The batch owns one for its whole run and hands it to each of its operations. Two operations
 /// never receive the same output path, whether flat or in a mirrored sub-folder, and a stopped
-/// batch removes exactly what it created, nothing else that was in the output folder. The lock is
-/// also the batch state's lock: the batch takes it while it counts results.
+/// batch removes exactly what it created, nothing else that was in the output folder. Any thread.
 class KVOutputReservations
 {
 public:
-    /// Reservations under their own lock, or under the batch state's lock when one is given (it
-    /// must outlive this object).
-    explicit KVOutputReservations(std::recursive_mutex *sharedLock = nullptr)
-        : m_lock(sharedLock ? sharedLock : &m_ownLock)
-    { }
+    KVOutputReservations() = default;
     KVOutputReservations(const KVOutputReservations &) = delete;
     KVOutputReservations &operator=(const KVOutputReservations &) = delete;
 
-    /// The re-entrant lock every reservation takes.
-    std::recursive_mutex &mutex() const { return *m_lock; }
+    /// The re-entrant lock every reservation takes; hold it to make a folder and reserve a path
+    /// in it as one step.
+    std::recursive_mutex &mutex() const { return m_lock; }
 
     /// Reserves and returns the first free candidate: `candidate(1)`, then `candidate(2)`,
     /// `candidate(3)` and so on. A candidate is free when nothing exists at it and it has not been
@@ -54,8 +50,7 @@ public:
     void clear();
 
 private:
-    mutable std::recursive_mutex m_ownLock;
-    std::recursive_mutex *m_lock;
+    mutable std::recursive_mutex m_lock;
     QStringList m_outputPaths;
     QSet<QString> m_reserved;
     QStringList m_createdFolders;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
 
 namespace platform::mainThread {
@@ -11,5 +13,11 @@ void post(std::function<void()> work);
 
 /// True on the thread that runs the application object's event loop.
 bool isMainThread();
+
+/// Stops a debug build when called off the main thread; for code that must run there only.
+inline void assertOnMainThread()
+{
+    Q_ASSERT_X(isMainThread(), "mainThread", "called off the main thread");
+}
 
 } // namespace platform::mainThread

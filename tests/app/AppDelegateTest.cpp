@@ -29,13 +29,13 @@ TEST_F(AppDelegateLaunch, StartsWithEmptyStateAndRegisteredDefaults)
     EXPECT_FALSE(delegate->settings().formatSettings.isFormatEnabled());
     EXPECT_FALSE(delegate->settings().metadataSettings.isMetadataEnabled());
     EXPECT_FALSE(delegate->settings().renameSettings.isRenameEnabled());
-    EXPECT_FALSE(delegate->isProcessing);
-    EXPECT_EQ(delegate->numberOfFilesProcessed, 0);
-    EXPECT_EQ(delegate->numberOfFilesFailed, 0);
-    EXPECT_FALSE(delegate->outputDirectoryPath);
+    EXPECT_FALSE(delegate->isProcessing());
+    EXPECT_EQ(delegate->batch().numberOfFilesProcessed(), 0);
+    EXPECT_EQ(delegate->batch().numberOfFilesFailed(), 0);
+    EXPECT_FALSE(delegate->batch().outputDirectoryPath());
     EXPECT_FALSE(delegate->savePath);
     EXPECT_FALSE(delegate->hasUnsavedPresetChanges());
-    EXPECT_EQ(delegate->imageProcessingQueue.maxConcurrentOperationCount(), 5);
+    EXPECT_EQ(delegate->batch().queue().maxConcurrentOperationCount(), 5);
     EXPECT_EQ(delegate->mainEditorController()->currentViewTag(), KVViewTag::editor);
     EXPECT_FALSE(delegate->mainEditorController()->isVisible()); // shown once the launch has finished
     EXPECT_TRUE(defaults.boolForKey(QStringLiteral("showSidebar")));
@@ -61,7 +61,7 @@ TEST_F(AppDelegateLaunch, BatchQueueWidthFollowsTheStoredCount)
     }
     defaults.setObject(QStringLiteral("maxConcurrentOperationCount"), qint64(3));
     makeDelegate();
-    EXPECT_EQ(delegate->imageProcessingQueue.maxConcurrentOperationCount(), 3);
+    EXPECT_EQ(delegate->batch().queue().maxConcurrentOperationCount(), 3);
 }
 
 // Files handed over before the launch has finished wait for it; during a batch they are ignored.
@@ -79,9 +79,9 @@ TEST_F(AppDelegateLaunch, HandedOverFilesReachTheIntakeAfterLaunch)
     EXPECT_TRUE(delegate->mainEditorController()->isVisible());
     EXPECT_EQ(taken, (QList<QStringList> {{"/a.jpg"}, {"/b.jpg", "/trip"}}));
 
-    delegate->isProcessing = true;
+    delegate->batch().setProcessingForTesting(true);
     delegate->openFiles({QStringLiteral("/c.jpg")});
-    delegate->isProcessing = false;
+    delegate->batch().setProcessingForTesting(false);
     delegate->openFiles({QStringLiteral("/d.jpg")});
     EXPECT_EQ(taken.size(), 3);
     EXPECT_EQ(taken.last(), QStringList {QStringLiteral("/d.jpg")});

@@ -107,7 +107,7 @@ TEST_F(BatchEndToEnd, PhotosFromAFolderAreWatermarkedAndResized)
     QTest::mouseClick(editor->btnStart(), Qt::LeftButton);
     ASSERT_EQ(window().currentViewTag(), KVViewTag::processing);
     screenshot(QStringLiteral("processing.png"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->isProcessing; }, 120000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->isProcessing(); }, 120000));
 
     EXPECT_EQ(window().currentViewTag(), KVViewTag::success);
     KVSuccessViewController *success = window().successVC();

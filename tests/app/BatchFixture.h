@@ -3,7 +3,7 @@
 #include "AppDelegateFixture.h"
 #include "ScriptedAlertRunner.h"
 
-#include "app/KVBatchJob.h"
+#include "engine/KVBatchJob.h"
 #include "engine/KVOutputReservations.h"
 #include "platform/FileSystemProbe.h"
 #include "platform/Files.h"
@@ -130,7 +130,7 @@ protected:
 
     void installFakes()
     {
-        delegate->setOperationFactory([world = world](const KVBatchJob &job) {
+        delegate->batch().setOperationFactory([world = world](const KVBatchJob &job) {
             {
                 std::lock_guard lock(world->mutex);
                 world->jobs << job;
@@ -176,14 +176,14 @@ protected:
     /// Lets the event loop deliver the reports until the batch has left the running state.
     bool waitForBatchEnd()
     {
-        return testsupport::waitUntil([this] { return !delegate->isProcessing; });
+        return testsupport::waitUntil([this] { return !delegate->isProcessing(); });
     }
 
     void TearDown() override
     {
         world->setGateOpen(true);
-        delegate->imageProcessingQueue.cancelAllOperations();
-        delegate->imageProcessingQueue.waitUntilAllOperationsAreFinished();
+        delegate->batch().queue().cancelAllOperations();
+        delegate->batch().queue().waitUntilAllOperationsAreFinished();
     }
 
     std::shared_ptr<FakeBatchWorld> world = std::make_shared<FakeBatchWorld>();

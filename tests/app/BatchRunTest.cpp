@@ -1,11 +1,11 @@
 #include "BatchFixture.h"
 
 #include "app/KVMainEditorViewController.h"
-#include "app/KVOutputFolder.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
 #include "controls/KVProgressIndicator.h"
 #include "engine/KVBatchSettings.h"
+#include "engine/KVOutputFolder.h"
 #include "model/Localizer.h"
 #include "platform/UsageStatistics.h"
 #include "support/MessageCapture.h"
@@ -143,9 +143,9 @@ TEST_F(BatchRun, StartChecksTheChosenFolder)
         delegate->startProcessing();
         EXPECT_EQ(chooserStarts.size(), c.asked ? 1 : 0);
         const bool started = c.asked && !c.cancelled && !c.alert;
-        EXPECT_EQ(delegate->isProcessing, started);
+        EXPECT_EQ(delegate->isProcessing(), started);
         EXPECT_EQ(window().currentViewTag(), started ? KVViewTag::processing : KVViewTag::editor);
-        EXPECT_EQ(delegate->outputDirectoryPath.has_value(), started);
+        EXPECT_EQ(delegate->batch().outputDirectoryPath().has_value(), started);
         EXPECT_EQ(world->jobs.size(), started ? 1 : 0);
         if (c.alert) {
             ASSERT_EQ(alerts.requests.size(), 1);
@@ -178,13 +178,13 @@ TEST_F(BatchRun, RunsOneJobPerPhotoAndEndsOnTheSuccessScreen)
     platform::UsageStatistics::shared().removeListener(token);
     EXPECT_TRUE(
         log.contains(QStringLiteral("Use software renderer: true, max concurrent operation count: 3.")));
-    EXPECT_EQ(delegate->imageProcessingQueue.maxConcurrentOperationCount(), 3);
+    EXPECT_EQ(delegate->batch().queue().maxConcurrentOperationCount(), 3);
     ASSERT_EQ(world->jobs.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(world->jobs[i].path, paths[i]);
         EXPECT_EQ(world->jobs[i].serialNumber, 7 + i);
         EXPECT_EQ(world->jobs[i].outputDirectoryPath, *chosenFolder);
-        EXPECT_EQ(world->jobs[i].reservations, delegate->outputReservations());
+        EXPECT_EQ(world->jobs[i].reservations, delegate->batch().outputReservations());
     }
     // Every job reads one copy of the settings, taken at the start.
     delegate->settings().renameSettings.startingNumber = 100;
@@ -213,8 +213,8 @@ TEST_F(BatchRun, RunsOneJobPerPhotoAndEndsOnTheSuccessScreen)
     EXPECT_EQ(window().currentViewTag(), KVViewTag::success);
     EXPECT_EQ(window().successVC()->lblInfo()->text(), QStringLiteral("3 photos processed"));
     EXPECT_EQ(window().successVC()->outputDirectoryPath(), chosenFolder);
-    EXPECT_FALSE(delegate->outputDirectoryPath);
-    EXPECT_EQ(delegate->numberOfFilesProcessed, 3);
+    EXPECT_FALSE(delegate->batch().outputDirectoryPath());
+    EXPECT_EQ(delegate->batch().numberOfFilesProcessed(), 3);
     EXPECT_TRUE(alerts.requests.isEmpty());
     EXPECT_TRUE(delegate->pathsToProcess.isEmpty()); // nothing failed, nothing stays listed
     EXPECT_EQ(itemsBelow(*chosenFolder), (QStringList {"a.jpg", "b.jpg", "c.jpg"}));
@@ -260,7 +260,7 @@ TEST_F(BatchRun, FailedPhotosStayListed)
         EXPECT_EQ(window().successVC()->lblInfo()->text(), c.info);
         ASSERT_EQ(alerts.requests.size(), 1);
         EXPECT_EQ(alerts.requests[0].title, c.alert);
-        EXPECT_EQ(delegate->numberOfFilesFailed, c.failing.size());
+        EXPECT_EQ(delegate->batch().numberOfFilesFailed(), c.failing.size());
         QStringList failedPaths;
         for (const QString &path : paths) {
             if (c.failing.contains(platform::Files::lastPathComponent(path)))
@@ -297,23 +297,23 @@ TEST_F(BatchRun, CancelRemovesExactlyWhatTheBatchCreated)
             dir.write(QStringLiteral("%1/%2").arg(c.name, item), "keep");
         world->setGateOpen(false);
         delegate->startProcessing();
-        ASSERT_TRUE(delegate->isProcessing);
-        const QString output = *delegate->outputDirectoryPath;
+        ASSERT_TRUE(delegate->isProcessing());
+        const QString output = *delegate->batch().outputDirectoryPath();
         // Someone else puts a file into the output folder; two photos are written, the others are still at
         // the gate when the stop comes.
         QFile::copy(dir.write(QStringLiteral("elsewhere.txt"), "theirs"), output + "/unrelated.txt");
         world->allow(2);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->numberOfFilesProcessed >= 2; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->batch().numberOfFilesProcessed() >= 2; }));
         EXPECT_EQ(itemsBelow(output).filter(QStringLiteral(".jpg")), (QStringList {"a.jpg", "sub/c.jpg"}));
 
         delegate->cancelProcessing();
         EXPECT_EQ(itemsBelow(*chosenFolder), c.after);
         for (const QString &item : c.before)
             EXPECT_EQ(testsupport::readFile(*chosenFolder + "/" + item), QByteArray("keep"));
-        EXPECT_FALSE(delegate->isProcessing);
-        EXPECT_EQ(delegate->numberOfFilesProcessed, 0);
-        EXPECT_EQ(delegate->numberOfFilesFailed, 0);
-        EXPECT_FALSE(delegate->outputDirectoryPath);
+        EXPECT_FALSE(delegate->isProcessing());
+        EXPECT_EQ(delegate->batch().numberOfFilesProcessed(), 0);
+        EXPECT_EQ(delegate->batch().numberOfFilesFailed(), 0);
+        EXPECT_FALSE(delegate->batch().outputDirectoryPath());
         EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
         EXPECT_EQ(delegate->pathsToProcess.size(), 4);
     }
@@ -329,13 +329,13 @@ TEST_F(BatchRun, ResultsOfAStoppedBatchAreIgnored)
     world->setGateOpen(true);
     delegate->startProcessing();
     // The photo is done and its report is on its way to the main thread when the user stops.
-    delegate->imageProcessingQueue.waitUntilAllOperationsAreFinished();
-    const qint64 stopped = delegate->batchNumber();
+    delegate->batch().queue().waitUntilAllOperationsAreFinished();
+    const qint64 stopped = delegate->batch().batchNumber();
     delegate->cancelProcessing();
-    EXPECT_GT(delegate->batchNumber(), stopped);
+    EXPECT_GT(delegate->batch().batchNumber(), stopped);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(delegate->numberOfFilesProcessed, 0);
+    EXPECT_EQ(delegate->batch().numberOfFilesProcessed(), 0);
     EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
     EXPECT_EQ(delegate->pathsToProcess, paths);
     EXPECT_TRUE(itemsBelow(*chosenFolder).isEmpty());
@@ -343,7 +343,7 @@ TEST_F(BatchRun, ResultsOfAStoppedBatchAreIgnored)
     // The next batch counts its own results only.
     delegate->startProcessing();
     ASSERT_TRUE(waitForBatchEnd());
-    EXPECT_EQ(delegate->numberOfFilesProcessed, 1);
+    EXPECT_EQ(delegate->batch().numberOfFilesProcessed(), 1);
 }
 
 // Quitting during a batch asks first; stopping removes the batch's output, declining leaves the
@@ -364,15 +364,15 @@ TEST_F(BatchRun, QuitDuringABatchAsksAndStopsIt)
     EXPECT_EQ(declining.requests[0].title, QStringLiteral("Korvane is still processing photos"));
     EXPECT_EQ(declining.requests[0].buttons, (QStringList {text("button-yes"), text("button-no")}));
     EXPECT_FALSE(declining.requests[0].showsSuppressionButton);
-    EXPECT_TRUE(delegate->isProcessing);
+    EXPECT_TRUE(delegate->isProcessing());
 
     world->allow(1);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->numberOfFilesProcessed >= 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->batch().numberOfFilesProcessed() >= 1; }));
     EXPECT_FALSE(itemsBelow(*chosenFolder).isEmpty());
     ScriptedAlertRunner agreeing({AlertAnswer {KVModalResponse::firstButton, 0}});
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::terminateNow);
-    EXPECT_FALSE(delegate->isProcessing);
-    EXPECT_EQ(delegate->numberOfFilesProcessed, 0);
+    EXPECT_FALSE(delegate->isProcessing());
+    EXPECT_EQ(delegate->batch().numberOfFilesProcessed(), 0);
     EXPECT_TRUE(itemsBelow(*chosenFolder).isEmpty());
 
     // Without a batch nothing is asked.
@@ -393,7 +393,7 @@ TEST_F(BatchRun, ABatchThatEndsWhileQuitAsksKeepsItsOutput)
         AlertAnswer run(const AlertRequest &request) override
         {
             if (request.title.contains(QStringLiteral("still processing")))
-                testsupport::waitUntil([] { return !AppDelegate::shared()->isProcessing; });
+                testsupport::waitUntil([] { return !AppDelegate::shared()->isProcessing(); });
             return {};
         }
     } slowAnswer;
@@ -412,9 +412,9 @@ TEST_F(BatchRun, EndingTheApplicationStopsTheBatch)
     world->setGateOpen(false);
     delegate->startProcessing();
     world->allow(1);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->numberOfFilesProcessed >= 1; }));
-    ASSERT_TRUE(delegate->isProcessing);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->batch().numberOfFilesProcessed() >= 1; }));
+    ASSERT_TRUE(delegate->isProcessing());
     delegate->applicationWillTerminate();
-    EXPECT_FALSE(delegate->isProcessing);
+    EXPECT_FALSE(delegate->isProcessing());
     EXPECT_TRUE(itemsBelow(*chosenFolder).isEmpty());
 }

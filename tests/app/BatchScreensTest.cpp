@@ -71,7 +71,7 @@ TEST_F(BatchScreens, CancelOnTheProcessingScreenStopsTheBatch)
     delegate->startProcessing();
     ASSERT_EQ(window().currentViewTag(), KVViewTag::processing);
     QTest::mouseClick(window().processingVC()->btnCancel(), Qt::LeftButton);
-    EXPECT_FALSE(delegate->isProcessing);
+    EXPECT_FALSE(delegate->isProcessing());
     EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
 }
 
@@ -108,7 +108,7 @@ TEST_F(BatchScreens, SuccessScreenReportsTheResult)
         for (qint64 i = 0; i < c.failed; ++i)
             failedPaths << QStringLiteral("/photos/%1.jpg").arg(i);
         delegate->pathsToProcess = {"/photos/kept.jpg"};
-        delegate->failedToProcessPaths = failedPaths;
+        delegate->batch().setFailedPathsForTesting(failedPaths);
         delegate->rootFoldersDictionary = {{"/photos", "/out/photos"}};
 
         screen->updateTotalCount(c.total, c.failed, QStringLiteral("/out/[Watermark]"));

@@ -2,6 +2,7 @@
 #include "ScriptedAlertRunner.h"
 
 #include "app/KVMainEditorViewController.h"
+#include "engine/KVFileIntake.h"
 #include "model/Localizer.h"
 #include "support/ImageFixtures.h"
 
@@ -47,13 +48,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(FileIntake, GifFramesAreCounted)
-{
-    EXPECT_EQ(AppDelegate::gifFrameCount(gif(QStringLiteral("one.gif"), 1)), 1);
-    EXPECT_EQ(AppDelegate::gifFrameCount(gif(QStringLiteral("two.gif"), 2)), 2);
-    EXPECT_EQ(AppDelegate::gifFrameCount(dir.write(QStringLiteral("text.gif"), "GIF? no")), std::nullopt);
-}
 
 // A dropped folder is walked at every depth: photos of the supported types are taken by their
 // names, animations are refused with one alert, and the folder is recorded with itself as value.

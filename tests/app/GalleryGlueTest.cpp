@@ -351,20 +351,4 @@ TEST_F(GalleryGlue, ScreenChangeRefreshesThePreviewAndTheStripHeight)
     EXPECT_EQ(editor->galleryScrollView()->maximumHeight(), 35);
 }
 
-TEST(GalleryFolders, ListsVisibleImagesDirectlyInAFolder)
-{
-    testsupport::TempDir dir;
-    const vips::VImage red = fixtures::uniform(8, 8, {255, 0, 0});
-    fixtures::write(red, dir.file("a.jpg"));
-    fixtures::write(red, dir.file(".hidden.jpg"));
-    ASSERT_TRUE(QDir().mkpath(dir.file("sub")));
-    fixtures::write(red, dir.file("sub/b.jpg"));
-    dir.write("notes.txt", "words");
-    const auto files = KVMainEditorViewController::getFilesURLFromFolderWithFolderURL(dir.path());
-    ASSERT_TRUE(files);
-    EXPECT_EQ(*files, QStringList {dir.file("a.jpg")});
-    EXPECT_EQ(
-        KVMainEditorViewController::getFilesURLFromFolderWithFolderURL(dir.file("nowhere")), std::nullopt);
-}
-
 } // namespace

@@ -109,14 +109,14 @@ TEST_F(MainWindow, DropsReachTheIntakeOnlyInTheEditorWhileIdle)
         SCOPED_TRACE(int(c.screen) * 10 + c.processing);
         taken.clear();
         window().showViewWithTag(c.screen);
-        delegate->isProcessing = c.processing;
+        delegate->batch().setProcessingForTesting(c.processing);
         EXPECT_EQ(dragAndDrop(urls), c.accepted);
         const QList<QStringList> expected = c.accepted
             ? QList<QStringList> {{QStringLiteral("/photos/a b.jpg"), QStringLiteral("/photos/trip")}}
             : QList<QStringList> {};
         EXPECT_EQ(taken, expected);
     }
-    delegate->isProcessing = false;
+    delegate->batch().setProcessingForTesting(false);
     window().showViewWithTag(KVViewTag::editor);
     taken.clear();
     EXPECT_TRUE(dragAndDrop({QUrl(QStringLiteral("https://example.org/x.jpg"))}));

@@ -72,13 +72,13 @@ TEST(PreviewCanvas, FitsThePhotoIntoTheView)
     }
 }
 
-TEST(PreviewCanvas, PlaceholderCountsAtHalfItsPixels)
+TEST(PreviewCanvas, PlaceholderCountsAtItsSizeInPoints)
 {
     KVPreviewView canvas;
     canvas.resize(1600, 1000);
     canvas.showPlaceholder(false);
     const QImage placeholder = KVPreviewView::placeholderImage();
-    EXPECT_EQ(canvas.backgroundImageSize(), QSizeF(placeholder.size()) / 2);
+    EXPECT_EQ(canvas.backgroundImageSize(), placeholder.deviceIndependentSize());
     EXPECT_TRUE(canvas.isBackgroundImageTemplate());
     EXPECT_NEAR(canvas.scaleFactor(), 1.0, 1e-9);
 }

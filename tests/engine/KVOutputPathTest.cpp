@@ -184,9 +184,7 @@ TEST(KVOutputPath, NoPathWhenTheSubFolderCannotBeCreated)
 TEST(KVOutputPath, ConcurrentSourcesNeverShareAPath)
 {
     TempDir out;
-    std::recursive_mutex batchLock; // the batch state's lock, shared with the reservations
-    KVOutputReservations reservations(&batchLock);
-    EXPECT_EQ(&reservations.mutex(), &batchLock);
+    KVOutputReservations reservations;
     for (bool mirrored : {false, true}) {
         constexpr int count = 8;
         std::vector<QString> results(count);

@@ -1,4 +1,4 @@
-#include "app/KVOutputFolder.h"
+#include "engine/KVOutputFolder.h"
 
 #include "engine/KVOutputReservations.h"
 #include "platform/Files.h"

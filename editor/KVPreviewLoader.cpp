@@ -1,0 +1,114 @@
+#include "editor/KVPreviewLoader.h"
+
+#include "engine/KVPreviewHelper.h"
+#include "engine/PhotoSizeLimit.h"
+#include "platform/ImageSource.h"
+#include "platform/MainThread.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using Outcome = KVPreviewLoader::Result::Outcome;
+
+} // namespace
+
+KVPreviewLoader::KVPreviewLoader(QObject *parent)
+    : QObject(parent)
+    , m_worker([this] { run(); })
+{ }
+
+KVPreviewLoader::~KVPreviewLoader()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_pending.reset();
+        *m_alive = false;
+    }
+    m_wake.notify_all();
+    m_worker.join();
+}
+
+quint64 KVPreviewLoader::load(const Request &request)
+{
+    std::lock_guard lock(m_mutex);
+    m_pending = std::make_pair(++m_generation, request);
+    m_wake.notify_all();
+    return m_generation;
+}
+
+quint64 KVPreviewLoader::latestGeneration() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_generation;
+}
+
+void KVPreviewLoader::cancel()
+{
+    std::lock_guard lock(m_mutex);
+    m_pending.reset();
+    ++m_generation;
+}
+
+void KVPreviewLoader::run()
+{
+    for (;;) {
+        std::pair<quint64, Request> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || m_pending; });
+            if (m_stopping)
+                break;
+            job = std::move(*m_pending);
+            m_pending.reset();
+        }
+        Result result = decode(job.second);
+        result.generation = job.first;
+        std::lock_guard lock(m_mutex);
+        if (job.first != m_generation)
+            continue; // a newer request came in meanwhile
+        const std::shared_ptr<bool> alive = m_alive;
+        platform::mainThread::post([this, alive, result = std::move(result)] {
+            // The loader may have gone, or a newer request may have come in, since.
+            if (*alive && result.generation == latestGeneration())
+                Q_EMIT loaded(result);
+        });
+    }
+}
+
+KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request)
+{
+    Result result;
+    result.path = request.path;
+    if (!QFileInfo(request.path).isFile()) {
+        result.outcome = QFileInfo::exists(request.path) ? Outcome::unsupportedFormat : Outcome::missingFile;
+        return result;
+    }
+    const std::optional<platform::ImageSource> source = platform::ImageSource::open(request.path);
+    if (!source)
+        return result;
+    const QSize upright = source->info().uprightSize();
+    if (upright.isEmpty())
+        return result;
+    const QSize pixelSize = request.resize ? KVPreviewHelper::targetSize(*request.resize, upright) : upright;
+    if (!PhotoSizeLimit::allows(pixelSize) || !PhotoSizeLimit::allows(upright)) {
+        result.outcome = Outcome::tooLarge;
+        return result;
+    }
+    // Decode no larger than the box (nor than the resized photo), in the stored layout.
+    const QSize box = request.displayBox.isEmpty()
+        ? pixelSize
+        : pixelSize.boundedTo(pixelSize.scaled(request.displayBox, Qt::KeepAspectRatio));
+    const int orientation = source->info().orientation;
+    const QSize storedBox = orientation >= 5 && orientation <= 8 ? box.transposed() : box;
+    const std::optional<platform::Image> reduced = source->thumbnail(storedBox.expandedTo(QSize(1, 1)));
+    const std::optional<platform::Image> shown = reduced ? reduced->oriented(orientation) : std::nullopt;
+    QImage image = shown ? shown->toQImage() : QImage();
+    if (image.isNull())
+        return result;
+    result.outcome = Outcome::photo;
+    result.image = std::move(image);
+    result.pixelSize = pixelSize;
+    return result;
+}

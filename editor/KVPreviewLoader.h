@@ -1,0 +1,83 @@
+#pragma once
+
+#include "model/KVResizeSettings.h"
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+/// Decodes the editor's preview photo off the main thread, at the resolution the canvas needs.
+///
+/// A request names a photo, the resize setting to apply (when resizing is on and correct) and the
+/// box, in device pixels, the canvas shows it in. The photo is decoded with shrink-on-load (a JPEG
+/// at 1/2, 1/4 or 1/8 of its size as long as that still covers the box), turned upright and
+/// reduced to fit the box; the result also carries the photo's full pixel size, upright and
+/// resized as the batch composites it, which the canvas's geometry uses.
+///
+/// One worker thread decodes one request at a time; only the latest request waits behind it, so a
+/// burst of selections costs at most two decodes, and `loaded` is emitted (on the main thread)
+/// for the latest request only. Results of earlier requests are dropped.
+class KVPreviewLoader : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        QString path;
+        /// The resize to apply; none when resizing is off or incomplete.
+        std::optional<KVResizeSettings> resize;
+        /// The largest size, in device pixels, the photo is shown at.
+        QSize displayBox;
+    };
+
+    struct Result
+    {
+        enum class Outcome {
+            photo,
+            missingFile, ///< no file at the path
+            unsupportedFormat, ///< not an image that can be read, or damaged
+            tooLarge, ///< the photo (resized) is beyond what the engine processes
+        };
+        quint64 generation = 0;
+        QString path;
+        Outcome outcome = Outcome::unsupportedFormat;
+        /// The photo as shown, upright, fitted into the display box; 8-bit sRGB.
+        QImage image;
+        /// The photo's pixel size, upright and resized.
+        QSize pixelSize;
+    };
+
+    explicit KVPreviewLoader(QObject *parent = nullptr);
+    ~KVPreviewLoader() override;
+
+    /// Queues the request in place of any that waits; returns its generation.
+    quint64 load(const Request &request);
+    /// The generation of the latest request (0 before any).
+    quint64 latestGeneration() const;
+    /// Forgets waiting and running requests: nothing is emitted for them.
+    void cancel();
+
+    /// The decode itself, on the calling thread.
+    static Result decode(const Request &request);
+
+Q_SIGNALS:
+    void loaded(const KVPreviewLoader::Result &result);
+
+private:
+    void run();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<std::pair<quint64, Request>> m_pending;
+    quint64 m_generation = 0;
+    bool m_stopping = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::thread m_worker;
+};

@@ -1,0 +1,100 @@
+#include "engine/KVBatch.h"
+
+#include "engine/KVImageProcessingOperation.h"
+#include "engine/KVOutputReservations.h"
+#include "platform/MainThread.h"
+
+#include <QPointer>
+
+KVBatch::KVBatch(int maxConcurrentOperationCount, QObject *parent)
+    : QObject(parent)
+    , m_queue(maxConcurrentOperationCount)
+{ }
+
+KVBatch::~KVBatch()
+{
+    m_queue.cancelAllOperations();
+    m_queue.waitUntilAllOperationsAreFinished();
+}
+
+bool KVBatch::start(const QStringList &paths, std::shared_ptr<const KVBatchSettings> settings,
+    const QString &outputDirectoryPath, std::shared_ptr<KVOutputReservations> reservations,
+    qint64 firstSerialNumber)
+{
+    if (m_isProcessing)
+        return false;
+    const qint64 batch = ++m_batchNumber;
+    m_isProcessing = true;
+    m_numberOfFilesProcessed = 0;
+    m_numberOfFilesFailed = 0;
+    m_failedToProcessPaths.clear();
+    m_totalCount = paths.size();
+    m_outputDirectoryPath = outputDirectoryPath;
+    m_outputReservations = reservations;
+
+    const QPointer<KVBatch> self(this);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString path = paths.at(i);
+        KVBatchJob job;
+        job.path = path;
+        job.serialNumber = firstSerialNumber + i;
+        job.outputDirectoryPath = outputDirectoryPath;
+        job.settings = settings;
+        job.reservations = reservations;
+        job.completionHandler = [self, batch, path] {
+            if (self)
+                self->reportResult(batch, path, true);
+        };
+        job.failureHandler = [self, batch, path] {
+            if (self)
+                self->reportResult(batch, path, false);
+        };
+        m_queue.addOperation(m_operationFactory ? m_operationFactory(job) : makeOperation(job));
+    }
+    return true;
+}
+
+void KVBatch::reportResult(qint64 batchNumber, const QString &path, bool successfully)
+{
+    platform::mainThread::assertOnMainThread();
+    // A result of a batch that was stopped, or of one before it, belongs to no running batch.
+    if (batchNumber != m_batchNumber || !m_isProcessing)
+        return;
+    const qint64 processed = ++m_numberOfFilesProcessed;
+    if (!successfully) {
+        m_failedToProcessPaths.append(path);
+        ++m_numberOfFilesFailed;
+    }
+    Q_EMIT progressed(path, successfully, processed, m_totalCount);
+    if (processed < m_totalCount)
+        return;
+    m_isProcessing = false;
+    const QString folder = m_outputDirectoryPath.value_or(QString());
+    m_outputDirectoryPath.reset();
+    Q_EMIT finished(m_totalCount, m_numberOfFilesFailed, folder);
+}
+
+void KVBatch::cancel()
+{
+    // Results still on their way to the main thread belong to a stopped batch from now on.
+    ++m_batchNumber;
+    m_queue.cancelAllOperations();
+    m_queue.waitUntilAllOperationsAreFinished();
+    if (m_outputDirectoryPath && m_outputReservations)
+        m_outputReservations->removeCreatedItems();
+}
+
+void KVBatch::reset()
+{
+    m_isProcessing = false;
+    m_numberOfFilesProcessed = 0;
+    m_numberOfFilesFailed = 0;
+    m_failedToProcessPaths.clear();
+    m_outputDirectoryPath.reset();
+}
+
+std::shared_ptr<platform::Operation> KVBatch::makeOperation(const KVBatchJob &job)
+{
+    return std::make_shared<KVImageProcessingOperation>(job.path, job.serialNumber, job.outputDirectoryPath,
+        job.settings, job.reservations, job.completionHandler, job.failureHandler);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "engine/KVBatchJob.h"
+#include "platform/OperationQueue.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+/// One batch run at a time: the queue of per-photo operations, the settings snapshot they share,
+/// the output reservations, the batch number and the counters.
+///
+/// `start` queues one operation per photo; each operation reports exactly once on the main thread
+/// and the batch counts the reports, signals `progressed` after each and `finished` after the last.
+/// `cancel` stops every operation, waits for them and removes exactly what the batch created in
+/// its output folder; reports still on their way then belong to a stopped batch (the batch number
+/// moved on) and are ignored. Main thread only; the operations run on the queue's workers and
+/// share only the snapshot and the reservations (which keep their own lock).
+class KVBatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Makes the operation that processes one photo (the real one unless replaced).
+    using OperationFactory = std::function<std::shared_ptr<platform::Operation>(const KVBatchJob &job)>;
+
+    explicit KVBatch(int maxConcurrentOperationCount, QObject *parent = nullptr);
+    /// Stops and waits for every operation; what they wrote stays.
+    ~KVBatch() override;
+
+    /// Starts a batch of `paths` into `outputDirectoryPath` (already made, recorded in
+    /// `reservations` when the batch created it). Photo i gets the serial number
+    /// `firstSerialNumber + i`. Does nothing and answers false while a batch runs.
+    bool start(const QStringList &paths, std::shared_ptr<const KVBatchSettings> settings,
+        const QString &outputDirectoryPath, std::shared_ptr<KVOutputReservations> reservations,
+        qint64 firstSerialNumber);
+    /// Counts the report of one photo of batch `batchNumber`; reports of any other batch, or when
+    /// none runs, are ignored.
+    void reportResult(qint64 batchNumber, const QString &path, bool successfully);
+    /// Stops every operation, waits for them and removes what the batch created; the counters stay
+    /// until `reset`.
+    void cancel();
+    /// Leaves the running state and clears the counters and the output folder.
+    void reset();
+
+    bool isProcessing() const { return m_isProcessing; }
+    /// The number of the batch started last; it moves on when a batch is cancelled too.
+    qint64 batchNumber() const { return m_batchNumber; }
+    qint64 numberOfFilesProcessed() const { return m_numberOfFilesProcessed; }
+    qint64 numberOfFilesFailed() const { return m_numberOfFilesFailed; }
+    qint64 totalCount() const { return m_totalCount; }
+    const QStringList &failedToProcessPaths() const { return m_failedToProcessPaths; }
+    /// The output folder of the running batch; none when none runs.
+    std::optional<QString> outputDirectoryPath() const { return m_outputDirectoryPath; }
+    /// The reservations of the batch started last; none before the first start.
+    std::shared_ptr<KVOutputReservations> outputReservations() const { return m_outputReservations; }
+
+    platform::OperationQueue &queue() { return m_queue; }
+    void setMaxConcurrentOperationCount(int count) { m_queue.setMaxConcurrentOperationCount(count); }
+
+    /// The real operation for one photo.
+    static std::shared_ptr<platform::Operation> makeOperation(const KVBatchJob &job);
+    /// Replaces the operations (tests; an empty function restores `makeOperation`).
+    void setOperationFactory(OperationFactory factory) { m_operationFactory = std::move(factory); }
+
+    /// For tests of screens: the running state and the failed photos as a batch would leave them.
+    void setProcessingForTesting(bool processing) { m_isProcessing = processing; }
+    void setFailedPathsForTesting(const QStringList &paths) { m_failedToProcessPaths = paths; }
+
+Q_SIGNALS:
+    /// One more photo of the running batch was reported.
+    void progressed(const QString &path, bool successfully, qint64 processed, qint64 total);
+    /// The last photo was reported; the batch no longer runs.
+    void finished(qint64 total, qint64 failed, const QString &outputDirectoryPath);
+
+private:
+    platform::OperationQueue m_queue;
+    OperationFactory m_operationFactory;
+    bool m_isProcessing = false;
+    qint64 m_batchNumber = 0;
+    qint64 m_numberOfFilesProcessed = 0;
+    qint64 m_numberOfFilesFailed = 0;
+    qint64 m_totalCount = 0;
+    QStringList m_failedToProcessPaths;
+    std::optional<QString> m_outputDirectoryPath;
+    std::shared_ptr<KVOutputReservations> m_outputReservations;
+};

@@ -1,0 +1,108 @@
+#include "engine/KVFileIntake.h"
+
+#include "model/KVFileUTI.h"
+#include "platform/FileTypes.h"
+#include "platform/Files.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSet>
+
+namespace {
+
+/// One call of the intake: what it has taken so far.
+class Intake
+{
+public:
+    explicit Intake(const QStringList &supportedTypes)
+        : m_supportedTypes(supportedTypes)
+    { }
+
+    void takePath(const QString &path)
+    {
+        const QFileInfo info(path);
+        if (!info.exists())
+            m_result.missingPaths.append(path);
+        else if (info.isDir())
+            takeFolder(path);
+        else
+            considerFile(path);
+    }
+
+    KVFileIntakeResult result() const { return m_result; }
+
+private:
+    void takeFolder(const QString &path)
+    {
+        // The folder is recorded as it was handed in, less trailing slashes, so that its photos'
+        // paths begin with it.
+        const QString folder = platform::Files::withoutTrailingSlashes(path);
+        QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+            QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString entry = entries.next();
+            m_result.rootFolders.insert(folder, folder);
+            considerFile(entry);
+        }
+    }
+
+    void considerFile(const QString &path)
+    {
+        const std::optional<QString> type = platform::FileTypes::typeOfFileName(path);
+        if (!type || !m_supportedTypes.contains(*type))
+            return;
+        if (QFileInfo(path).isDir())
+            return; // a folder named like a photo
+        if (*type == rawValue(KVFileUTI::gif)) {
+            const std::optional<int> frames = KVFileIntake::gifFrameCount(path);
+            if (frames && *frames >= 2) {
+                m_result.refusedAnimations.append(path);
+                return;
+            }
+        }
+        if (m_taken.contains(path))
+            return;
+        m_taken.insert(path);
+        m_result.acceptedPaths.append(path);
+    }
+
+    const QStringList &m_supportedTypes;
+    KVFileIntakeResult m_result;
+    QSet<QString> m_taken;
+};
+
+} // namespace
+
+namespace KVFileIntake {
+
+QStringList supportedFileTypes()
+{
+    QStringList types;
+    for (KVFileUTI type : allCases<KVFileUTI>())
+        types << rawValue(type);
+    return types;
+}
+
+KVFileIntakeResult takeIn(const QStringList &paths, const QStringList &supportedTypes)
+{
+    Intake intake(supportedTypes);
+    for (const QString &path : paths)
+        intake.takePath(path);
+    return intake.result();
+}
+
+std::optional<int> gifFrameCount(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead())
+        return std::nullopt;
+    // The reader answers 0 when it cannot count, which is no frame count at all.
+    const int count = reader.imageCount();
+    if (count <= 0)
+        return std::nullopt;
+    return count;
+}
+
+} // namespace KVFileIntake

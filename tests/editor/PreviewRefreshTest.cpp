@@ -1,0 +1,173 @@
+#include "CanvasFixture.h"
+
+#include "editor/KVPreviewLoader.h"
+#include "editor/KVPreviewRefresh.h"
+
+#include "support/ImageFixtures.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace editortest;
+using Kind = KVPreviewState::Kind;
+
+namespace {
+
+struct Refresh
+{
+    Refresh()
+    {
+        canvas.resize(400, 340);
+        canvas.showPlaceholder(false);
+    }
+
+    // Runs a refresh at once and waits for its outcome.
+    KVPreviewState show(const std::optional<QString> &path)
+    {
+        request.path = path;
+        refresh.changePreview();
+        testsupport::waitUntil([&] { return refresh.state().kind != Kind::loading; });
+        return refresh.state();
+    }
+
+    KVPreviewView canvas;
+    KVPreviewRequest request {std::nullopt, 2, 10};
+    KVPreviewRefresh refresh {&canvas, [this] { return request; }};
+};
+
+} // namespace
+
+TEST(PreviewRefresh, ShowsThePhotoUprightAtTheCanvasResolutionWithItsFullSize)
+{
+    testsupport::TempDir dir;
+    const QString path =
+        fixtures::write(fixtures::uniform(3000, 2000, {200, 30, 30}), dir.file("turned.jpg"));
+    fixtures::writeExif(path, {}, 6);
+    Refresh refresh;
+    const KVPreviewState state = refresh.show(path);
+    EXPECT_EQ(state.kind, Kind::photo);
+    EXPECT_EQ(state.imageInfo, QStringLiteral("turned.jpg (2000 x 3000)"));
+    EXPECT_EQ(state.windowTitle, QStringLiteral("Korvane \u2014 3 of 10"));
+    EXPECT_EQ(refresh.canvas.backgroundImageSize(), QSizeF(2000, 3000));
+    EXPECT_EQ(refresh.canvas.backgroundImagePath(), path);
+    // Decoded for a 400 × 340 canvas, not at 6 megapixels.
+    EXPECT_LE(refresh.canvas.backgroundImage().height(), 340 * 2);
+    EXPECT_GE(refresh.canvas.backgroundImage().height(), 330);
+    EXPECT_FALSE(refresh.canvas.isBackgroundImageMissing());
+
+    // The batch's resize applies to the geometry.
+    refresh.request.resizeSettings.setIsResizeEnabled(true);
+    refresh.request.resizeSettings.width = 500;
+    refresh.show(path);
+    EXPECT_EQ(refresh.canvas.backgroundImageSize(), QSizeF(500, 750));
+}
+
+TEST(PreviewRefresh, FailurePanelsForMissingAndUnreadablePhotos)
+{
+    testsupport::TempDir dir;
+    const QString damaged =
+        dir.write(QStringLiteral("damaged.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really", 16));
+    const QString missing = dir.file(QStringLiteral("gone-with-a-long-name.jpg"));
+    Refresh refresh;
+
+    const KVPreviewState gone = refresh.show(missing);
+    EXPECT_EQ(gone.kind, Kind::missingFile);
+    EXPECT_FALSE(gone.panelTitle.isEmpty());
+    EXPECT_TRUE(gone.panelInfo.contains(KVPreviewRefresh::shortenedPath(missing, 25)));
+    EXPECT_TRUE(gone.panelInfoToolTip.contains(missing));
+    EXPECT_TRUE(gone.showsDeleteButton);
+    EXPECT_EQ(gone.imageInfo, QStringLiteral("gone-with-a-long-name.jpg"));
+    EXPECT_TRUE(refresh.canvas.isBackgroundImageMissing());
+
+    const KVPreviewState unreadable = refresh.show(damaged);
+    EXPECT_EQ(unreadable.kind, Kind::unsupportedFormat);
+    EXPECT_TRUE(unreadable.panelInfo.contains(KVPreviewRefresh::shortenedPath(damaged, 45)));
+    EXPECT_TRUE(refresh.canvas.isBackgroundImageMissing());
+
+    const KVPreviewState none = refresh.show(std::nullopt);
+    EXPECT_EQ(none.kind, Kind::noPhoto);
+    EXPECT_TRUE(none.panelTitle.isEmpty());
+    EXPECT_EQ(none.windowTitle, QStringLiteral("Korvane"));
+    EXPECT_TRUE(refresh.canvas.isBackgroundImageTemplate());
+    EXPECT_FALSE(refresh.canvas.isBackgroundImageMissing());
+}
+
+TEST(PreviewRefresh, TooLargeAfterResizingIsToldApart)
+{
+    testsupport::TempDir dir;
+    const QString path = fixtures::write(fixtures::uniform(40, 20, {10, 10, 10}), dir.file("small.png"));
+    Refresh refresh;
+    refresh.request.resizeSettings.setIsResizeEnabled(true);
+    refresh.request.resizeSettings.resizeType = KVResizeType::percentage;
+    refresh.request.resizeSettings.percentage = 100000;
+    const KVPreviewState state = refresh.show(path);
+    EXPECT_EQ(state.kind, Kind::tooLarge);
+    EXPECT_FALSE(state.showsDeleteButton);
+}
+
+TEST(PreviewRefresh, ShortenedPathsKeepBothEnds)
+{
+    EXPECT_EQ(KVPreviewRefresh::shortenedPath(QString(24, 'a'), 25), QString(24, 'a'));
+    EXPECT_EQ(KVPreviewRefresh::shortenedPath(QStringLiteral("/home/photographer/shoot/IMG_0001.jpg"), 25),
+        QStringLiteral("/home/photo...MG_0001.jpg"));
+    // Characters, not UTF-16 units: a flag is one character.
+    const QString flags = QString::fromUtf8("\U0001F1E9\U0001F1EA").repeated(30);
+    EXPECT_EQ(KVPreviewRefresh::shortenedPath(flags, 25),
+        QString::fromUtf8("\U0001F1E9\U0001F1EA").repeated(11) + QStringLiteral("...")
+            + QString::fromUtf8("\U0001F1E9\U0001F1EA").repeated(11));
+}
+
+TEST(PreviewRefresh, LatestRequestWins)
+{
+    testsupport::TempDir dir;
+    QStringList paths;
+    for (int i = 0; i < 5; ++i)
+        paths.append(fixtures::write(fixtures::uniform(1600 + i, 1200, {double(i * 40), 0, 0}),
+            dir.file(QStringLiteral("p%1.jpg").arg(i))));
+    KVPreviewLoader loader;
+    QList<KVPreviewLoader::Result> delivered;
+    QObject::connect(&loader, &KVPreviewLoader::loaded,
+        [&](const KVPreviewLoader::Result &result) { delivered.append(result); });
+    quint64 last = 0;
+    for (const QString &path : paths)
+        last = loader.load({path, std::nullopt, QSize(400, 300)});
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !delivered.isEmpty() && delivered.last().generation == last; }));
+    QTest::qWait(100);
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_EQ(delivered.first().path, paths.last());
+    EXPECT_EQ(delivered.first().pixelSize, QSize(1604, 1200));
+}
+
+TEST(PreviewRefresh, SettingsChangesRebuildOnceAndWaitForADrag)
+{
+    testsupport::TempDir dir;
+    const QString path = fixtures::write(fixtures::uniform(1200, 900, {90, 90, 90}), dir.file("photo.png"));
+    Refresh refresh;
+    refresh.show(path);
+    refresh.canvas.addGraphicFor(textMark(), 0, true);
+    int rebuilds = 0;
+    QObject::connect(&refresh.refresh, &KVPreviewRefresh::stateChanged, [&] { ++rebuilds; });
+
+    for (int i = 0; i < 10; ++i) {
+        refresh.refresh.changePreviewImageIfNeeded();
+        QTest::qWait(20);
+    }
+    EXPECT_TRUE(testsupport::waitUntil([&] { return rebuilds == 1; }, 3000));
+    QTest::qWait(200);
+    EXPECT_EQ(rebuilds, 1);
+
+    // A drag is running when the delay ends: the rebuild waits for the mouse-up.
+    const QPointF centre = refresh.canvas.graphicAt(0)->bounds().center();
+    mouse(refresh.canvas, QEvent::MouseButtonPress, centre);
+    mouse(refresh.canvas, QEvent::MouseMove, centre + QPointF(10, 0));
+    refresh.refresh.changePreviewImageIfNeeded();
+    QTest::qWait(KVPreviewRefresh::debounceMilliseconds + 300);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_TRUE(refresh.refresh.isRebuildPending());
+    mouse(refresh.canvas, QEvent::MouseButtonRelease, centre + QPointF(10, 0));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return rebuilds == 2; }, 3000));
+}
