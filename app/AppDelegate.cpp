@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppDelegateEditorHost.h"
+#include "app/AppDelegateMenuHost.h"
 #include "app/FeedbackReporter.h"
 #include "app/KVFontListMenu.h"
 #include "app/KVMainEditorViewController.h"
@@ -12,6 +13,7 @@
 #include "model/KVNotification.h"
 #include "model/KVUserDefaultsKeys.h"
 #include "model/Localizer.h"
+#include "platform/FontRegistry.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StandardPaths.h"
 #include "platform/StringFormat.h"
@@ -102,11 +104,12 @@ AppDelegate::AppDelegate(
     connect(m_updater, &Updater::checkFinished, this,
         [](const Updater::Result &result) { Updater::presentResult(result); });
 
-    m_menuItems = buildMainMenu(m_mainEditorController->menuBar());
-    connect(m_menuItems.checkForUpdates, &QAction::triggered, m_updater, &Updater::checkForUpdates);
-    connect(m_menuItems.quit, &QAction::triggered, this, [this] { requestQuit(); });
-    connect(m_menuItems.sendFeedback, &QAction::triggered, this,
+    m_menuHost = std::make_unique<AppDelegateMenuHost>(*this, m_defaults, platform::FontRegistry::shared());
+    m_menuHost->setCommandPerformer(KVMenuCommand::checkForUpdates, [this] { m_updater->checkForUpdates(); });
+    m_menuHost->setCommandPerformer(KVMenuCommand::sendFeedback,
         [this] { m_feedbackReporter.reportFeedback(m_mainEditorController.get()); });
+    m_mainMenu =
+        new KVMainMenu(m_mainEditorController->menuBar(), *m_menuHost, platform::FontRegistry::shared());
 }
 
 AppDelegate::~AppDelegate()
@@ -160,6 +163,7 @@ void AppDelegate::applicationWillFinishLaunching()
 void AppDelegate::applicationDidFinishLaunching()
 {
     localizeMainMenu(m_mainEditorController->menuBar());
+    m_mainMenu->refreshTitles();
     bringMainWindowToFront();
 
     presetStore.observeSettingsChanges(platform::NotificationCenter::defaultCenter());

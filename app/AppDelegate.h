@@ -18,6 +18,8 @@
 #include <optional>
 
 class AppDelegateEditorHost;
+class AppDelegateMenuHost;
+class KVMainMenu;
 class FeedbackReporter;
 class KVMainEditorViewController;
 class KVMainEditorWindowController;
@@ -81,7 +83,11 @@ public:
     /// The editor screen of the main window; null when it has none.
     KVMainEditorViewController *mainEditorVC() const;
     Updater *updater() const { return m_updater; }
-    const MainMenuItems &mainMenuItems() const { return m_menuItems; }
+    /// The menu bar's menus, bound to the delegate's commands.
+    KVMainMenu *mainMenu() const { return m_mainMenu; }
+    /// Where the main menu's commands are performed; windows and screens made elsewhere register
+    /// theirs here.
+    AppDelegateMenuHost &menuHost() { return *m_menuHost; }
 
     /// The font-family menu, once built. Storing a menu announces "fontListDidFinishBuilding".
     QMenu *fontListMenu() const;
@@ -183,7 +189,8 @@ private:
     KVBatch m_batch;
     std::unique_ptr<KVMainEditorWindowController> m_mainEditorController;
     Updater *m_updater = nullptr;
-    MainMenuItems m_menuItems;
+    std::unique_ptr<AppDelegateMenuHost> m_menuHost;
+    KVMainMenu *m_mainMenu = nullptr;
     QPointer<QMenu> m_fontListMenu;
     bool m_hasFinishedLaunching = false;
     QList<QStringList> m_heldOpenRequests;

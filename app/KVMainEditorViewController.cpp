@@ -509,10 +509,15 @@ std::optional<qint64> indexOf(QAction *sender)
 
 void KVMainEditorViewController::contextMenuActionShowInFinder(QAction *sender)
 {
-    const auto index = indexOf(sender);
-    if (!index || *index < 0 || *index >= pathCount() || !m_host)
+    if (const auto index = indexOf(sender))
+        showInFileManager(*index);
+}
+
+void KVMainEditorViewController::showInFileManager(qint64 index)
+{
+    if (index < 0 || index >= pathCount() || !m_host)
         return;
-    const QString path = getFilePaths().at(*index);
+    const QString path = getFilePaths().at(index);
     if (QFileInfo::exists(path)) {
         m_host->selectFileInFileViewer(path);
         return;
@@ -521,7 +526,13 @@ void KVMainEditorViewController::contextMenuActionShowInFinder(QAction *sender)
         runSuppressibleAlert(text("alert.fileDoesNotExist.title"), text("alert.fileDoesNotExist.info"), false,
             KVAlertStyle::warning, text("button-yes"), text("button-no"), QString());
     if (answer.response == KVModalResponse::firstButton)
-        removeFromGalleryImageAt(*index);
+        removeFromGalleryImageAt(index);
+}
+
+void KVMainEditorViewController::showSelectedPhotoInFileManager()
+{
+    if (m_thumbnailCollectionView)
+        showInFileManager(m_thumbnailCollectionView->selectionIndexes().firstIndex());
 }
 
 void KVMainEditorViewController::contextMenuActionDelete(QAction *sender)

@@ -80,6 +80,11 @@ public:
     /// The context menu of an item: show in the file manager, delete, delete all.
     QMenu *contextMenuForItemAtIndex(qint64 index);
     void contextMenuActionShowInFinder(QAction *sender);
+    /// Shows the photo at `index` in the file manager; for a photo whose file is gone, offers to
+    /// remove it from the list instead. Nothing for an index outside the list.
+    void showInFileManager(qint64 index);
+    /// The same for the first selected thumbnail's photo; nothing without a selection.
+    void showSelectedPhotoInFileManager();
     void contextMenuActionDelete(QAction *sender);
     void contextMenuActionDeleteAll(QAction *sender);
 

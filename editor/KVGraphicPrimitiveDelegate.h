@@ -20,4 +20,6 @@ public:
     virtual QString backgroundImageCreationDateStringWithDateStyle(qint64 dateStyle) = 0;
     /// Shows the floating label with `text` over `rect` (canvas points) for a moment.
     virtual void showToolTip(const QString &text, const QRectF &rect) = 0;
+    /// Asks for the graphic to be drawn again soon (work it deferred is ready).
+    virtual void graphicNeedsDisplay() { }
 };

@@ -170,6 +170,11 @@ QString KVPreviewView::backgroundImageCreationDateStringWithDateStyle(qint64 dat
     return platform::DateStyleFormatter::dateStampText(*m_creationDate, platform::DateStyle(style));
 }
 
+void KVPreviewView::graphicNeedsDisplay()
+{
+    update();
+}
+
 void KVPreviewView::showToolTip(const QString &text, const QRectF &rect)
 {
     m_toolTip->show();
@@ -372,10 +377,21 @@ void KVPreviewView::paintEvent(QPaintEvent *)
     if (m_isMissing)
         return;
     if (!m_backgroundImage.isNull()) {
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(m_backgroundRect, m_backgroundImage);
-        painter.restore();
+        // The photo scaled once to the frame's device pixels, then copied on every repaint.
+        const double ratio = devicePixelRatioF();
+        const QSize device = (m_backgroundRect.size() * ratio).toSize();
+        if (m_shownBackground.size() != device || m_shownBackground.devicePixelRatio() != ratio
+            || m_shownBackgroundKey != m_backgroundImage.cacheKey()) {
+            m_shownBackground = device.isEmpty()
+                ? QImage()
+                : m_backgroundImage.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            m_shownBackground.setDevicePixelRatio(ratio);
+            m_shownBackgroundKey = m_backgroundImage.cacheKey();
+        }
+        painter.drawImage(QPointF(std::round(m_backgroundRect.x() * ratio) / ratio,
+                              std::round(m_backgroundRect.y() * ratio) / ratio),
+            m_shownBackground);
     }
     for (qsizetype i = graphicCount() - 1; i >= 0; --i) {
         KVGraphicPrimitive *graphic = m_graphics[size_t(i)].get();

@@ -124,6 +124,7 @@ public:
     QSizeF backgroundImageSize() const override;
     QString backgroundImageCreationDateStringWithDateStyle(qint64 dateStyle) override;
     void showToolTip(const QString &text, const QRectF &rect) override;
+    void graphicNeedsDisplay() override;
     void hideToolTipAfterDelay();
     void doHideToolTip();
 
@@ -167,6 +168,8 @@ private:
     std::optional<QDateTime> m_creationDate;
     std::optional<QString> m_backgroundImagePath;
     QImage m_backgroundImage;
+    QImage m_shownBackground;
+    qint64 m_shownBackgroundKey = 0;
     QSizeF m_photoSize;
     QRectF m_backgroundRect;
 

@@ -8,6 +8,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTimer>
 
 #include <cmath>
 
@@ -17,6 +18,8 @@ KVScript::KVScript(const std::shared_ptr<KVWatermark> &watermark, KVGraphicPrimi
     observe(watermark);
     reposition();
 }
+
+KVScript::~KVScript() = default;
 
 std::optional<QPolygonF> KVScript::bezierPathForDrawing() const
 {
@@ -41,7 +44,7 @@ QString KVScript::cacheKey(const QSizeF &frameSize, double devicePixelRatio) con
         .arg(watermarkText::color(*watermark).name(QColor::HexArgb))
         .arg(watermark->isUnderline())
         .arg(watermark->adjustsSizeProportionallyToImage() ? watermark->sizeProportion() : -1)
-        .arg(watermarkGeometry::normalizedAngle(watermark->rotationAngle()))
+        .arg(QString())
         .arg(QStringLiteral("%1x%2/%3x%4")
                  .arg(photo.width())
                  .arg(photo.height())
@@ -88,12 +91,38 @@ void KVScript::drawContentsInView(QPainter &painter, bool)
     const QString key = cacheKey(frame.size(), ratio);
     if (key.isEmpty())
         return;
-    if (key != m_patternKey) {
+    const double angle = watermarkGeometry::normalizedAngle(underlyingWatermark()->rotationAngle());
+    if (key != m_patternKey || (angle != m_patternAngle && m_renderExactly)) {
         m_pattern = renderPattern(frame.size(), ratio);
         m_patternKey = key;
+        m_patternAngle = angle;
+        m_renderExactly = false;
     }
-    if (!m_pattern.isNull())
+    if (m_pattern.isNull())
+        return;
+    if (angle == m_patternAngle) {
         painter.drawImage(frame.topLeft(), m_pattern);
+        return;
+    }
+    // While the dial turns the pattern, the last one is turned along with it (both turn about the
+    // photo's centre); the exact pattern follows a moment after the angle stops changing.
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(frame.center());
+    painter.rotate(angle - m_patternAngle);
+    painter.drawImage(QPointF(-frame.width() / 2, -frame.height() / 2), m_pattern);
+    painter.restore();
+    if (!m_exactTimer) {
+        m_exactTimer = std::make_unique<QTimer>();
+        m_exactTimer->setSingleShot(true);
+        m_exactTimer->setInterval(exactRenderDelayMilliseconds);
+        QObject::connect(m_exactTimer.get(), &QTimer::timeout, [this] {
+            m_renderExactly = true;
+            if (delegate())
+                delegate()->graphicNeedsDisplay();
+        });
+    }
+    m_exactTimer->start();
 }
 
 void KVScript::settingsChanged(KVWatermarkChangeType)

@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
+
+class QTimer;
+
 /// The graphic of a script watermark: the text repeated on the batch's own lattice over the
 /// whole photo, turned about the photo's centre. It always covers the photo's frame, cannot be
 /// moved, resized or turned with the mouse (the rotation control sets its angle) and shows no
@@ -12,11 +16,17 @@
 ///
 /// The pattern is drawn by the batch's own painter (`paintScriptPattern`) scaled to the canvas,
 /// into a picture kept until the watermark, the photo or the frame changes, so repaints during
-/// drags of other graphics cost one image copy.
+/// drags of other graphics cost one image copy. While only the angle changes (the dial is being
+/// turned), the kept picture is turned with it, and the exact pattern is drawn once the angle has
+/// rested for a moment.
 class KVScript : public KVGraphicPrimitive
 {
 public:
     KVScript(const std::shared_ptr<KVWatermark> &watermark, KVGraphicPrimitiveDelegate *delegate);
+    ~KVScript() override;
+
+    /// How long after the last change of angle the exact pattern is drawn.
+    static constexpr int exactRenderDelayMilliseconds = 150;
 
     bool isMovable() const override { return false; }
     std::optional<QPolygonF> bezierPathForDrawing() const override;
@@ -43,4 +53,7 @@ private:
 
     QImage m_pattern;
     QString m_patternKey;
+    double m_patternAngle = 0;
+    bool m_renderExactly = false;
+    std::unique_ptr<QTimer> m_exactTimer;
 };

@@ -3,6 +3,7 @@
 #include "AppDelegateFixture.h"
 #include "ScriptedAlertRunner.h"
 #include "app/FeedbackForm.h"
+#include "app/KVMainMenu.h"
 #include "model/KVNotification.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UsageStatistics.h"
@@ -195,18 +196,19 @@ TEST_F(AppDelegateLaunch, MainMenuIsLocalisedAndWired)
 {
     delegate->applicationDidFinishLaunching();
     const QList<QAction *> menus = delegate->mainEditorController()->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("Korvane"));
-    EXPECT_EQ(delegate->mainMenuItems().quit->text(), QStringLiteral("Quit Korvane"));
-    EXPECT_EQ(delegate->mainMenuItems().quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QAction *quit = delegate->mainMenu()->action(KVMenuCommand::quit);
+    EXPECT_EQ(quit->text(), QStringLiteral("Quit Korvane"));
+    EXPECT_EQ(quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
 
     // Check for Updates reaches the updater, which says there is no update source to read.
     ScriptedAlertRunner runner;
-    delegate->mainMenuItems().checkForUpdates->trigger();
+    delegate->mainMenu()->action(KVMenuCommand::checkForUpdates)->trigger();
     ASSERT_TRUE(testsupport::waitUntil([&] { return runner.requests.size() == 1; }));
     EXPECT_EQ(runner.requests[0].title, QStringLiteral("Updates cannot be checked"));
 
-    delegate->mainMenuItems().sendFeedback->trigger();
+    delegate->mainMenu()->action(KVMenuCommand::sendFeedback)->trigger();
     ASSERT_NE(reporter->form(), nullptr);
     EXPECT_TRUE(reporter->form()->isVisible());
     reporter->form()->hide();
