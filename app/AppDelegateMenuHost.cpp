@@ -31,7 +31,7 @@ void AppDelegateMenuHost::registerOwnCommands()
     setCommandPerformer(C::quit, [&delegate] { delegate.requestQuit(); });
     setCommandPerformer(C::import, [&delegate] { delegate.showOpenPanel(); });
     setCommandPerformer(C::start, [&delegate] {
-        if (delegate.isProcessing)
+        if (delegate.isProcessing())
             delegate.cancelProcessing();
         else
             delegate.startProcessing();
@@ -124,7 +124,7 @@ std::shared_ptr<KVWatermark> AppDelegateMenuHost::selectedWatermark() const
 std::shared_ptr<KVWatermark> AppDelegateMenuHost::selectedTextWatermark()
 {
     std::shared_ptr<KVWatermark> watermark = selectedWatermark();
-    if (!watermark || watermark->type() == KVWatermarkType::image || m_delegate.isProcessing)
+    if (!watermark || watermark->type() == KVWatermarkType::image || m_delegate.isProcessing())
         return nullptr;
     return watermark;
 }
@@ -147,7 +147,7 @@ KVMenuState AppDelegateMenuHost::menuState()
     KVMenuState state;
     state.hasEditor = m_delegate.mainEditorVC() != nullptr;
     state.editorScreenShown = isEditorScreenShown();
-    state.isProcessing = m_delegate.isProcessing;
+    state.isProcessing = m_delegate.isProcessing();
     state.canStartProcessing = m_delegate.canStartProcessing();
     state.hasPhotos = !m_delegate.pathsToProcess.isEmpty();
     state.selectedWatermark = selected.get();

@@ -3,6 +3,7 @@
 #include "app/Alerts.h"
 #include "app/KVEditorHost.h"
 #include "controls/KVFadingScrollView.h"
+#include "controls/KVGalleryButton.h"
 #include "controls/KVImageExtras.h"
 #include "gallery/BCCollectionViewTCX.h"
 #include "gallery/KVThumbnailCache.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -96,12 +96,17 @@ void KVMainEditorViewController::buildGallery()
     barLayout->setContentsMargins(8, 6, 8, 6);
     barLayout->setSpacing(8);
 
+    // Add and remove are small secondary gallery buttons; Start is the primary one.
     auto toolButton = [&](const QString &title, const char *toolTip,
                           void (KVMainEditorViewController::*action)()) {
-        auto *button = new QToolButton(bar);
-        button->setText(title);
+        auto *button = new KVGalleryButton(title, bar);
+        button->setIsPrimary(false);
+        QFont glyphFont = button->font();
+        glyphFont.setPixelSize(18);
+        button->setFont(glyphFont);
+        button->setFixedWidth(34);
         button->setToolTip(text(toolTip));
-        connect(button, &QToolButton::clicked, this, action);
+        connect(button, &QAbstractButton::clicked, this, action);
         barLayout->addWidget(button);
         return button;
     };
@@ -134,8 +139,9 @@ void KVMainEditorViewController::buildGallery()
     m_btnRemoveFromGallery = toolButton(QStringLiteral("\u2212"), "gallery.btnDelete.toolTip",
         &KVMainEditorViewController::removeFromGallery);
 
-    auto *start = new QPushButton(text("btnStart.title"), bar);
-    connect(start, &QPushButton::clicked, this, &KVMainEditorViewController::startProcessing);
+    auto *start = new KVGalleryButton(text("btnStart.title"), bar);
+    start->setMinimumWidth(88);
+    connect(start, &QAbstractButton::clicked, this, &KVMainEditorViewController::startProcessing);
     m_btnStart = start;
     barLayout->addWidget(start);
     layout->addWidget(bar);

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/KVScreenStyle.h"
 #include "controls/KVAnimationView.h"
+#include "controls/KVGalleryButton.h"
 #include "controls/KVImageExtras.h"
 #include "controls/KVProgressIndicator.h"
 #include "controls/KVSplitView.h"
@@ -39,8 +40,10 @@ KVProcessingViewController::KVProcessingViewController(QWidget *parent)
     m_progressIndicator = new KVProgressIndicator(content);
     m_progressIndicator->setFixedSize(320, 4);
     column->addWidget(m_progressIndicator, 0, Qt::AlignHCenter);
-    m_btnCancel =
+    KVGalleryButton *cancel =
         KVScreenStyle::finishScreen(parts, Localizer::localizedStringForKey(QStringLiteral("button-cancel")));
+    cancel->setIsPrimary(false);
+    m_btnCancel = cancel;
     connect(m_btnCancel, &QPushButton::clicked, this, &KVProcessingViewController::btnCancelAction);
 
     m_progressIndicator->setDoubleValue(0);

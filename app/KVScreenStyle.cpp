@@ -1,5 +1,6 @@
 #include "app/KVScreenStyle.h"
 
+#include "controls/KVGalleryButton.h"
 #include "controls/KVSplitView.h"
 
 #include <QHBoxLayout>
@@ -57,12 +58,12 @@ ScreenParts layOutScreen(QWidget *screen, int spacing)
     return parts;
 }
 
-QPushButton *finishScreen(const ScreenParts &parts, const QString &buttonTitle)
+KVGalleryButton *finishScreen(const ScreenParts &parts, const QString &buttonTitle)
 {
     parts.column->addStretch(1);
     parts.splitView->addWidget(parts.content);
     QWidget *bar = makeButtonBar(parts.splitView);
-    QPushButton *button = addBarButton(bar, buttonTitle);
+    KVGalleryButton *button = addBarButton(bar, buttonTitle);
     parts.splitView->addWidget(bar);
     parts.splitView->setStretchFactor(0, 1);
     parts.splitView->setStretchFactor(1, 0);
@@ -99,9 +100,9 @@ QWidget *makeButtonBar(QWidget *parent)
     return bar;
 }
 
-QPushButton *addBarButton(QWidget *bar, const QString &title)
+KVGalleryButton *addBarButton(QWidget *bar, const QString &title)
 {
-    auto *button = new QPushButton(title, bar);
+    auto *button = new KVGalleryButton(title, bar);
     if (auto *layout = qobject_cast<QHBoxLayout *>(bar->layout()))
         layout->addWidget(button);
     return button;

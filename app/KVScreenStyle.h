@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class KVGalleryButton;
 class KVSplitView;
 class QLabel;
 class QPushButton;
@@ -23,8 +24,9 @@ struct ScreenParts
 /// Fills `screen` with a split view whose dividers do not move, holding a content pane with a
 /// column of `spacing` points between its items; `finishScreen` adds the button bar.
 ScreenParts layOutScreen(QWidget *screen, int spacing);
-/// Closes the column and adds a button bar with one button titled `buttonTitle` below the content.
-QPushButton *finishScreen(const ScreenParts &parts, const QString &buttonTitle);
+/// Closes the column and adds a button bar with one gallery button titled `buttonTitle` below the
+/// content.
+KVGalleryButton *finishScreen(const ScreenParts &parts, const QString &buttonTitle);
 
 /// The dark pane that holds a screen's content.
 QWidget *makeContentPane(QWidget *parent);
@@ -34,7 +36,7 @@ QLabel *makeTitleLabel(QWidget *parent);
 QLabel *makeInfoLabel(QWidget *parent);
 /// The bar along the bottom of a screen, in the gallery's grey.
 QWidget *makeButtonBar(QWidget *parent);
-/// Adds a button with `title` at the right end of a bar made by `makeButtonBar`.
-QPushButton *addBarButton(QWidget *bar, const QString &title);
+/// Adds a gallery button (primary look) with `title` at the right end of a bar made by `makeButtonBar`.
+KVGalleryButton *addBarButton(QWidget *bar, const QString &title);
 
 } // namespace KVScreenStyle

@@ -4,6 +4,7 @@
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVScreenStyle.h"
+#include "controls/KVGalleryButton.h"
 #include "controls/KVSplitView.h"
 #include "model/Localizer.h"
 #include "platform/Files.h"
@@ -74,7 +75,9 @@ KVSuccessViewController::KVSuccessViewController(QWidget *parent)
     connect(m_btnShowInFinder, &QPushButton::clicked, this, &KVSuccessViewController::btnShowInFinderAction);
     boxLayout->addWidget(m_btnShowInFinder, 0, Qt::AlignHCenter);
     column->addWidget(m_box, 0, Qt::AlignHCenter);
-    m_btnDone = KVScreenStyle::finishScreen(parts, text("btnDone.title"));
+    KVGalleryButton *done = KVScreenStyle::finishScreen(parts, text("btnDone.title"));
+    done->setIsPrimary(false);
+    m_btnDone = done;
     connect(m_btnDone, &QPushButton::clicked, this, &KVSuccessViewController::btnDoneAction);
 }
 

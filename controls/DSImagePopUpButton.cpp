@@ -104,7 +104,13 @@ QRectF DSImagePopUpButton::captionRect(qreal textHeight) const
 void DSImagePopUpButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const Pieces pieces = currentPieces();
+    Pieces pieces = currentPieces();
+    if (!isEnabled() && !pieces.isComplete() && m_normal.isComplete()) {
+        // Without disabled pieces, the normal ones faded: the platform's light bezel would not read
+        // on the dark sidebar.
+        painter.setOpacity(0.5);
+        pieces = m_normal;
+    }
     if (!KVControlStyle::drawThreePart(painter, QRectF(rect()), pieces.left, pieces.fill, pieces.right)) {
         paintFallback(painter);
         return;

@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace KVControlStyle {
 
 QFont systemFont(int pixelSize, bool italic)
@@ -73,12 +75,12 @@ bool drawThreePart(
     return true;
 }
 
-void paintFocusRing(QPainter &painter, const QRectF &rect)
+void paintFocusRing(QPainter &painter, const QRectF &rect, const QColor &color)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor ring = accentBlue();
-    ring.setAlpha(200);
+    QColor ring = color;
+    ring.setAlpha(std::min(ring.alpha(), 200));
     painter.setPen(QPen(ring, 2.0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), 3, 3);

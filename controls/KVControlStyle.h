@@ -44,6 +44,6 @@ bool drawThreePart(
 
 /// A keyboard-focus ring inside `rect` (the Parts' ring lies outside the control, where a widget
 /// cannot paint).
-void paintFocusRing(QPainter &painter, const QRectF &rect);
+void paintFocusRing(QPainter &painter, const QRectF &rect, const QColor &color = accentBlue());
 
 } // namespace KVControlStyle

@@ -117,7 +117,10 @@ void KVSlider::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(bkgColor());
-    painter.drawRoundedRect(barRect(), radius, radius);
+    // A faint rim keeps the dark track visible on the sidebar's equally dark grey.
+    painter.setPen(QPen(QColor(255, 255, 255, 40), 1));
+    painter.drawRoundedRect(barRect().adjusted(-0.5, -0.5, 0.5, 0.5), radius, radius);
+    painter.setPen(Qt::NoPen);
     const QRectF filled = filledRect();
     if (!filled.isEmpty()) {
         painter.setBrush(isEnabled() ? fillColor() : fillColor().darker(160));

@@ -92,8 +92,8 @@ QList<KVTaggedTextField::Badge> KVTaggedTextField::badges() const
                 continue;
             const qreal x1 = line.cursorToX(from);
             const qreal x2 = line.cursorToX(to);
-            const QRectF glyphs(
-                line.x() + std::min(x1, x2), top + line.y(), std::abs(x2 - x1), line.height());
+            // cursorToX already counts the line's position and alignment.
+            const QRectF glyphs(std::min(x1, x2), top + line.y(), std::abs(x2 - x1), line.height());
             Badge badge;
             badge.textRect = glyphs;
             badge.rect =

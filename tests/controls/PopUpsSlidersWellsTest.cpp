@@ -80,11 +80,14 @@ TEST(ImagePopUp, DrawsItsPiecesPerStateAndFallsBackWithoutACompleteSet)
     EXPECT_EQ(QColor(picture.pixel(50, 11)), QColor(Qt::green));
     EXPECT_EQ(QColor(picture.pixel(90, 11)), QColor(Qt::blue));
     EXPECT_TRUE(popUp.pressedPieces().isComplete());
-    // No disabled pieces: the platform draws a disabled pop-up.
+    // No disabled pieces: a disabled pop-up shows its normal pieces faded.
     popUp.setEnabled(false);
     EXPECT_FALSE(popUp.currentPieces().isComplete());
     picture = popUp.grab().toImage();
-    EXPECT_NE(QColor(picture.pixel(50, 11)), QColor(Qt::green));
+    const QColor faded = picture.pixelColor(50, 11);
+    EXPECT_NE(faded, QColor(Qt::green));
+    EXPECT_GT(faded.green(), 60);
+    EXPECT_GT(faded.green(), faded.red() + 60);
 }
 
 // Only a focused pop-up, combo box or slider takes the wheel; the others leave it to the sidebar.

@@ -296,7 +296,8 @@ Drawing rotateCursor(qreal angle)
     return [=](QPainter &painter, Palette) {
         painter.translate(12, 12);
         painter.rotate(angle);
-        // The arc bulges outwards, towards +x.
+        // The arc bulges outwards, towards +x, and its middle sits on the hot spot.
+        painter.translate(-6.5, 0);
         QPainterPath path;
         const QRectF circle(-9, -9, 18, 18);
         path.arcMoveTo(circle, 55);
