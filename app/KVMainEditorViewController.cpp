@@ -200,7 +200,7 @@ QImage KVMainEditorViewController::photoPlaceholderImage()
 
 QImage KVMainEditorViewController::photoLostPlaceholderImage()
 {
-    static const QImage image(QStringLiteral(":/images/photoLostPlaceholger.png"));
+    static const QImage image(QStringLiteral(":/images/photoLostPlaceholder.png"));
     return image;
 }
 

@@ -68,10 +68,6 @@ std::optional<QStringList> KVOpenPanel::chooseItems(const QStringList &allowedTy
 
 std::optional<QString> KVOpenPanel::chooseOutputFolder(const QString &startingFolder)
 {
-    const QString answer = qEnvironmentVariable("KORVANE_TEST_OUTPUT_FOLDER");
-    if (!answer.isEmpty() && QFileInfo(answer).isDir())
-        return QFileInfo(answer).absoluteFilePath();
-
     QFileDialog panel(dialogParent());
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly);

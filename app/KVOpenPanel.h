@@ -19,9 +19,6 @@ public:
 
     /// Asks for a folder, starting in `startingFolder` (when it is set), with the prompt of the
     /// batch start; folders may be created in the dialog. None when cancelled.
-    ///
-    /// For automated runs of the whole application, the environment variable
-    /// KORVANE_TEST_OUTPUT_FOLDER, when set to an existing folder, answers in place of the dialog.
     static std::optional<QString> chooseOutputFolder(const QString &startingFolder);
 
     /// The name patterns ("*.jpg" ...) of the files of the given types.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "controls/KVScroller.h"
+
 #include <QPointer>
 #include <QScrollArea>
-
-class KVScroller;
 
 /// A scroll area whose content runs underneath its scroll bars: the bars are small KVScrollers
 /// laid over the edges of the content instead of beside it.

@@ -84,7 +84,7 @@ TEST_F(BatchEndToEnd, PhotosFromAFolderAreWatermarkedAndResized)
     dir.write(QStringLiteral("photos/trip/notes.txt"), "list of places");
     const QString output = dir.file(QStringLiteral("chosen"));
     QDir().mkpath(output);
-    testsupport::ScopedEnv answer("KORVANE_TEST_OUTPUT_FOLDER", output.toUtf8());
+    delegate->setFolderChooser([output](const QString &) -> std::optional<QString> { return output; });
 
     window().resize(1000, 680);
     window().show();
