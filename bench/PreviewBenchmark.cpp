@@ -316,8 +316,8 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         canvas.repaint();
-        std::printf("  %-34s repaint %5.1f ms (pattern redrawn)\n", "script turned by the dial",
-            double(clock.nsecsElapsed()) / 1e6);
+        std::printf("  %-34s repaint %5.1f ms (pattern turned, drawn anew when the dial rests)\n",
+            "script turned by the dial", double(clock.nsecsElapsed()) / 1e6);
     }
 
     // Typing in the in-place editor.

@@ -1,5 +1,7 @@
 #include "editor/KVPreviewLoader.h"
 
+#include "editor/KVPreviewView.h"
+
 #include "engine/KVPreviewHelper.h"
 #include "engine/PhotoSizeLimit.h"
 #include "platform/ImageSource.h"
@@ -54,19 +56,18 @@ void KVPreviewLoader::cancel()
 void KVPreviewLoader::run()
 {
     for (;;) {
-        std::pair<quint64, Request> job;
+        std::optional<std::pair<quint64, Request>> job;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || m_pending; });
             if (m_stopping)
                 break;
-            job = std::move(*m_pending);
-            m_pending.reset();
+            job.swap(m_pending);
         }
-        Result result = decode(job.second);
-        result.generation = job.first;
+        Result result = decode(job->second);
+        result.generation = job->first;
         std::lock_guard lock(m_mutex);
-        if (job.first != m_generation)
+        if (job->first != m_generation)
             continue; // a newer request came in meanwhile
         const std::shared_ptr<bool> alive = m_alive;
         platform::mainThread::post([this, alive, result = std::move(result)] {
@@ -96,14 +97,20 @@ KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request)
         result.outcome = Outcome::tooLarge;
         return result;
     }
-    // Decode no larger than the box (nor than the resized photo), in the stored layout.
-    const QSize box = request.displayBox.isEmpty()
-        ? pixelSize
-        : pixelSize.boundedTo(pixelSize.scaled(request.displayBox, Qt::KeepAspectRatio));
+    // Decode no larger than the frame the canvas shows the photo in, in the stored layout.
+    QSize target = pixelSize;
+    if (!request.viewSize.isEmpty()) {
+        const QRectF frame =
+            KVPreviewView::fittedFrame(QSizeF(pixelSize), QRectF(QPointF(0, 0), QSizeF(request.viewSize)));
+        target =
+            KVPreviewView::frameDeviceSize(frame.size(), request.devicePixelRatio).expandedTo(QSize(1, 1));
+    }
     const int orientation = source->info().orientation;
-    const QSize storedBox = orientation >= 5 && orientation <= 8 ? box.transposed() : box;
-    const std::optional<platform::Image> reduced = source->thumbnail(storedBox.expandedTo(QSize(1, 1)));
-    const std::optional<platform::Image> shown = reduced ? reduced->oriented(orientation) : std::nullopt;
+    const bool sideways = orientation >= 5 && orientation <= 8;
+    const std::optional<platform::Image> reduced = source->thumbnail(sideways ? target.transposed() : target);
+    std::optional<platform::Image> shown = reduced ? reduced->oriented(orientation) : std::nullopt;
+    if (shown && shown->size() != target)
+        shown = shown->scaled(target.width(), target.height());
     QImage image = shown ? shown->toQImage() : QImage();
     if (image.isNull())
         return result;

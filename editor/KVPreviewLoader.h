@@ -16,10 +16,10 @@
 /// Decodes the editor's preview photo off the main thread, at the resolution the canvas needs.
 ///
 /// A request names a photo, the resize setting to apply (when resizing is on and correct) and the
-/// box, in device pixels, the canvas shows it in. The photo is decoded with shrink-on-load (a JPEG
-/// at 1/2, 1/4 or 1/8 of its size as long as that still covers the box), turned upright and
-/// reduced to fit the box; the result also carries the photo's full pixel size, upright and
-/// resized as the batch composites it, which the canvas's geometry uses.
+/// canvas's size. The photo is decoded with shrink-on-load (a JPEG at 1/2, 1/4 or 1/8 of its size
+/// as long as that still covers the frame it is shown in), turned upright and scaled to exactly
+/// the frame's device pixels, so the canvas only copies it; the result also carries the photo's full pixel
+/// size, upright and resized as the batch composites it, which the canvas's geometry uses.
 ///
 /// One worker thread decodes one request at a time; only the latest request waits behind it, so a
 /// burst of selections costs at most two decodes, and `loaded` is emitted (on the main thread)
@@ -33,8 +33,10 @@ public:
         QString path;
         /// The resize to apply; none when resizing is off or incomplete.
         std::optional<KVResizeSettings> resize;
-        /// The largest size, in device pixels, the photo is shown at.
-        QSize displayBox;
+        /// The canvas's size in points and its device pixels per point: the photo is decoded at
+        /// the size of the frame it is shown in there.
+        QSize viewSize;
+        double devicePixelRatio = 1;
     };
 
     struct Result
@@ -48,7 +50,7 @@ public:
         quint64 generation = 0;
         QString path;
         Outcome outcome = Outcome::unsupportedFormat;
-        /// The photo as shown, upright, fitted into the display box; 8-bit sRGB.
+        /// The photo as shown, upright, at the frame's device pixels; 8-bit sRGB.
         QImage image;
         /// The photo's pixel size, upright and resized.
         QSize pixelSize;

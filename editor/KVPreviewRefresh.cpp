@@ -104,14 +104,6 @@ KVPreviewState KVPreviewRefresh::stateFor(
     return state;
 }
 
-QSize KVPreviewRefresh::displayBox() const
-{
-    if (!m_canvas)
-        return {};
-    const double ratio = m_canvas->devicePixelRatioF();
-    return QSize(int(std::ceil(m_canvas->width() * ratio)), int(std::ceil(m_canvas->height() * ratio)));
-}
-
 void KVPreviewRefresh::changePreview()
 {
     m_debounce.stop();
@@ -126,7 +118,8 @@ void KVPreviewRefresh::changePreview()
         return;
     }
     const KVResizeSettings &resize = m_request.resizeSettings;
-    KVPreviewLoader::Request load {*m_request.path, std::nullopt, displayBox()};
+    KVPreviewLoader::Request load {*m_request.path, std::nullopt, m_canvas ? m_canvas->size() : QSize(),
+        m_canvas ? m_canvas->devicePixelRatioF() : 1.0};
     if (resize.isResizeEnabled() && resize.isCorrect())
         load.resize = resize;
     m_loader.load(load);

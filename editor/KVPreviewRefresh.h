@@ -93,7 +93,6 @@ private:
     void interactionEnded();
     void apply(const KVPreviewLoader::Result &result);
     void setState(const KVPreviewState &state);
-    QSize displayBox() const;
 
     QPointer<KVPreviewView> m_canvas;
     std::function<KVPreviewRequest()> m_requestSource;

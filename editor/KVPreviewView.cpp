@@ -106,27 +106,38 @@ double KVPreviewView::calculatePreviewImageScaleFactorFor(const QSizeF &size) co
     return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 
+QRectF KVPreviewView::fittedFrame(const QSizeF &photo, const QRectF &view)
+{
+    const double w0 = photo.width();
+    const double h0 = photo.height();
+    if (!(w0 > 0 && h0 > 0))
+        return {};
+    double w = w0;
+    double h = h0;
+    if (!(w0 <= view.width() && h0 <= view.height())) {
+        // The width drops a point at a time until the rounded height fits as well.
+        const double q = (h0 * 100 / w0) / 100;
+        w = std::floor(view.width());
+        h = watermarkGeometry::roundHalfAwayFromZero(q * w);
+        while (w > 0 && (w > view.width() || h > view.height())) {
+            w -= 1;
+            h = watermarkGeometry::roundHalfAwayFromZero(q * w);
+        }
+    }
+    return {view.center().x() - w / 2, view.center().y() - h / 2, std::max(0.0, w), std::max(0.0, h)};
+}
+
+QSize KVPreviewView::frameDeviceSize(const QSizeF &frame, double devicePixelRatio)
+{
+    return (frame * devicePixelRatio).toSize();
+}
+
 void KVPreviewView::recalculateBackgroundRectWithNeedsUpdateGraphics(bool needsUpdateGraphics)
 {
     if (m_backgroundImage.isNull() && m_photoSize.isEmpty())
         return;
-    const double w0 = m_photoSize.width();
-    const double h0 = m_photoSize.height();
-    const QRectF view = rect();
-    if (w0 > 0 && h0 > 0) {
-        double w = w0;
-        double h = h0;
-        if (!(w0 <= view.width() && h0 <= view.height())) {
-            const double q = (h0 * 100 / w0) / 100;
-            w = std::floor(view.width());
-            h = watermarkGeometry::roundHalfAwayFromZero(q * w);
-            while (w > 0 && (w > view.width() || h > view.height())) {
-                w -= 1;
-                h = watermarkGeometry::roundHalfAwayFromZero(q * w);
-            }
-        }
-        m_backgroundRect =
-            QRectF(view.center().x() - w / 2, view.center().y() - h / 2, std::max(0.0, w), std::max(0.0, h));
+    if (!m_photoSize.isEmpty()) {
+        m_backgroundRect = fittedFrame(m_photoSize, rect());
         m_scaleFactor = calculatePreviewImageScaleFactorFor(m_photoSize);
     }
     if (needsUpdateGraphics)
@@ -379,13 +390,14 @@ void KVPreviewView::paintEvent(QPaintEvent *)
     if (!m_backgroundImage.isNull()) {
         // The photo scaled once to the frame's device pixels, then copied on every repaint.
         const double ratio = devicePixelRatioF();
-        const QSize device = (m_backgroundRect.size() * ratio).toSize();
+        const QSize device = frameDeviceSize(m_backgroundRect.size(), ratio);
         if (m_shownBackground.size() != device || m_shownBackground.devicePixelRatio() != ratio
             || m_shownBackgroundKey != m_backgroundImage.cacheKey()) {
-            m_shownBackground = device.isEmpty()
-                ? QImage()
-                : m_backgroundImage.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            // A photo decoded for this frame is used as it is.
+            m_shownBackground = device.isEmpty() ? QImage()
+                : m_backgroundImage.size() == device
+                ? m_backgroundImage
+                : m_backgroundImage.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             m_shownBackground.setDevicePixelRatio(ratio);
             m_shownBackgroundKey = m_backgroundImage.cacheKey();
         }

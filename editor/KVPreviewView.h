@@ -62,6 +62,12 @@ public:
     const QImage &backgroundImage() const { return m_backgroundImage; }
     /// Photo pixels per point on the side that limits the fit; 1 when shown at pixel size.
     double scaleFactor() const { return m_scaleFactor; }
+    /// Where a photo of `photo` pixels is shown in a view of `view`: at one pixel a point when it
+    /// fits, else as wide as the view (narrowed point by point until its rounded height fits as
+    /// well), centred.
+    static QRectF fittedFrame(const QSizeF &photo, const QRectF &view);
+    /// The frame's size in device pixels, as the photo is drawn into it.
+    static QSize frameDeviceSize(const QSizeF &frame, double devicePixelRatio);
     /// The scale the fit rule gives a photo of `size` against the current frame.
     double calculatePreviewImageScaleFactorFor(const QSizeF &size) const;
     /// Recomputes the photo's frame and scale; takes the photo's date into the graphics first when

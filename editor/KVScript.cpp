@@ -38,19 +38,15 @@ QString KVScript::cacheKey(const QSizeF &frameSize, double devicePixelRatio) con
     if (!watermark || !delegate())
         return {};
     const QSizeF photo = delegate()->backgroundImageSize();
-    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
-        .arg(watermark->text(), watermark->fontName())
-        .arg(watermark->fontSize())
-        .arg(watermarkText::color(*watermark).name(QColor::HexArgb))
-        .arg(watermark->isUnderline())
-        .arg(watermark->adjustsSizeProportionallyToImage() ? watermark->sizeProportion() : -1)
-        .arg(QString())
-        .arg(QStringLiteral("%1x%2/%3x%4")
-                 .arg(photo.width())
-                 .arg(photo.height())
-                 .arg(frameSize.width())
-                 .arg(frameSize.height()))
-        .arg(devicePixelRatio);
+    const auto number = [](double value) { return QString::number(value, 'g', 17); };
+    // The angle is left out: a change of angle alone turns the kept pattern (see drawContentsInView).
+    return QStringList(
+        {watermark->text(), watermark->fontName(), number(watermark->fontSize()),
+            watermarkText::color(*watermark).name(QColor::HexArgb), QString::number(watermark->isUnderline()),
+            number(watermark->adjustsSizeProportionallyToImage() ? watermark->sizeProportion() : -1),
+            number(photo.width()), number(photo.height()), number(frameSize.width()),
+            number(frameSize.height()), number(devicePixelRatio)})
+        .join(QChar(0));
 }
 
 QImage KVScript::renderPattern(const QSizeF &frameSize, double devicePixelRatio) const

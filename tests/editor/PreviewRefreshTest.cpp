@@ -53,9 +53,8 @@ TEST(PreviewRefresh, ShowsThePhotoUprightAtTheCanvasResolutionWithItsFullSize)
     EXPECT_EQ(state.windowTitle, QStringLiteral("Korvane \u2014 3 of 10"));
     EXPECT_EQ(refresh.canvas.backgroundImageSize(), QSizeF(2000, 3000));
     EXPECT_EQ(refresh.canvas.backgroundImagePath(), path);
-    // Decoded for a 400 × 340 canvas, not at 6 megapixels.
-    EXPECT_LE(refresh.canvas.backgroundImage().height(), 340 * 2);
-    EXPECT_GE(refresh.canvas.backgroundImage().height(), 330);
+    // Decoded at the size of its frame on the 400 × 340 canvas, not at 6 megapixels.
+    EXPECT_EQ(refresh.canvas.backgroundImage().size(), refresh.canvas.backgroundRect().size().toSize());
     EXPECT_FALSE(refresh.canvas.isBackgroundImageMissing());
 
     // The batch's resize applies to the geometry.
@@ -133,7 +132,7 @@ TEST(PreviewRefresh, LatestRequestWins)
         [&](const KVPreviewLoader::Result &result) { delivered.append(result); });
     quint64 last = 0;
     for (const QString &path : paths)
-        last = loader.load({path, std::nullopt, QSize(400, 300)});
+        last = loader.load({path, std::nullopt, QSize(400, 300), 1.0});
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return !delivered.isEmpty() && delivered.last().generation == last; }));
     QTest::qWait(100);
