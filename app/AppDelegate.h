@@ -21,8 +21,12 @@ class AppDelegateEditorHost;
 class AppDelegateMenuHost;
 class KVMainMenu;
 class FeedbackReporter;
+class KVAboutWindowController;
+class KVWatermarkQuickTourWindowController;
+class KVWelcomeWindowController;
 class KVMainEditorViewController;
 class KVMainEditorWindowController;
+class KVPresetWindowController;
 class QMenu;
 class Updater;
 
@@ -110,6 +114,23 @@ public:
     bool requestQuit();
     void applicationWillTerminate();
 
+    // Secondary windows (AppDelegateWindows.cpp), each made on first use and kept for the run.
+    /// Runs the welcome window modally; returns once it has closed.
+    void runWelcomeWindowModal();
+    /// Shows the about window in front (it is not modal).
+    void menuItemActionShowAbout();
+    /// Runs the watermark quick tour modally, its animation from the first frame.
+    void menuItemActionWatermarkQuickTour();
+    /// For the moment the user turns the watermarks on: the first time ever, notes under
+    /// "watermarkQuickTourWasShown" that the tour was shown and then runs it. True when it ran.
+    bool showWatermarkQuickTourIfFirstTime();
+    KVWelcomeWindowController *welcomeWindowController() const { return m_welcomeWindowController.get(); }
+    KVAboutWindowController *aboutWindowController() const { return m_aboutWindowController.get(); }
+    KVWatermarkQuickTourWindowController *watermarkQuickTourController() const
+    {
+        return m_watermarkQuickTourController.get();
+    }
+
     /// A one-button message for any part of the application.
     void runAlertWithTitle(const QString &title, const QString &info, KVAlertStyle style);
 
@@ -163,15 +184,40 @@ public:
     /// Marks the current preset as edited.
     void presetChanged();
 
+    // Preset commands (AppDelegatePresets.cpp), by the current preset's key. Save, Rename and
+    // Delete do nothing for the default preset, and nothing without the editor.
+    /// Stores the settings under the current preset; false when refused or not written.
+    bool menuItemActionSaveCurrentPreset();
+    void menuItemActionSaveCurrentPresetAs();
+    void menuItemActionRenameCurrentPreset();
+    /// Asks, then removes the current preset and applies the default preset.
+    void menuItemActionDeleteCurrentPreset();
+    /// Asks for a new name in the preset name sheet and stores the settings under it: 1 when a
+    /// preset was stored, 0 when cancelled or not written.
+    int saveCurrentPresetAs();
+    /// The preset name sheet, made on first use and kept.
+    KVPresetWindowController *presetWindowController();
+    /// On the first launch only: offers to import the presets of the earlier generation, when
+    /// their store holds at least two entries.
+    void offerOldPresetImportOnFirstLaunch();
+    /// Converts earlier presets and adds them to the store file beside the user's own.
+    void importPresetsFromDictionary(const QVariantMap &oldPresets);
+    /// The quit question about unsaved preset changes (after a batch question, if any).
+    TerminateReply askAboutUnsavedPresetChanges();
+
     // What the preset store needs of the application. The main editor does not exist yet, so
     // the store neither fills a pop-up nor applies a preset.
     KVPresetConfiguration currentConfiguration() const override;
-    bool hasEditor() const override { return false; }
+    bool hasEditor() const override { return mainEditorVC() != nullptr; }
 
     // The answers to the preset store's signals.
     void fillPresetsMenu() { }
     void selectPreset(const QString &) { }
-    void loadCurrentPreset() { }
+    /// Applies the current preset: the watermark stack, the five settings and the output folder
+    /// (the desktop folder when the preset has none) are replaced by the preset's, without
+    /// announcing an edit, and the edited mark is cleared. Nothing changes when the store holds no
+    /// preset under the current key.
+    void loadCurrentPreset();
     /// The editor's Start button is enabled when a batch can start.
     void updateStartButtonState();
 
@@ -188,7 +234,11 @@ private:
     KVSettings m_settings;
     KVBatch m_batch;
     std::unique_ptr<KVMainEditorWindowController> m_mainEditorController;
+    std::unique_ptr<KVAboutWindowController> m_aboutWindowController;
+    std::unique_ptr<KVWelcomeWindowController> m_welcomeWindowController;
+    std::unique_ptr<KVWatermarkQuickTourWindowController> m_watermarkQuickTourController;
     Updater *m_updater = nullptr;
+    QPointer<KVPresetWindowController> m_presetWindowController;
     std::unique_ptr<AppDelegateMenuHost> m_menuHost;
     KVMainMenu *m_mainMenu = nullptr;
     QPointer<QMenu> m_fontListMenu;

@@ -237,7 +237,8 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
             && qint64(image.width()) * image.height() <= maximumPixelsHeldForMarks)
             image = image.copiedToMemory().value_or(image);
         for (const std::shared_ptr<KVWatermark> &watermark : settings.watermarks) {
-            image = KVImageProcessor::shared().applyWatermark(*watermark, image, m_imagePath);
+            image = KVImageProcessor::shared().applyWatermark(
+                *watermark, image, m_imagePath, settings.watermarkPictures.get());
             if (cancellationPoint())
                 return;
         }
