@@ -3,6 +3,7 @@
 // what it wrote.
 #include "app/AppDelegate.h"
 #include "app/AppLog.h"
+#include "app/KVTypedEdits.h"
 
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
@@ -90,14 +91,6 @@ QString outputTypeName(KVFormatSettings::KVOutputType type)
     return QStringLiteral("dontChange");
 }
 
-/// An edit still being typed in a field is committed (the field loses the focus) before the batch
-/// reads the settings.
-void commitPendingEdits()
-{
-    if (QWidget *focus = QApplication::focusWidget())
-        focus->clearFocus();
-}
-
 } // namespace
 
 QStringList AppDelegate::enabledSettingsNames() const
@@ -140,7 +133,7 @@ std::optional<QString> AppDelegate::chooseOutputFolder()
 
 void AppDelegate::startProcessing()
 {
-    commitPendingEdits();
+    commitTypedEdits();
     if (isProcessing() || !canStartProcessing())
         return;
 

@@ -3,6 +3,7 @@
 // question about unsaved preset changes when the application quits.
 
 #include "app/AppDelegate.h"
+#include "app/KVTypedEdits.h"
 
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
@@ -24,14 +25,6 @@ namespace {
 QString text(const char *key)
 {
     return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
-/// A text still being typed in a field is committed (the field loses the focus) before a preset
-/// is stored from the settings.
-void commitTypedEdits()
-{
-    if (QWidget *focus = QApplication::focusWidget())
-        focus->clearFocus();
 }
 
 } // namespace

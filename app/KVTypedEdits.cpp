@@ -1,0 +1,10 @@
+#include "app/KVTypedEdits.h"
+
+#include <QApplication>
+#include <QWidget>
+
+void commitTypedEdits()
+{
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+}
