@@ -2,6 +2,7 @@
 
 #include "app/AppDelegateEditorHost.h"
 #include "app/AppDelegateMenuHost.h"
+#include "app/AppLog.h"
 #include "app/FeedbackReporter.h"
 #include "app/KVFontListMenu.h"
 #include "app/KVMainEditorViewController.h"
@@ -193,11 +194,12 @@ void AppDelegate::openFiles(const QStringList &paths)
         return;
     }
     if (isProcessing()) {
-        qInfo().noquote()
+        qCInfo(lcApp).noquote()
             << QStringLiteral("%1 item(s) handed over during a batch were ignored.").arg(paths.size());
         return;
     }
-    qInfo().noquote() << QStringLiteral("Opening %1 item(s) handed over by the desktop.").arg(paths.size());
+    qCInfo(lcApp).noquote()
+        << QStringLiteral("Opening %1 item(s) handed over by the desktop.").arg(paths.size());
     if (!m_mainEditorController->isActiveWindow())
         bringMainWindowToFront();
     processDraggedOrOpenedItems(paths);
@@ -266,7 +268,8 @@ void AppDelegate::processDraggedOrOpenedItems(const QStringList &paths)
         return;
     }
     m_pathsAwaitingIntake << paths;
-    qInfo().noquote() << QStringLiteral("%1 item(s) kept until files can be taken in.").arg(paths.size());
+    qCInfo(lcApp).noquote()
+        << QStringLiteral("%1 item(s) kept until files can be taken in.").arg(paths.size());
 }
 
 void AppDelegate::setFileIntake(std::function<void(const QStringList &)> intake)

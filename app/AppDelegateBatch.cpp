@@ -2,6 +2,7 @@
 // results of its operations, ending it on the success screen, and stopping it with the removal of
 // what it wrote.
 #include "app/AppDelegate.h"
+#include "app/AppLog.h"
 
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
@@ -176,9 +177,10 @@ void AppDelegate::startProcessing()
 
     const int width = batchQueueWidth(m_defaults);
     const bool softwareRenderer = m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::useSoftwareRenderer));
-    qInfo().noquote() << QStringLiteral("Use software renderer: %1, max concurrent operation count: %2.")
-                             .arg(softwareRenderer ? QStringLiteral("true") : QStringLiteral("false"))
-                             .arg(width);
+    qCInfo(lcApp).noquote() << QStringLiteral(
+        "Use software renderer: %1, max concurrent operation count: %2.")
+                                   .arg(softwareRenderer ? QStringLiteral("true") : QStringLiteral("false"))
+                                   .arg(width);
     m_batch.setMaxConcurrentOperationCount(width);
     sendBatchStatistics();
 

@@ -5,6 +5,7 @@
 #include "model/Localizer.h"
 
 #include "platform/Bundle.h"
+#include "platform/MainThread.h"
 #include "platform/StringFormat.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@ void LocalizerMenus::setMenuItemValidator(std::function<void(QAction *)> validat
 
 void LocalizerMenus::localizeMenu(QMenu *menu, const QString &name, const QString &table)
 {
+    platform::mainThread::assertOnMainThread();
     if (!menu)
         return;
     const QList<QAction *> items = menu->actions();

@@ -1,6 +1,7 @@
 // The process entry: a second launch hands its files to the running Korvane and ends; the first
 // prepares the log, sends its standard streams there, and runs the application.
 #include "app/AppDelegate.h"
+#include "app/AppLog.h"
 #include "app/FeedbackReporter.h"
 #include "app/SingleInstance.h"
 #include "platform/Bundle.h"
@@ -40,7 +41,7 @@ int main(int argc, char *argv[])
     const QString version =
         bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString();
     const QString build = bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
-    qInfo().noquote() << QStringLiteral("Korvane %1 (%2) started.").arg(version, build);
+    qCInfo(lcApp).noquote() << QStringLiteral("Korvane %1 (%2) started.").arg(version, build);
 
     FeedbackReporter &reporter = FeedbackReporter::shared();
     reporter.startSession();

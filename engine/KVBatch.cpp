@@ -21,6 +21,7 @@ bool KVBatch::start(const QStringList &paths, std::shared_ptr<const KVBatchSetti
     const QString &outputDirectoryPath, std::shared_ptr<KVOutputReservations> reservations,
     qint64 firstSerialNumber)
 {
+    platform::mainThread::assertOnMainThread();
     if (m_isProcessing)
         return false;
     const qint64 batch = ++m_batchNumber;
@@ -76,6 +77,7 @@ void KVBatch::reportResult(qint64 batchNumber, const QString &path, bool success
 
 void KVBatch::cancel()
 {
+    platform::mainThread::assertOnMainThread();
     // Results still on their way to the main thread belong to a stopped batch from now on.
     ++m_batchNumber;
     m_queue.cancelAllOperations();

@@ -1,5 +1,6 @@
 #include "engine/KVImageSaver.h"
 
+#include "engine/EngineLog.h"
 #include "platform/ImageDestination.h"
 
 #include <QtDebug>
@@ -152,7 +153,7 @@ bool saveImage(const platform::Image &image, const std::optional<ImageProperties
     if (!platform::ImageDestination::write(
             pixels, type, writtenProperties, outputPath, options, &message, writtenPath)) {
         if (!(context.isCancelled && context.isCancelled()))
-            qWarning().noquote() << "Cannot write" << outputPath << ":" << message;
+            qCWarning(lcEngine).noquote() << "Cannot write" << outputPath << ":" << message;
         return fail(message);
     }
     if (context.isCancelled && context.isCancelled())

@@ -5,7 +5,9 @@
 #include "model/KVPresetStoreDelegate.h"
 #include "model/KVUserDefaultsKeys.h"
 #include "model/Localizer.h"
+#include "model/ModelLog.h"
 #include "platform/Files.h"
+#include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "platform/StandardPaths.h"
@@ -53,6 +55,7 @@ double KVPresetStore::now() const
 
 void KVPresetStore::loadPresets()
 {
+    platform::mainThread::assertOnMainThread();
     const std::optional<QString> path = storeFilePath();
     if (!path)
         return;
@@ -106,14 +109,15 @@ void KVPresetStore::readStore(const QString &path)
 void KVPresetStore::keepAside(const QString &path, const QString &reason)
 {
     if (const std::optional<QString> aside = platform::Files::copyAside(path)) {
-        qWarning().noquote() << QStringLiteral("Presets: %1 cannot be read fully (%2); a copy is kept as %3")
-                                    .arg(path, reason, *aside);
+        qCWarning(lcModel).noquote() << QStringLiteral(
+            "Presets: %1 cannot be read fully (%2); a copy is kept as %3")
+                                            .arg(path, reason, *aside);
         return;
     }
     m_writeRefused = true;
-    qWarning().noquote() << QStringLiteral(
+    qCWarning(lcModel).noquote() << QStringLiteral(
         "Presets: %1 cannot be read fully (%2) and cannot be copied aside; it will not be written over")
-                                .arg(path, reason);
+                                        .arg(path, reason);
 }
 
 void KVPresetStore::dropEmptyPresets()
@@ -131,18 +135,20 @@ void KVPresetStore::dropEmptyPresets()
 
 bool KVPresetStore::savePresets()
 {
+    platform::mainThread::assertOnMainThread();
     const std::optional<QString> path = storeFilePath();
     if (!path) {
         qWarning("Presets: no application folder is known; the presets are not saved");
         return false;
     }
     if (m_writeRefused) {
-        qWarning().noquote()
+        qCWarning(lcModel).noquote()
             << QStringLiteral("Presets: %1 was not saved, to keep the unreadable file").arg(*path);
         return false;
     }
     if (!QDir().mkpath(*m_folder)) {
-        qWarning().noquote() << QStringLiteral("Presets: the folder %1 cannot be created").arg(*m_folder);
+        qCWarning(lcModel).noquote()
+            << QStringLiteral("Presets: the folder %1 cannot be created").arg(*m_folder);
         return false;
     }
     QVariantMap root;
@@ -150,7 +156,7 @@ bool KVPresetStore::savePresets()
         root.insert(it.key(), it.value());
     QString error;
     if (!platform::PropertyList::writeFile(root, *path, &error)) {
-        qWarning().noquote() << QStringLiteral("Presets: %1 cannot be written: %2").arg(*path, error);
+        qCWarning(lcModel).noquote() << QStringLiteral("Presets: %1 cannot be written: %2").arg(*path, error);
         return false;
     }
     return true;
@@ -200,6 +206,7 @@ void KVPresetStore::observeSettingsChanges(platform::NotificationCenter &center)
 
 void KVPresetStore::setHasUnsavedPresetChanges(bool edited)
 {
+    platform::mainThread::assertOnMainThread();
     if (edited == m_hasUnsavedPresetChanges)
         return;
     m_hasUnsavedPresetChanges = edited;

@@ -1,5 +1,6 @@
 #include "model/Localizer.h"
 
+#include "model/ModelLog.h"
 #include "platform/Bundle.h"
 #include "platform/StringTable.h"
 
@@ -67,7 +68,7 @@ std::shared_ptr<platform::LocalizedTables> nativeBundle()
     const QString language = main.developmentLocalization();
     const std::optional<QString> path = main.pathForResource(language, QStringLiteral("lproj"));
     if (!path) {
-        qWarning().noquote() << QStringLiteral("Can't locate native localization(%1)").arg(language);
+        qCWarning(lcModel).noquote() << QStringLiteral("Can't locate native localization(%1)").arg(language);
         return nullptr;
     }
     s.nativeBundle = std::make_shared<platform::LocalizedTables>(*path);
@@ -87,8 +88,8 @@ void reportMissingKey(const QString &key, const QString &table)
     if (reported.contains(name))
         return;
     reported.insert(name);
-    qWarning().noquote() << QStringLiteral("Localizer: no text for the key \"%1\" in the table %2")
-                                .arg(key, table.isEmpty() ? QStringLiteral("Localizable") : table);
+    qCWarning(lcModel).noquote() << QStringLiteral("Localizer: no text for the key \"%1\" in the table %2")
+                                        .arg(key, table.isEmpty() ? QStringLiteral("Localizable") : table);
 }
 
 } // namespace

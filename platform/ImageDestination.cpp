@@ -1,6 +1,7 @@
 #include "platform/ImageDestination.h"
 
 #include "platform/JpegCodec.h"
+#include "platform/PlatformLog.h"
 #include "platform/TemporaryOutputFile.h"
 #include "platform/VipsRuntime.h"
 
@@ -163,8 +164,8 @@ void appendMarker(QList<jpeg::Marker> &markers, int code, const QByteArray &head
     if (payload.isEmpty())
         return;
     if (header.size() + payload.size() > jpeg::maximumMarkerPayload) {
-        qWarning().noquote() << what << "of" << payload.size()
-                             << "bytes does not fit a JPEG marker; left out";
+        qCWarning(lcPlatform).noquote()
+            << what << "of" << payload.size() << "bytes does not fit a JPEG marker; left out";
         return;
     }
     markers.append({code, header + payload});

@@ -3,6 +3,7 @@
 #include "platform/Exiv2Headers.h"
 #include "platform/Exiv2Runtime.h"
 #include "platform/Files.h"
+#include "platform/PlatformLog.h"
 #include "platform/VipsRuntime.h"
 
 #include <vips/vips.h>
@@ -263,7 +264,7 @@ void readVipsExif(VipsImage *image, ImageProperties &properties)
             exif, reinterpret_cast<const Exiv2::byte *>(block.constData()), uint32_t(block.size()));
         readExif(exif, properties);
     } catch (const Exiv2::AnyError &error) {
-        qWarning().noquote() << "Cannot decode EXIF:" << error.what();
+        qCWarning(lcPlatform).noquote() << "Cannot decode EXIF:" << error.what();
     }
 }
 
@@ -414,7 +415,7 @@ ImageProperties ImageProperties::readFromFile(const QString &path)
             uprightWhenDecoded = image->imageType() == Exiv2::ImageType::bmff;
         }
     } catch (const Exiv2::AnyError &error) {
-        qWarning().noquote() << "Cannot read the metadata of" << path << ":" << error.what();
+        qCWarning(lcPlatform).noquote() << "Cannot read the metadata of" << path << ":" << error.what();
         properties = ImageProperties();
     }
     readWithVips(path, exifFound, properties);

@@ -2,6 +2,7 @@
 // output file.
 
 #include "platform/ImageProperties.h"
+#include "platform/PlatformLog.h"
 
 #include "platform/Exiv2Headers.h"
 #include "platform/Exiv2Runtime.h"
@@ -203,15 +204,15 @@ QByteArray ImageProperties::exifBlock(int width, int height, qsizetype maximumSi
             const QByteArray block = encodeExif(data);
             if (content == ExifContent::everything && !carriesMakerNoteIntact(*this, block)) {
                 // A maker note is carried whole or not at all, never damaged.
-                qWarning().noquote() << "The maker note cannot be carried intact; it is left out";
+                qCWarning(lcPlatform).noquote() << "The maker note cannot be carried intact; it is left out";
                 continue;
             }
             if (block.size() <= maximumSize)
                 return block;
-            qWarning().noquote() << "EXIF block of" << block.size()
-                                 << "bytes is too large; keeping less of it";
+            qCWarning(lcPlatform).noquote()
+                << "EXIF block of" << block.size() << "bytes is too large; keeping less of it";
         } catch (const Exiv2::AnyError &error) {
-            qWarning().noquote() << "Cannot encode EXIF:" << error.what();
+            qCWarning(lcPlatform).noquote() << "Cannot encode EXIF:" << error.what();
         }
     }
     return QByteArray();
@@ -228,7 +229,7 @@ QByteArray ImageProperties::iptcResourceBlock() const
         const Exiv2::DataBuf block = Exiv2::Photoshop::setIptcIrb(nullptr, 0, data);
         return QByteArray(reinterpret_cast<const char *>(block.pData_), qsizetype(block.size_));
     } catch (const Exiv2::AnyError &error) {
-        qWarning().noquote() << "Cannot encode IPTC:" << error.what();
+        qCWarning(lcPlatform).noquote() << "Cannot encode IPTC:" << error.what();
         return QByteArray();
     }
 }
@@ -258,7 +259,7 @@ QByteArray ImageProperties::xmpForOutput(int width, int height) const
             return xmpPacket;
         return QByteArray::fromStdString(packet);
     } catch (const Exiv2::AnyError &error) {
-        qWarning().noquote() << "Cannot update XMP:" << error.what();
+        qCWarning(lcPlatform).noquote() << "Cannot update XMP:" << error.what();
         return xmpPacket;
     }
 }
@@ -293,7 +294,7 @@ bool ImageProperties::writeToTiff(const QString &path, int width, int height) co
         image->writeMetadata();
         return true;
     } catch (const Exiv2::AnyError &error) {
-        qWarning().noquote() << "Cannot write the metadata of" << path << ":" << error.what();
+        qCWarning(lcPlatform).noquote() << "Cannot write the metadata of" << path << ":" << error.what();
         return false;
     }
 }

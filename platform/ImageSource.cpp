@@ -2,6 +2,7 @@
 
 #include "platform/FileTypes.h"
 #include "platform/Files.h"
+#include "platform/PlatformLog.h"
 #include "platform/VipsCall.h"
 #include "platform/VipsRuntime.h"
 
@@ -142,7 +143,7 @@ bool ImageSource::readHeader()
         type = FileTypes::typeOfFile(m_path);
     }
     if (!type) {
-        qWarning().noquote() << QStringLiteral("Not an image of a supported type: %1").arg(name);
+        qCWarning(lcPlatform).noquote() << QStringLiteral("Not an image of a supported type: %1").arg(name);
         return false;
     }
     m_info.typeIdentifier = *type;
@@ -151,7 +152,7 @@ bool ImageSource::readHeader()
         const QByteArray head = m_path.isEmpty() ? m_data.left(64) : readHead(m_path, 64);
         const qint64 fileSize = m_path.isEmpty() ? m_data.size() : QFileInfo(m_path).size();
         if (!bmpPixelDataIsComplete(head, fileSize)) {
-            qWarning().noquote()
+            qCWarning(lcPlatform).noquote()
                 << QStringLiteral("Cannot read the image %1: its pixel data is cut short").arg(name);
             return false;
         }
@@ -159,7 +160,7 @@ bool ImageSource::readHeader()
         QFile file(m_path);
         QImageReader reader(m_path.isEmpty() ? static_cast<QIODevice *>(&buffer) : &file, "bmp");
         if (!reader.canRead() || !reader.size().isValid()) {
-            qWarning().noquote()
+            qCWarning(lcPlatform).noquote()
                 << QStringLiteral("Cannot read the image %1: %2").arg(name, reader.errorString());
             return false;
         }
@@ -224,9 +225,9 @@ std::optional<Image> ImageSource::loadWithQt() const
     QImageReader reader(m_path.isEmpty() ? static_cast<QIODevice *>(&buffer) : &file, "bmp");
     QImage decoded = reader.read();
     if (decoded.isNull()) {
-        qWarning().noquote() << QStringLiteral("Cannot read the image %1: %2")
-                                    .arg(m_path.isEmpty() ? QStringLiteral("image data") : m_path,
-                                        reader.errorString());
+        qCWarning(lcPlatform).noquote()
+            << QStringLiteral("Cannot read the image %1: %2")
+                   .arg(m_path.isEmpty() ? QStringLiteral("image data") : m_path, reader.errorString());
         return std::nullopt;
     }
     // Keep the bands the header promised: colour, with alpha only when the format has one.

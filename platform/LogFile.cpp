@@ -1,5 +1,7 @@
 #include "platform/LogFile.h"
 
+#include "platform/PlatformLog.h"
+
 #include <glib.h>
 
 #include <QDir>
@@ -115,11 +117,11 @@ void forwardLibraryMessage(const gchar *domain, GLogLevelFlags level, const gcha
     const QString line =
         domain && *domain ? QStringLiteral("%1: %2").arg(QString::fromUtf8(domain), text) : text;
     if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
-        qWarning().noquote() << line;
+        qCWarning(lcPlatform).noquote() << line;
     else if (level & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO))
-        qInfo().noquote() << line;
+        qCInfo(lcPlatform).noquote() << line;
     else
-        qDebug().noquote() << line;
+        qCDebug(lcPlatform).noquote() << line;
 }
 
 } // namespace

@@ -23,4 +23,10 @@ bool isMainThread()
     return app && QThread::currentThread() == app->thread();
 }
 
+void assertOnMainThread()
+{
+    Q_ASSERT_X(!QCoreApplication::instance() || isMainThread(), "platform::mainThread",
+        "called off the main thread");
+}
+
 } // namespace platform::mainThread

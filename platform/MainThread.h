@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QtGlobal>
-
 #include <functional>
 
 namespace platform::mainThread {
@@ -14,10 +12,8 @@ void post(std::function<void()> work);
 /// True on the thread that runs the application object's event loop.
 bool isMainThread();
 
-/// Stops a debug build when called off the main thread; for code that must run there only.
-inline void assertOnMainThread()
-{
-    Q_ASSERT_X(isMainThread(), "mainThread", "called off the main thread");
-}
+/// Stops a debug build when called off the main thread while an application object exists; for
+/// code that must run there only. Does nothing in a release build.
+void assertOnMainThread();
 
 } // namespace platform::mainThread

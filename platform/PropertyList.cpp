@@ -1,5 +1,7 @@
 #include "platform/PropertyList.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
@@ -215,10 +217,10 @@ private:
             return std::nullopt;
         }
         if (!value)
-            qWarning().noquote() << QStringLiteral(
-                "Property list: <%1> \"%2\" on line %3 cannot be read; left out")
-                                        .arg(tag, text.left(40))
-                                        .arg(line);
+            qCWarning(lcPlatform).noquote()
+                << QStringLiteral("Property list: <%1> \"%2\" on line %3 cannot be read; left out")
+                       .arg(tag, text.left(40))
+                       .arg(line);
         return value;
     }
 

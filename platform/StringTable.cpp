@@ -1,5 +1,7 @@
 #include "platform/StringTable.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QtDebug>
@@ -194,7 +196,8 @@ const StringTable *LocalizedTables::tableNamed(const QString &table) const
             if (std::optional<StringTable> parsed = StringTable::load(path, &error))
                 loaded = std::make_shared<StringTable>(std::move(*parsed));
             else
-                qWarning().noquote() << QStringLiteral("String table %1 cannot be read: %2").arg(path, error);
+                qCWarning(lcPlatform).noquote()
+                    << QStringLiteral("String table %1 cannot be read: %2").arg(path, error);
         }
         it = m_tables.insert(name, loaded);
     }

@@ -1,5 +1,6 @@
 #include "platform/TiffRepresentation.h"
 
+#include "platform/PlatformLog.h"
 #include "platform/VipsRuntime.h"
 
 #include <vips/vips8>
@@ -107,8 +108,8 @@ std::optional<QByteArray> fromData(const QByteArray &bytes)
             return std::nullopt;
         return tiffOf(image);
     } catch (const vips::VError &error) {
-        qWarning().noquote() << QStringLiteral("Watermark image cannot be converted: %1")
-                                    .arg(QString::fromUtf8(error.what()).trimmed());
+        qCWarning(lcPlatform).noquote() << QStringLiteral("Watermark image cannot be converted: %1")
+                                               .arg(QString::fromUtf8(error.what()).trimmed());
         vips_error_clear();
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "platform/UsageStatistics.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QStringList>
 #include <QtDebug>
 
@@ -94,7 +96,7 @@ void UsageStatistics::handle(Event event)
             listeners.push_back(entry.second);
     }
     if (event.wasRecorded)
-        qInfo().noquote() << describe(event);
+        qCInfo(lcPlatform).noquote() << describe(event);
     for (const Listener &listener : listeners)
         listener(event);
 }

@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/Files.h"
+#include "platform/PlatformLog.h"
 #include "platform/PropertyList.h"
 #include "platform/StandardPaths.h"
 
@@ -46,10 +47,10 @@ void UserDefaults::loadLocked()
     // Keep the unreadable file for the user; the store starts empty and later writes go to a
     // new file.
     const std::optional<QString> aside = Files::copyAside(m_filePath);
-    qWarning().noquote() << QStringLiteral("User defaults: %1 cannot be read (%2); %3")
-                                .arg(m_filePath, error,
-                                    aside ? QStringLiteral("kept as %1").arg(*aside)
-                                          : QStringLiteral("it could not be copied aside"));
+    qCWarning(lcPlatform).noquote() << QStringLiteral("User defaults: %1 cannot be read (%2); %3")
+                                           .arg(m_filePath, error,
+                                               aside ? QStringLiteral("kept as %1").arg(*aside)
+                                                     : QStringLiteral("it could not be copied aside"));
     if (!aside)
         m_filePath.clear(); // never write over a file we could not preserve
 }
@@ -109,7 +110,7 @@ QString UserDefaults::stringForKey(const QString &key) const
 bool UserDefaults::setObject(const QString &key, const QVariant &value)
 {
     if (value.isValid() && !PropertyList::toXml(value)) {
-        qWarning().noquote()
+        qCWarning(lcPlatform).noquote()
             << QStringLiteral("User defaults: the value for \"%1\" cannot be stored").arg(key);
         return false;
     }
@@ -134,7 +135,7 @@ bool UserDefaults::saveLocked()
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QString error;
     if (!PropertyList::writeFile(m_values, m_filePath, &error)) {
-        qWarning().noquote()
+        qCWarning(lcPlatform).noquote()
             << QStringLiteral("User defaults: %1 cannot be written (%2)").arg(m_filePath, error);
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlatformLog.h"
+
 #include <vips/vips8>
 
 #include <QtDebug>
@@ -18,10 +20,10 @@ auto vipsCall(const char *what, Work &&work) -> std::optional<std::invoke_result
     try {
         return work();
     } catch (const vips::VError &error) {
-        qWarning().noquote() << QStringLiteral("%1: %2").arg(
-            QLatin1String(what), QString::fromUtf8(error.what()).trimmed());
+        qCWarning(lcPlatform).noquote()
+            << QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(error.what()).trimmed());
     } catch (const std::bad_alloc &) {
-        qWarning().noquote() << QStringLiteral("%1: out of memory").arg(QLatin1String(what));
+        qCWarning(lcPlatform).noquote() << QStringLiteral("%1: out of memory").arg(QLatin1String(what));
     }
     vips_error_clear();
     return std::nullopt;

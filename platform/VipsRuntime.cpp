@@ -1,5 +1,7 @@
 #include "platform/VipsRuntime.h"
 
+#include "platform/PlatformLog.h"
+
 #include <vips/vips8>
 
 #include <QtDebug>
@@ -15,7 +17,8 @@ bool ensureStarted()
     static bool started = false;
     std::call_once(once, [] {
         if (VIPS_INIT("korvane") != 0) {
-            qWarning().noquote() << QStringLiteral("libvips cannot start: %1").arg(QString::fromUtf8(vips_error_buffer()));
+            qCWarning(lcPlatform).noquote()
+                << QStringLiteral("libvips cannot start: %1").arg(QString::fromUtf8(vips_error_buffer()));
             vips_error_clear();
             return;
         }

@@ -1,6 +1,7 @@
 #include "platform/Workspace.h"
 
 #include "platform/Files.h"
+#include "platform/PlatformLog.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -31,7 +32,7 @@ bool showItemsThroughFileManager(const QString &path)
     call << QStringList {QUrl::fromLocalFile(path).toString()} << QString();
     const QDBusMessage reply = bus.call(call, QDBus::Block, showItemsTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        qInfo().noquote()
+        qCInfo(lcPlatform).noquote()
             << QStringLiteral("The file manager cannot show %1: %2").arg(path, reply.errorMessage());
         return false;
     }

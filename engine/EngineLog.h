@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+/// The log category of the engine folder ("korvane.engine"); its lines go to the log file like
+/// every other, and can be switched off by category.
+Q_DECLARE_LOGGING_CATEGORY(lcEngine)

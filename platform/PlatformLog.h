@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+/// The log category of the platform folder ("korvane.platform"); its lines go to the log file like
+/// every other, and can be switched off by category.
+Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
