@@ -4,11 +4,14 @@
 #include "app/AppDelegateMenuHost.h"
 #include "app/AppLog.h"
 #include "app/FeedbackReporter.h"
+#include "app/KVAboutWindowController.h"
 #include "app/KVFontListMenu.h"
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
+#include "app/KVWatermarkQuickTourWindowController.h"
+#include "app/KVWelcomeWindowController.h"
 #include "app/Updater.h"
 #include "engine/KVFileIntake.h"
 #include "model/KVNotification.h"
@@ -109,6 +112,10 @@ AppDelegate::AppDelegate(
     m_menuHost->setCommandPerformer(KVMenuCommand::checkForUpdates, [this] { m_updater->checkForUpdates(); });
     m_menuHost->setCommandPerformer(KVMenuCommand::sendFeedback,
         [this] { m_feedbackReporter.reportFeedback(m_mainEditorController.get()); });
+    m_menuHost->setCommandPerformer(KVMenuCommand::welcome, [this] { runWelcomeWindowModal(); });
+    m_menuHost->setCommandPerformer(KVMenuCommand::showAbout, [this] { menuItemActionShowAbout(); });
+    m_menuHost->setCommandPerformer(
+        KVMenuCommand::watermarkQuickTour, [this] { menuItemActionWatermarkQuickTour(); });
     m_mainMenu =
         new KVMainMenu(m_mainEditorController->menuBar(), *m_menuHost, platform::FontRegistry::shared());
 }
@@ -165,6 +172,12 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     localizeMainMenu(m_mainEditorController->menuBar());
     m_mainMenu->refreshTitles();
+    // The flag is written first, so that a crash while the window shows does not show it again.
+    const QString welcomeShownKey = rawValue(KVUserDefaultsKeys::welcomeWindowWasShown);
+    if (!m_defaults.boolForKey(welcomeShownKey)) {
+        m_defaults.setBool(welcomeShownKey, true);
+        runWelcomeWindowModal();
+    }
     bringMainWindowToFront();
 
     presetStore.observeSettingsChanges(platform::NotificationCenter::defaultCenter());

@@ -21,6 +21,9 @@ class AppDelegateEditorHost;
 class AppDelegateMenuHost;
 class KVMainMenu;
 class FeedbackReporter;
+class KVAboutWindowController;
+class KVWatermarkQuickTourWindowController;
+class KVWelcomeWindowController;
 class KVMainEditorViewController;
 class KVMainEditorWindowController;
 class QMenu;
@@ -110,6 +113,23 @@ public:
     bool requestQuit();
     void applicationWillTerminate();
 
+    // Secondary windows (AppDelegateWindows.cpp), each made on first use and kept for the run.
+    /// Runs the welcome window modally; returns once it has closed.
+    void runWelcomeWindowModal();
+    /// Shows the about window in front (it is not modal).
+    void menuItemActionShowAbout();
+    /// Runs the watermark quick tour modally, its animation from the first frame.
+    void menuItemActionWatermarkQuickTour();
+    /// For the moment the user turns the watermarks on: the first time ever, notes under
+    /// "watermarkQuickTourWasShown" that the tour was shown and then runs it. True when it ran.
+    bool showWatermarkQuickTourIfFirstTime();
+    KVWelcomeWindowController *welcomeWindowController() const { return m_welcomeWindowController.get(); }
+    KVAboutWindowController *aboutWindowController() const { return m_aboutWindowController.get(); }
+    KVWatermarkQuickTourWindowController *watermarkQuickTourController() const
+    {
+        return m_watermarkQuickTourController.get();
+    }
+
     /// A one-button message for any part of the application.
     void runAlertWithTitle(const QString &title, const QString &info, KVAlertStyle style);
 
@@ -188,6 +208,9 @@ private:
     KVSettings m_settings;
     KVBatch m_batch;
     std::unique_ptr<KVMainEditorWindowController> m_mainEditorController;
+    std::unique_ptr<KVAboutWindowController> m_aboutWindowController;
+    std::unique_ptr<KVWelcomeWindowController> m_welcomeWindowController;
+    std::unique_ptr<KVWatermarkQuickTourWindowController> m_watermarkQuickTourController;
     Updater *m_updater = nullptr;
     std::unique_ptr<AppDelegateMenuHost> m_menuHost;
     KVMainMenu *m_mainMenu = nullptr;

@@ -27,3 +27,8 @@ void AppDelegateEditorHost::selectFileInFileViewer(const QString &path)
 {
     platform::Workspace::selectFile(path);
 }
+
+void AppDelegateEditorHost::showWatermarkQuickTourIfFirstTime()
+{
+    m_delegate.showWatermarkQuickTourIfFirstTime();
+}

@@ -18,6 +18,7 @@ public:
     void showOpenPanel() override;
     void startProcessing() override;
     void selectFileInFileViewer(const QString &path) override;
+    void showWatermarkQuickTourIfFirstTime() override;
 
 private:
     AppDelegate &m_delegate;

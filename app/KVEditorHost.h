@@ -18,4 +18,6 @@ public:
     virtual void startProcessing() = 0;
     /// Shows the file selected in the desktop's file manager.
     virtual void selectFileInFileViewer(const QString &path) = 0;
+    /// The user has turned the watermarks on: the first time ever, the watermark quick tour runs.
+    virtual void showWatermarkQuickTourIfFirstTime() { }
 };

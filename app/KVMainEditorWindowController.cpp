@@ -4,6 +4,7 @@
 #include "app/KVMainEditorViewController.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
+#include "app/KVTitlebarAccessoryViewController.h"
 #include "model/KVNotification.h"
 #include "model/Localizer.h"
 #include "platform/Bundle.h"
@@ -58,6 +59,7 @@ KVMainEditorWindowController::KVMainEditorWindowController(platform::UserDefault
     setMouseTracking(true);
     setAcceptDrops(true);
 
+    addTitlebarAccessoryViewController(new KVTitlebarAccessoryViewController);
     for (KVViewTag tag : {KVViewTag::editor, KVViewTag::processing, KVViewTag::success})
         setScreenView(tag, makePlaceholderScreen(m_mainView));
 
@@ -89,6 +91,24 @@ void KVMainEditorWindowController::setScreenView(KVViewTag tag, QWidget *view)
     // A screen replaced while it shows is shown again with its new view.
     if (wasShown && m_currentViewTag == tag)
         showViewWithTag(tag);
+}
+
+void KVMainEditorWindowController::addTitlebarAccessoryViewController(
+    KVTitlebarAccessoryViewController *accessory)
+{
+    if (!accessory)
+        return;
+    delete m_titlebarAccessory.data();
+    accessory->setParent(m_mainView);
+    // First in the column: the screens that take turns come after it.
+    m_mainLayout->insertWidget(0, accessory);
+    accessory->show();
+    m_titlebarAccessory = accessory;
+}
+
+KVTitlebarAccessoryViewController *KVMainEditorWindowController::titlebarAccessory() const
+{
+    return m_titlebarAccessory;
 }
 
 QWidget *KVMainEditorWindowController::screenView(KVViewTag tag) const

@@ -10,6 +10,7 @@
 #include <optional>
 
 class KVMainEditorViewController;
+class KVTitlebarAccessoryViewController;
 class KVProcessingViewController;
 class KVSuccessViewController;
 class QTimer;
@@ -52,6 +53,11 @@ public:
     KVMainEditorViewController *mainEditorVC() const;
     KVProcessingViewController *processingVC() const;
     KVSuccessViewController *successVC() const;
+
+    /// Hangs `accessory` under the menu bar, above the screens (the window takes it over). Null
+    /// leaves the window without one.
+    void addTitlebarAccessoryViewController(KVTitlebarAccessoryViewController *accessory);
+    KVTitlebarAccessoryViewController *titlebarAccessory() const;
 
     /// Where the title finds the editor's selected photo (none: no selection).
     void setSelectedIndexProvider(std::function<std::optional<qint64>()> provider);
@@ -101,6 +107,7 @@ private:
     QVBoxLayout *m_mainLayout;
     std::array<QPointer<QWidget>, 3> m_screens;
     QPointer<QWidget> m_currentView;
+    QPointer<KVTitlebarAccessoryViewController> m_titlebarAccessory;
     KVViewTag m_currentViewTag = KVViewTag::editor;
     std::function<std::optional<qint64>()> m_selectedIndexProvider;
     QTimer *m_frameSaveTimer;

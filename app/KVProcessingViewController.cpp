@@ -61,14 +61,9 @@ QString KVProcessingViewController::progressText(qint64 done, qint64 total)
 
 void KVProcessingViewController::updateAnimation(const QString &path)
 {
-    KVImageExtras::AnimationFrames animation = KVImageExtras::cgImageOfFrame(path, conveyorFrameTime);
+    const KVImageExtras::AnimationFrames animation = KVImageExtras::animationAtPath(path, conveyorFrameTime);
     if (animation.frames.isEmpty())
         return;
-    // The frames are drawn for screens with two pixels per point.
-    if (path.contains(QStringLiteral("@2x"))) {
-        for (QImage &frame : animation.frames)
-            frame.setDevicePixelRatio(2.0);
-    }
     m_animatedConveyorView->setAnimation(animation);
 }
 

@@ -7,7 +7,8 @@
 // Usage: korvane-batch --preset FILE [--preset-key KEY] --output DIR [--width N] PATH...
 // FILE is a preset store (the format of "presets.plist"); KEY defaults to "default". A relative
 // image path of an image watermark is taken relative to FILE's folder.
-// Prints "ok SOURCE -> OUTPUT" or "failed SOURCE: REASON" per photo, then
+// Prints "skipped SOURCE: REASON" for each file it leaves out, "ok SOURCE -> OUTPUT" or
+// "failed SOURCE: REASON" per photo, then
 // "N files, F failed, wall S s, P photos/s, peak RSS M MB". Exits with 0 whenever it ran to the
 // end, 1 when it was interrupted (SIGINT, SIGTERM, SIGHUP) and 2 when it could not start.
 
@@ -116,6 +117,8 @@ int main(int argc, char **argv)
     KVFileIntakeResult intake = KVFileIntake::takeIn(arguments->paths);
     for (const QString &missing : intake.missingPaths)
         std::fprintf(stderr, "korvane-batch: no such file or folder: %s\n", qPrintable(missing));
+    for (const auto &[path, reason] : std::as_const(intake.skippedPaths))
+        std::printf("skipped %s: %s\n", qPrintable(path), qPrintable(reason));
     KVOutputFolder::assignRootFolders(intake.rootFolders, outputFolder);
     const std::shared_ptr<const KVBatchSettings> settings =
         KVBatchSettings::snapshot(configuration, intake.rootFolders, true);

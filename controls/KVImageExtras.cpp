@@ -79,8 +79,9 @@ AnimationFrames cgImageOfFrame(QIODevice *device, double frameDuration)
         if (frame.isNull())
             continue;
         result.frames.append(frame);
-        result.duration += frameDuration;
     }
+    // One product, not a running sum: 50 frames of 0.03 s make exactly 1.5 s.
+    result.duration = frameDuration * double(result.frames.size());
     return result;
 }
 
@@ -90,6 +91,16 @@ AnimationFrames cgImageOfFrame(const QString &path, double frameDuration)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return cgImageOfFrame(&file, frameDuration);
+}
+
+AnimationFrames animationAtPath(const QString &path, double frameDuration)
+{
+    AnimationFrames animation = cgImageOfFrame(path, frameDuration);
+    if (path.contains(QStringLiteral("@2x"))) {
+        for (QImage &frame : animation.frames)
+            frame.setDevicePixelRatio(2.0);
+    }
+    return animation;
 }
 
 } // namespace KVImageExtras

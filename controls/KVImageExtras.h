@@ -46,4 +46,8 @@ struct AnimationFrames
 AnimationFrames cgImageOfFrame(QIODevice *device, double frameDuration);
 AnimationFrames cgImageOfFrame(const QString &path, double frameDuration);
 
+/// `cgImageOfFrame` of the file at `path`; when its name carries "@2x", the frames are drawn for
+/// screens with two pixels per point and say so (device pixel ratio 2).
+AnimationFrames animationAtPath(const QString &path, double frameDuration);
+
 } // namespace KVImageExtras

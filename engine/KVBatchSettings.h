@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/KVWatermarkPictures.h"
 #include "model/KVSettings.h"
 
 #include <QMap>
@@ -26,4 +27,6 @@ public:
     QMap<QString, QString> rootFoldersDictionary;
     /// The "cmEnabled" user default at the start of the batch.
     bool colorManagementEnabled = true;
+    /// The pictures of the image watermarks above, read once for the whole batch.
+    std::shared_ptr<KVWatermarkPictures> watermarkPictures = std::make_shared<KVWatermarkPictures>();
 };

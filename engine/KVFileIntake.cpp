@@ -27,7 +27,7 @@ public:
         else if (info.isDir())
             takeFolder(path);
         else
-            considerFile(path);
+            considerFile(path, true);
     }
 
     KVFileIntakeResult result() const { return m_result; }
@@ -43,27 +43,45 @@ private:
         while (entries.hasNext()) {
             const QString entry = entries.next();
             m_result.rootFolders.insert(folder, folder);
-            considerFile(entry);
+            considerFile(entry, false);
         }
     }
 
-    void considerFile(const QString &path)
+    // A file handed in by name is reported when it is not taken; one met in a folder only when it
+    // is named like a photo.
+    void considerFile(const QString &path, bool handedIn)
     {
+        const auto skip = [&](const QString &reason) { m_result.skippedPaths.append({path, reason}); };
         const std::optional<QString> type = platform::FileTypes::typeOfFileName(path);
-        if (!type || !m_supportedTypes.contains(*type))
-            return;
         if (QFileInfo(path).isDir())
             return; // a folder named like a photo
+        if (!type) {
+            if (handedIn)
+                skip(QStringLiteral("not named like a photo of a type Korvane processes"));
+            return;
+        }
+        if (!m_supportedTypes.contains(*type)) {
+            skip(QStringLiteral("Korvane does not process .%1 files")
+                     .arg(platform::Files::pathExtension(path).toLower()));
+            return;
+        }
+        if (!platform::Files::isRegularFile(path)) {
+            skip(QStringLiteral("not a regular file"));
+            return;
+        }
         if (*type == rawValue(KVFileUTI::gif)) {
             const std::optional<int> frames = KVFileIntake::gifFrameCount(path);
             if (frames && *frames >= 2) {
                 m_result.refusedAnimations.append(path);
+                skip(QStringLiteral("an animated GIF"));
                 return;
             }
         }
-        if (m_taken.contains(path))
+        // The same file under another spelling ("./x", "//x", a link to it) is taken once.
+        const QString identity = QFileInfo(path).canonicalFilePath();
+        if (m_taken.contains(identity))
             return;
-        m_taken.insert(path);
+        m_taken.insert(identity);
         m_result.acceptedPaths.append(path);
     }
 

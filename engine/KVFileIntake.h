@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -17,12 +19,18 @@ struct KVFileIntakeResult
     QStringList refusedAnimations;
     /// Paths at which nothing exists.
     QStringList missingPaths;
+    /// Files left out, each with the reason: every file handed in by name that is not taken, and
+    /// the files in folders that are named like photos but cannot be taken (animated GIFs, types
+    /// a batch does not process, pipes and devices).
+    QList<QPair<QString, QString>> skippedPaths;
 };
 
 /// The one way photos come into a batch, from the open panel, drops, the desktop or the command
 /// line: files and folders become the photos of the supported types (by name) among them.
 /// Folders are walked at every depth, hidden entries included; linked folders are not entered, so
-/// a link that points back up cannot make the walk endless. Any thread; touches only the disk.
+/// a link that points back up cannot make the walk endless. Only regular files are taken (a pipe
+/// named like a photo would block its reader), and a file reached under several spellings ("x",
+/// "./x", a link to it) is taken once, under the first. Any thread; touches only the disk.
 namespace KVFileIntake {
 
 /// The type identifiers of the photos a batch takes ("public.jpeg" ...).

@@ -52,46 +52,6 @@ bool isPng(const std::optional<QString> &type)
     return type == QLatin1String(platform::FileTypes::png);
 }
 
-// Copies a file's bytes to `target` through a temporary file beside it, keeping the source's
-// modification time; nothing is left at `target` when the copy fails or is cancelled. A file that
-// has appeared at `target` meanwhile is never replaced: `nextTarget` gives another name. Returns
-// where the copy was placed.
-std::optional<QString> copyFile(const QString &source, const QString &target,
-    const std::function<bool()> &isCancelled, const std::function<std::optional<QString>()> &nextTarget)
-{
-    const int input = platform::Files::openRegularFileForReading(source);
-    if (input < 0)
-        return std::nullopt;
-    struct stat status
-    { };
-    platform::TemporaryOutputFile output(target);
-    bool ok = ::fstat(input, &status) == 0 && output.isValid();
-    std::vector<char> buffer(1 << 20);
-    while (ok && !isCancelled()) {
-        const ssize_t count = ::read(input, buffer.data(), buffer.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            ok = count == 0;
-            break;
-        }
-        for (ssize_t written = 0; ok && written < count;) {
-            const ssize_t result =
-                ::write(output.descriptor(), buffer.data() + written, size_t(count - written));
-            if (result < 0 && errno == EINTR)
-                continue;
-            ok = result > 0;
-            written += ok ? result : 0;
-        }
-    }
-    ::close(input);
-    if (!ok || isCancelled())
-        return std::nullopt;
-    const timespec times[2] = {status.st_atim, status.st_mtim};
-    ::futimens(output.descriptor(), times);
-    return output.commitWithoutReplacing(nextTarget);
-}
-
 } // namespace
 
 KVImageProcessingOperation::KVImageProcessingOperation(QString imagePath, qint64 serialNumber,
@@ -202,7 +162,7 @@ void KVImageProcessingOperation::copySource()
     }
     if (cancellationPoint())
         return;
-    const std::optional<QString> outputPath = copyFile(
+    const std::optional<QString> outputPath = platform::Files::copyFile(
         m_imagePath, *reservedPath, [this] { return isCancelled(); },
         [this, extension] { return reserveNextOutputPath(extension); });
     if (!outputPath) {
@@ -277,7 +237,8 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
             && qint64(image.width()) * image.height() <= maximumPixelsHeldForMarks)
             image = image.copiedToMemory().value_or(image);
         for (const std::shared_ptr<KVWatermark> &watermark : settings.watermarks) {
-            image = KVImageProcessor::shared().applyWatermark(*watermark, image, m_imagePath);
+            image = KVImageProcessor::shared().applyWatermark(
+                *watermark, image, m_imagePath, settings.watermarkPictures.get());
             if (cancellationPoint())
                 return;
         }

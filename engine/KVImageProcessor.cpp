@@ -1,5 +1,6 @@
 #include "engine/KVImageProcessor.h"
 
+#include "engine/KVWatermarkPictures.h"
 #include "engine/ScriptWatermark.h"
 #include "engine/WatermarkText.h"
 #include "model/WatermarkGeometry.h"
@@ -72,17 +73,30 @@ std::optional<QSize> KVImageProcessor::imageMarkSize(
 namespace {
 
 // An image watermark's mark: the picture scaled to its size, faded by the opacity, turned.
-std::optional<platform::Image> imageMark(const KVWatermark &watermark, const QSize &photoSize)
+std::optional<platform::Image> imageMark(
+    const KVWatermark &watermark, const QSize &photoSize, KVWatermarkPictures *pictures)
 {
-    const std::optional<platform::Image> picture = KVImageProcessor::watermarkPicture(watermark);
-    if (!picture || picture->size().isEmpty())
-        return std::nullopt;
-    const std::optional<QSize> size = KVImageProcessor::imageMarkSize(watermark, photoSize, picture->size());
-    if (!size)
-        return std::nullopt;
-    std::optional<platform::Image> mark = picture;
-    if (*size != picture->size())
-        mark = picture->scaled(size->width(), size->height());
+    std::optional<platform::Image> mark;
+    if (pictures) {
+        const std::optional<QSize> pictureSize = pictures->pictureSize(watermark);
+        const std::optional<QSize> size = pictureSize && !pictureSize->isEmpty()
+            ? KVImageProcessor::imageMarkSize(watermark, photoSize, *pictureSize)
+            : std::nullopt;
+        if (!size)
+            return std::nullopt;
+        mark = pictures->picture(watermark, *size);
+    } else {
+        const std::optional<platform::Image> picture = KVImageProcessor::watermarkPicture(watermark);
+        if (!picture || picture->size().isEmpty())
+            return std::nullopt;
+        const std::optional<QSize> size =
+            KVImageProcessor::imageMarkSize(watermark, photoSize, picture->size());
+        if (!size)
+            return std::nullopt;
+        mark = picture;
+        if (*size != picture->size())
+            mark = picture->scaled(size->width(), size->height());
+    }
     if (mark)
         mark = mark->alphaScaled(watermarkText::opacity(watermark));
     if (mark)
@@ -130,8 +144,8 @@ const KVImageProcessor &KVImageProcessor::shared()
     return processor;
 }
 
-platform::Image KVImageProcessor::applyWatermark(
-    const KVWatermark &watermark, const platform::Image &photo, const QString &photoPath) const
+platform::Image KVImageProcessor::applyWatermark(const KVWatermark &watermark, const platform::Image &photo,
+    const QString &photoPath, KVWatermarkPictures *pictures) const
 {
     // A watermark that does not take effect (a blank text, an image without its sizes) draws
     // nothing, not even the underline of a blank text.
@@ -139,7 +153,7 @@ platform::Image KVImageProcessor::applyWatermark(
         return photo;
     switch (watermark.type()) {
     case KVWatermarkType::image: {
-        const std::optional<platform::Image> mark = imageMark(watermark, photo.size());
+        const std::optional<platform::Image> mark = imageMark(watermark, photo.size(), pictures);
         if (!mark)
             return photo;
         const QPoint at =

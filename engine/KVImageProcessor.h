@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class KVWatermarkPictures;
+
 /// Composites one watermark onto one photo: the batch calls it once per watermark of the stack,
 /// in order, on the photo already upright and resized, and feeds each result into the next call.
 ///
@@ -25,9 +27,10 @@ public:
     /// The photo with the watermark drawn over it, always of the photo's size, or the photo itself
     /// when the watermark cannot be applied (an unknown type, an image that cannot be read, a text
     /// of no area, a mark entirely off the photo ...). Nothing is reported. `photoPath` is the
-    /// photo's file, whose date a date stamp prints.
-    platform::Image applyWatermark(
-        const KVWatermark &watermark, const platform::Image &photo, const QString &photoPath) const;
+    /// photo's file, whose date a date stamp prints. An image watermark's picture comes from
+    /// `pictures` when given (a batch's, read once for all its photos), else from its file.
+    platform::Image applyWatermark(const KVWatermark &watermark, const platform::Image &photo,
+        const QString &photoPath, KVWatermarkPictures *pictures = nullptr) const;
 
     /// An image watermark's picture, upright: from its stored copy, else from its file; none when
     /// neither can be read. Any thread.

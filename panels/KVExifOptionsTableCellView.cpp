@@ -78,7 +78,7 @@ void KVExifOptionsTableCellView::metadataDidChange(QAction *item)
         m_items.at(4)->setChecked(false);
     }
     updateMetadataPopUpBtnTitle();
-    KVMetadataSettings &settings = host().metadataSettings();
+    KVMetadataSettings &settings = host().settings().metadataSettings;
     if (settings.metadataOptions.rawValue != bits) {
         settings.metadataOptions = KVMetadataSettings::KVMetadataOptions(bits);
         notifyBulkSettingsChanged();
@@ -126,7 +126,7 @@ void KVExifOptionsTableCellView::updateMetadataPopUpBtnTitle()
 
 void KVExifOptionsTableCellView::updateSettings()
 {
-    m_workingOptions = host().metadataSettings().metadataOptions.rawValue & allKinds;
+    m_workingOptions = host().settings().metadataSettings.metadataOptions.rawValue & allKinds;
     changeAllMetadataItemsStateTo(false);
     if (m_workingOptions == allKinds) {
         selectAllMetadataItems();

@@ -55,7 +55,7 @@ void KVOptimizeOptionsTableCellView::optimizeLevelDidChange()
     const auto level = fromRawValue<KVOptimizeSettings::KVOptimizationLevel>(value);
     if (!level)
         return;
-    KVOptimizeSettings &settings = host().optimizeSettings();
+    KVOptimizeSettings &settings = host().settings().optimizeSettings;
     if (settings.optimizeLevel == *level)
         return;
     settings.optimizeLevel = *level;
@@ -65,5 +65,5 @@ void KVOptimizeOptionsTableCellView::optimizeLevelDidChange()
 void KVOptimizeOptionsTableCellView::updateSettings()
 {
     const QSignalBlocker blocker(m_sliderOptimizeLevel);
-    m_sliderOptimizeLevel->setValue(int(rawValue(host().optimizeSettings().optimizeLevel)));
+    m_sliderOptimizeLevel->setValue(int(rawValue(host().settings().optimizeSettings.optimizeLevel)));
 }

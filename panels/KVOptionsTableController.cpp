@@ -9,7 +9,10 @@
 #include "platform/NotificationCenter.h"
 
 #include "panels/KVExifOptionsTableCellView.h"
+#include "panels/KVFormatOptionsTableCellView.h"
 #include "panels/KVOptimizeOptionsTableCellView.h"
+#include "panels/KVRenameOptionsTableCellView.h"
+#include "panels/KVResizeOptionsTableCellView.h"
 
 namespace {
 
@@ -103,31 +106,37 @@ void KVOptionsTableController::registerCellKind(KVOptionsViewIdentifier identifi
 
 void KVOptionsTableController::registerSettingsCells()
 {
+    registerCellKind(KVOptionsViewIdentifier::resize,
+        [](KVOptionsHost &host) { return new KVResizeOptionsTableCellView(host); });
     registerCellKind(KVOptionsViewIdentifier::optimize,
         [](KVOptionsHost &host) { return new KVOptimizeOptionsTableCellView(host); });
+    registerCellKind(KVOptionsViewIdentifier::format,
+        [](KVOptionsHost &host) { return new KVFormatOptionsTableCellView(host); });
     registerCellKind(KVOptionsViewIdentifier::exif,
         [](KVOptionsHost &host) { return new KVExifOptionsTableCellView(host); });
+    registerCellKind(KVOptionsViewIdentifier::rename,
+        [](KVOptionsHost &host) { return new KVRenameOptionsTableCellView(host); });
 }
 
 QList<KVOptionsViewIdentifier> KVOptionsTableController::enabledOptionRows() const
 {
     QList<KVOptionsViewIdentifier> rows;
-    if (m_host.resizeSettings().isResizeEnabled())
+    if (m_host.settings().resizeSettings.isResizeEnabled())
         rows.append(KVOptionsViewIdentifier::resize);
-    if (m_host.optimizeSettings().isOptimizeEnabled())
+    if (m_host.settings().optimizeSettings.isOptimizeEnabled())
         rows.append(KVOptionsViewIdentifier::optimize);
-    if (m_host.formatSettings().isFormatEnabled())
+    if (m_host.settings().formatSettings.isFormatEnabled())
         rows.append(KVOptionsViewIdentifier::format);
-    if (m_host.metadataSettings().isMetadataEnabled())
+    if (m_host.settings().metadataSettings.isMetadataEnabled())
         rows.append(KVOptionsViewIdentifier::exif);
-    if (m_host.renameSettings().isRenameEnabled())
+    if (m_host.settings().renameSettings.isRenameEnabled())
         rows.append(KVOptionsViewIdentifier::rename);
     return rows;
 }
 
 qint64 KVOptionsTableController::numberOfWatermarkRows() const
 {
-    return m_host.watermarks().size();
+    return m_host.settings().watermarks.size();
 }
 
 std::optional<KVOptionsViewIdentifier> KVOptionsTableController::identifierOfRow(qint64 row) const
@@ -136,7 +145,7 @@ std::optional<KVOptionsViewIdentifier> KVOptionsTableController::identifierOfRow
     if (row < 0)
         return std::nullopt;
     if (row < n) {
-        const auto &watermark = m_host.watermarks().at(row);
+        const auto &watermark = m_host.settings().watermarks.at(row);
         if (!watermark)
             return std::nullopt;
         return identifierOfWatermark(*watermark);
@@ -182,7 +191,7 @@ QWidget *KVOptionsTableController::optionCellView(qint64 row)
         return nullptr;
     if (row < numberOfWatermarkRows()) {
         if (auto *watermarkCell = dynamic_cast<KVWatermarkDataController *>(cell)) {
-            watermarkCell->setAssociatedWatermark(m_host.watermarks().at(row));
+            watermarkCell->setAssociatedWatermark(m_host.settings().watermarks.at(row));
             watermarkCell->setShowsAddButton(row == 0);
         }
     } else if (auto *settingsCell = dynamic_cast<KVSettingsController *>(cell)) {
@@ -229,7 +238,7 @@ void KVOptionsTableController::tableViewSelectionDidChange()
     const qint64 graphicIndex = n - 1 - row;
     if (graphicIndex < m_selectionLink->graphicCount())
         m_selectionLink->selectGraphic(graphicIndex);
-    const auto &watermark = m_host.watermarks().at(row);
+    const auto &watermark = m_host.settings().watermarks.at(row);
     if (!watermark)
         return;
     const bool showsRotation =

@@ -4,6 +4,11 @@
 #include "model/Localizer.h"
 #include "platform/NotificationCenter.h"
 
+#include "controls/KVTextField.h"
+
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 
@@ -65,8 +70,30 @@ QLabel *KVSettingsCellView::makeLabel(const QString &objectName, const QRect &ge
     return label;
 }
 
+QComboBox *KVSettingsCellView::makePopUp(const QString &objectName, const QRect &geometry)
+{
+    auto *popUp = new QComboBox(this);
+    popUp->setObjectName(objectName);
+    popUp->setGeometry(geometry);
+    QFont font = popUp->font();
+    font.setPixelSize(11);
+    popUp->setFont(font);
+    watchClicks(popUp);
+    return popUp;
+}
+
+KVTextField *KVSettingsCellView::makeTextField(const QString &objectName, const QRect &geometry)
+{
+    auto *field = new KVTextField(this);
+    field->setObjectName(objectName);
+    field->setGeometry(geometry);
+    field->setDelegate(this);
+    return field;
+}
+
 void KVSettingsCellView::watchClicks(QWidget *control)
 {
+    control->setFocusPolicy(Qt::StrongFocus);
     control->installEventFilter(this);
 }
 
@@ -75,6 +102,18 @@ bool KVSettingsCellView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         if (auto *control = qobject_cast<QWidget *>(watched))
             handleClickOn(control);
+    }
+    if (event->type() == QEvent::Wheel) {
+        auto *control = qobject_cast<QWidget *>(watched);
+        if (control && !control->hasFocus()) {
+            for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+                    QCoreApplication::sendEvent(area->viewport(), event);
+                    break;
+                }
+            }
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "controls/KVClickHandler.h"
 #include "panels/KVSettingsController.h"
 
 #include <QWidget>
 
 class KVOptionsHost;
+class KVTextField;
+class QComboBox;
 class QLabel;
 
 /// The shape the five settings cells share. A cell shows one settings object of the host and
@@ -16,7 +19,7 @@ class QLabel;
 /// "selectedSettingsDidChange" when the user touches one of its controls or opens one of its
 /// pop-ups, so that the editor selects the cell's row first; "bulkSettingsDidChange" after a
 /// setting changed. Observers the cell adds end with it. Main thread only.
-class KVSettingsCellView : public QWidget, public KVSettingsController
+class KVSettingsCellView : public QWidget, public KVSettingsController, public KVClickHandler
 {
     Q_OBJECT
 public:
@@ -27,7 +30,7 @@ public:
     const void *notificationObject() const { return static_cast<const QWidget *>(this); }
 
     /// A control of the cell was pressed: asks for the cell's row to be selected.
-    void handleClickOn(QWidget *control);
+    void handleClickOn(QWidget *control) override;
     void notifySelectionChanged();
     void notifyBulkSettingsChanged();
 
@@ -49,7 +52,12 @@ protected:
     QLabel *makeTitleLabel(const QString &objectName);
     /// A white label in the panel, `pixelSize` pixels high text.
     QLabel *makeLabel(const QString &objectName, const QRect &geometry, int pixelSize = 11);
-    /// Presses on the control (and its children) select the cell's row before the control acts.
+    /// A pop-up of the cell, guarded by `watchClicks`.
+    QComboBox *makePopUp(const QString &objectName, const QRect &geometry);
+    /// A text field of the cell that tells the cell when it is pressed.
+    KVTextField *makeTextField(const QString &objectName, const QRect &geometry);
+    /// Presses on the control select the cell's row before the control acts, and the mouse wheel
+    /// scrolls the sidebar instead of changing the control unless the control has the focus.
     void watchClicks(QWidget *control);
 
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -184,7 +184,7 @@ void KVTableView::scrollRowToVisible(qint64 row)
 
 void KVTableView::commitEditing()
 {
-    QWidget *focused = QApplication::focusWidget();
+    QWidget *focused = window()->focusWidget();
     if (focused && (focused == m_content || m_content->isAncestorOf(focused)))
         focused->clearFocus();
 }

@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/TemporaryOutputFile.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace platform::Files {
 
@@ -140,6 +144,42 @@ std::optional<QString> copyAside(const QString &path)
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<QString> copyFile(const QString &source, const QString &target,
+    const std::function<bool()> &isCancelled, const std::function<std::optional<QString>()> &nextTarget)
+{
+    const int input = platform::Files::openRegularFileForReading(source);
+    if (input < 0)
+        return std::nullopt;
+    struct stat status
+    { };
+    platform::TemporaryOutputFile output(target);
+    bool ok = ::fstat(input, &status) == 0 && output.isValid();
+    std::vector<char> buffer(1 << 20);
+    while (ok && !isCancelled()) {
+        const ssize_t count = ::read(input, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            ok = count == 0;
+            break;
+        }
+        for (ssize_t written = 0; ok && written < count;) {
+            const ssize_t result =
+                ::write(output.descriptor(), buffer.data() + written, size_t(count - written));
+            if (result < 0 && errno == EINTR)
+                continue;
+            ok = result > 0;
+            written += ok ? result : 0;
+        }
+    }
+    ::close(input);
+    if (!ok || isCancelled())
+        return std::nullopt;
+    const timespec times[2] = {status.st_atim, status.st_mtim};
+    ::futimens(output.descriptor(), times);
+    return output.commitWithoutReplacing(nextTarget);
 }
 
 } // namespace platform::Files

@@ -20,6 +20,7 @@ constexpr int showItemsTimeoutMs = 5000;
 
 QMutex revealerMutex;
 std::function<bool(const QString &)> revealerForTesting;
+std::function<bool(const QUrl &)> urlOpenerForTesting;
 
 bool showItemsThroughFileManager(const QString &path)
 {
@@ -60,6 +61,26 @@ void setRevealerForTesting(std::function<bool(const QString &path)> revealer)
 {
     QMutexLocker lock(&revealerMutex);
     revealerForTesting = std::move(revealer);
+}
+
+bool openURL(const QUrl &url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return false;
+    std::function<bool(const QUrl &)> opener;
+    {
+        QMutexLocker lock(&revealerMutex);
+        opener = urlOpenerForTesting;
+    }
+    if (opener)
+        return opener(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void setURLOpenerForTesting(std::function<bool(const QUrl &url)> opener)
+{
+    QMutexLocker lock(&revealerMutex);
+    urlOpenerForTesting = std::move(opener);
 }
 
 } // namespace platform::Workspace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordingModalRunner.h"
 #include "app/AppDelegate.h"
 #include "app/FeedbackReporter.h"
 #include "app/KVMainEditorWindowController.h"
@@ -28,6 +29,8 @@ protected:
 
     KVMainEditorWindowController &window() { return *delegate->mainEditorController(); }
 
+    /// The welcome window and the quick tour are recorded, never run.
+    RecordingModalRunner modalWindows;
     testsupport::TempDir dir;
     platform::UserDefaults defaults {dir.file(QStringLiteral("Korvane.plist"))};
     std::unique_ptr<FeedbackReporter> reporter;

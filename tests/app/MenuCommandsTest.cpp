@@ -1,3 +1,4 @@
+#include "RecordingModalRunner.h"
 #include "ScriptedAlertRunner.h"
 #include "app/AppDelegate.h"
 #include "app/AppDelegateMenuHost.h"
@@ -76,6 +77,8 @@ protected:
         settle();
     }
 
+    /// The welcome window of a first launch is recorded, never run.
+    RecordingModalRunner modalWindows;
     testsupport::TempDir dir;
     std::unique_ptr<FeedbackReporter> reporter;
     std::unique_ptr<AppDelegate> delegate;
@@ -193,14 +196,14 @@ TEST_F(MenuCommands, TextCommandsEditTheSelectedWatermarkThroughTheirShortcuts)
 
 TEST_F(MenuCommands, CommandsOfWindowsNotYetProvidedStayDisabled)
 {
-    lookAt(KVMenuCommand::showAbout);
-    EXPECT_FALSE(item(KVMenuCommand::showAbout)->isEnabled());
+    lookAt(KVMenuCommand::openHomePage);
+    EXPECT_FALSE(item(KVMenuCommand::openHomePage)->isEnabled());
     EXPECT_TRUE(item(KVMenuCommand::resetAllDialogWarnings)->isEnabled());
     int shown = 0;
-    delegate->menuHost().setCommandPerformer(KVMenuCommand::showAbout, [&] { ++shown; });
-    lookAt(KVMenuCommand::showAbout);
-    EXPECT_TRUE(item(KVMenuCommand::showAbout)->isEnabled());
-    item(KVMenuCommand::showAbout)->trigger();
+    delegate->menuHost().setCommandPerformer(KVMenuCommand::openHomePage, [&] { ++shown; });
+    lookAt(KVMenuCommand::openHomePage);
+    EXPECT_TRUE(item(KVMenuCommand::openHomePage)->isEnabled());
+    item(KVMenuCommand::openHomePage)->trigger();
     EXPECT_EQ(shown, 1);
 }
 

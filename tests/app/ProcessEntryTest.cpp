@@ -1,4 +1,5 @@
 // Runs the application itself, as the desktop would start it, over a temporary home.
+#include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,11 @@ TEST(ProcessEntry, StartsLogsHandsOverAndQuitsCleanly)
     QByteArray oldLog(10'485'761, 'o');
     oldLog.replace(oldLog.size() - 1'048'576, 4, "TAIL");
     const QString logPath = home.write(QStringLiteral("state/Korvane/Korvane.log"), oldLog);
+
+    // Not the very first launch: the welcome window would wait for the user.
+    platform::UserDefaults defaults(home.file(QStringLiteral("config/Korvane/Korvane.plist")));
+    defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
+    ASSERT_TRUE(defaults.synchronize());
 
     QProcess first;
     first.setProcessEnvironment(environment);

@@ -4,6 +4,9 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -35,4 +38,35 @@ TEST(KVFileIntake, TakesPhotosOnceRefusesAnimationsAndNamesMissingPaths)
     EXPECT_EQ(KVFileIntake::gifFrameCount(still), 1);
     EXPECT_EQ(KVFileIntake::gifFrameCount(photo), std::nullopt);
     EXPECT_TRUE(KVFileIntake::takeIn({photo}, {QStringLiteral("public.png")}).acceptedPaths.isEmpty());
+}
+
+TEST(KVFileIntake, TakesOnlyRegularFilesOnceAndSaysWhatItLeftOut)
+{
+    testsupport::TempDir dir;
+    const QString photo = dir.write(QStringLiteral("photos/a.jpg"), "jpeg bytes");
+    const QString heif = dir.write(QStringLiteral("photos/b.heif"), "heif bytes");
+    dir.write(QStringLiteral("photos/notes.txt"), "text");
+    const QString pipe = dir.file(QStringLiteral("photos/c.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QFile::link(photo, dir.file(QStringLiteral("link.jpg")));
+    const QString text = dir.file(QStringLiteral("photos/notes.txt"));
+
+    // The same photo under other spellings and through a link is taken once, as first given.
+    const QString previousFolder = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const KVFileIntakeResult result = KVFileIntake::takeIn({QStringLiteral("photos/a.jpg"),
+        QStringLiteral("./photos/a.jpg"), dir.path() + QStringLiteral("//photos/a.jpg"),
+        dir.file(QStringLiteral("link.jpg")), pipe, heif, text});
+    QDir::setCurrent(previousFolder);
+    EXPECT_EQ(result.acceptedPaths, QStringList {QStringLiteral("photos/a.jpg")});
+    using Skipped = QList<QPair<QString, QString>>;
+    EXPECT_EQ(result.skippedPaths,
+        (Skipped {{pipe, QStringLiteral("not a regular file")},
+            {heif, QStringLiteral("Korvane does not process .heif files")},
+            {text, QStringLiteral("not named like a photo of a type Korvane processes")}}));
+
+    // In a folder, only what is named like a photo is worth a word; the pipe is not opened.
+    const KVFileIntakeResult folder = KVFileIntake::takeIn({dir.file(QStringLiteral("photos"))});
+    EXPECT_EQ(folder.acceptedPaths, QStringList {photo});
+    EXPECT_EQ(folder.skippedPaths.size(), 2);
 }

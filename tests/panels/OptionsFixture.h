@@ -15,12 +15,7 @@ namespace optionsfixture {
 class FakeHost : public KVOptionsHost
 {
 public:
-    const KVWatermarkList &watermarks() const override { return marks; }
-    KVResizeSettings &resizeSettings() override { return resize; }
-    KVOptimizeSettings &optimizeSettings() override { return optimize; }
-    KVFormatSettings &formatSettings() override { return format; }
-    KVMetadataSettings &metadataSettings() override { return metadata; }
-    KVRenameSettings &renameSettings() override { return rename; }
+    KVSettings &settings() override { return shared; }
     void requestPreviewRebuild() override { ++previewRebuildRequests; }
 
     void addWatermark(KVWatermarkType type)
@@ -30,12 +25,13 @@ public:
         marks.append(mark);
     }
 
-    KVWatermarkList marks;
-    KVResizeSettings resize;
-    KVOptimizeSettings optimize;
-    KVFormatSettings format;
-    KVMetadataSettings metadata;
-    KVRenameSettings rename;
+    KVSettings shared;
+    KVWatermarkList &marks = shared.watermarks;
+    KVResizeSettings &resize = shared.resizeSettings;
+    KVOptimizeSettings &optimize = shared.optimizeSettings;
+    KVFormatSettings &format = shared.formatSettings;
+    KVMetadataSettings &metadata = shared.metadataSettings;
+    KVRenameSettings &rename = shared.renameSettings;
     int previewRebuildRequests = 0;
 };
 

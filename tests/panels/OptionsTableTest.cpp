@@ -1,5 +1,7 @@
 #include "OptionsFixture.h"
 
+#include "controls/KVTextField.h"
+#include "panels/KVFormatOptionsTableCellView.h"
 #include "panels/KVOptimizeOptionsTableCellView.h"
 #include "panels/KVOptionsTableController.h"
 #include "panels/KVOptionsTableRowView.h"
@@ -208,6 +210,10 @@ TEST(OptionsTable, ACellThatAsksIsSelectedAndCellsAreReusedNeverDeletedByAReload
 
     cell->notifySelectionChanged();
     EXPECT_EQ(table.view.selectedRow(), 1);
+    table.view.show();
+    QTest::mouseClick(table.view.viewAtRow(0)->findChild<QWidget *>(QStringLiteral("lblTitle")), Qt::LeftButton);
+    EXPECT_EQ(table.view.selectedRow(), 0) << "a press on a plain label selects its row";
+    cell->notifySelectionChanged();
 
     // A panel whose own handler reloads the table survives the reload and is handed out again.
     QPointer<KVOptimizeOptionsTableCellView> guard(cell);
@@ -286,4 +292,25 @@ TEST(OptionsTable, RowViewsPaintTheirPanelHeaderAndSelectionBar)
         row.setSelected(false);
         EXPECT_EQ(row.grab().toImage().pixelColor(16, c.barY), row.bodyFillColor());
     }
+}
+
+TEST(OptionsTable, LockingForABatchCommitsWhatIsBeingTypedAndDisablesEveryPanel)
+{
+    Table table({.format = true, .rename = true});
+    table.view.show();
+    QApplication::setActiveWindow(&table.view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table.view));
+    auto *format = qobject_cast<KVFormatOptionsTableCellView *>(table.view.viewAtRow(0));
+    ASSERT_NE(format, nullptr);
+    format->textFieldQuality()->setFocus();
+    format->textFieldQuality()->selectAll();
+    QTest::keyClicks(format->textFieldQuality(), QStringLiteral("64"));
+    EXPECT_EQ(table.host.format.quality, 80) << "not yet committed";
+
+    table.controller.setEditingLocked(true);
+    EXPECT_EQ(table.host.format.quality, 64);
+    EXPECT_FALSE(format->isEnabled());
+    EXPECT_FALSE(table.view.viewAtRow(1)->isEnabled());
+    table.controller.setEditingLocked(false);
+    EXPECT_TRUE(table.view.viewAtRow(1)->isEnabled());
 }

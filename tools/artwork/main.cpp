@@ -1,8 +1,11 @@
 // Draws Korvane's own artwork and writes it into resources/: the conveyor animation of the
-// processing screen (a GIF), the result icons of the success screen (PNG), and the controls'
-// pieces, icons, cursors and placeholders (ControlArtwork).
+// processing screen (a GIF), the result icons of the success screen (PNG), the controls' pieces,
+// icons, cursors and placeholders (ControlArtwork) and the animation of the watermark quick tour
+// (GIF, QuickTourArtwork).
 // Run it through scripts/artwork; the files it writes are committed, so builds never need it.
+#include "AnimatedGif.h"
 #include "ControlArtwork.h"
+#include "QuickTourArtwork.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +18,6 @@
 #include <vips/vips8>
 
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -128,28 +130,10 @@ QImage conveyorFrame(int frame)
 
 bool writeConveyor(const QString &path)
 {
-    QImage strip(conveyorWidth, conveyorHeight * frameCount, QImage::Format_RGBA8888);
-    QPainter painter(&strip);
+    QList<QImage> frames;
     for (int frame = 0; frame < frameCount; ++frame)
-        painter.drawImage(0, frame * conveyorHeight, conveyorFrame(frame));
-    painter.end();
-    try {
-        vips::VImage image = vips::VImage::new_from_memory(
-            strip.bits(), size_t(strip.sizeInBytes()), strip.width(), strip.height(), 4, VIPS_FORMAT_UCHAR);
-        // Opaque frames: the alpha band is dropped, and the bands are plain sRGB.
-        image = image.extract_band(0, vips::VImage::option()->set("n", 3))
-                    .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
-                    .copy_memory();
-        image.set("page-height", conveyorHeight);
-        image.set("delay", std::vector<int>(frameCount, frameDelayMs));
-        image.set("loop", 0);
-        image.gifsave(path.toLocal8Bit().constData(),
-            vips::VImage::option()->set("effort", 10)->set("dither", 0.0)->set("bitdepth", 6));
-    } catch (const vips::VError &error) {
-        std::fprintf(stderr, "conveyor: %s\n", error.what());
-        return false;
-    }
-    return true;
+        frames << conveyorFrame(frame);
+    return writeAnimatedGif(frames, frameDelayMs, path);
 }
 
 QImage resultIcon(bool success)
@@ -194,6 +178,7 @@ int main(int argc, char *argv[])
     bool ok = writeConveyor(resources.filePath(QStringLiteral("animations/kv-processing@2x.gif")));
     ok = resultIcon(true).save(resources.filePath(QStringLiteral("images/successCheckIcon@2x.png"))) && ok;
     ok = resultIcon(false).save(resources.filePath(QStringLiteral("images/failedCheckIcon@2x.png"))) && ok;
+    ok = writeQuickTourAnimations(resources.filePath(QStringLiteral("animations"))) && ok;
     ok = writeControlArtwork(QDir(resources.filePath(QStringLiteral("images")))) && ok;
     vips_shutdown();
     return ok ? 0 : 1;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QUrl>
+
+/// The addresses of Korvane's own web pages.
+namespace KVPageLinks {
+
+/// Every feature of Korvane, linked from the welcome window.
+inline QUrl completeFeatureList()
+{
+    return QUrl(QStringLiteral("https://korvane.app/features/"));
+}
+
+/// The libraries Korvane is built on and their licences, linked from the about window.
+inline QUrl thirdPartyLibs()
+{
+    return QUrl(QStringLiteral("https://korvane.app/acknowledgements/"));
+}
+
+} // namespace KVPageLinks
