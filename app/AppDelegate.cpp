@@ -110,6 +110,14 @@ AppDelegate::AppDelegate(
 
     m_menuHost = std::make_unique<AppDelegateMenuHost>(*this, m_defaults, platform::FontRegistry::shared());
     m_menuHost->setCommandPerformer(KVMenuCommand::checkForUpdates, [this] { m_updater->checkForUpdates(); });
+    m_menuHost->setCommandPerformer(
+        KVMenuCommand::saveCurrentPreset, [this] { menuItemActionSaveCurrentPreset(); });
+    m_menuHost->setCommandPerformer(
+        KVMenuCommand::saveCurrentPresetAs, [this] { menuItemActionSaveCurrentPresetAs(); });
+    m_menuHost->setCommandPerformer(
+        KVMenuCommand::renameCurrentPreset, [this] { menuItemActionRenameCurrentPreset(); });
+    m_menuHost->setCommandPerformer(
+        KVMenuCommand::deleteCurrentPreset, [this] { menuItemActionDeleteCurrentPreset(); });
     m_menuHost->setCommandPerformer(KVMenuCommand::sendFeedback,
         [this] { m_feedbackReporter.reportFeedback(m_mainEditorController.get()); });
     m_menuHost->setCommandPerformer(KVMenuCommand::welcome, [this] { runWelcomeWindowModal(); });
@@ -182,6 +190,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     presetStore.observeSettingsChanges(platform::NotificationCenter::defaultCenter());
     askForStatisticsConsentIfNeeded(m_defaults);
+    offerOldPresetImportOnFirstLaunch();
     presetStore.loadPresets();
 
     m_feedbackReporter.reportIfCrash(m_mainEditorController.get());
@@ -244,7 +253,7 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
             m_batch.reset();
         }
     }
-    return TerminateReply::terminateNow;
+    return askAboutUnsavedPresetChanges();
 }
 
 bool AppDelegate::requestQuit()

@@ -26,6 +26,7 @@ class KVWatermarkQuickTourWindowController;
 class KVWelcomeWindowController;
 class KVMainEditorViewController;
 class KVMainEditorWindowController;
+class KVPresetWindowController;
 class QMenu;
 class Updater;
 
@@ -183,15 +184,40 @@ public:
     /// Marks the current preset as edited.
     void presetChanged();
 
+    // Preset commands (AppDelegatePresets.cpp), by the current preset's key. Save, Rename and
+    // Delete do nothing for the default preset, and nothing without the editor.
+    /// Stores the settings under the current preset; false when refused or not written.
+    bool menuItemActionSaveCurrentPreset();
+    void menuItemActionSaveCurrentPresetAs();
+    void menuItemActionRenameCurrentPreset();
+    /// Asks, then removes the current preset and applies the default preset.
+    void menuItemActionDeleteCurrentPreset();
+    /// Asks for a new name in the preset name sheet and stores the settings under it: 1 when a
+    /// preset was stored, 0 when cancelled or not written.
+    int saveCurrentPresetAs();
+    /// The preset name sheet, made on first use and kept.
+    KVPresetWindowController *presetWindowController();
+    /// On the first launch only: offers to import the presets of the earlier generation, when
+    /// their store holds at least two entries.
+    void offerOldPresetImportOnFirstLaunch();
+    /// Converts earlier presets and adds them to the store file beside the user's own.
+    void importPresetsFromDictionary(const QVariantMap &oldPresets);
+    /// The quit question about unsaved preset changes (after a batch question, if any).
+    TerminateReply askAboutUnsavedPresetChanges();
+
     // What the preset store needs of the application. The main editor does not exist yet, so
     // the store neither fills a pop-up nor applies a preset.
     KVPresetConfiguration currentConfiguration() const override;
-    bool hasEditor() const override { return false; }
+    bool hasEditor() const override { return mainEditorVC() != nullptr; }
 
     // The answers to the preset store's signals.
     void fillPresetsMenu() { }
     void selectPreset(const QString &) { }
-    void loadCurrentPreset() { }
+    /// Applies the current preset: the watermark stack, the five settings and the output folder
+    /// (the desktop folder when the preset has none) are replaced by the preset's, without
+    /// announcing an edit, and the edited mark is cleared. Nothing changes when the store holds no
+    /// preset under the current key.
+    void loadCurrentPreset();
     /// The editor's Start button is enabled when a batch can start.
     void updateStartButtonState();
 
@@ -212,6 +238,7 @@ private:
     std::unique_ptr<KVWelcomeWindowController> m_welcomeWindowController;
     std::unique_ptr<KVWatermarkQuickTourWindowController> m_watermarkQuickTourController;
     Updater *m_updater = nullptr;
+    QPointer<KVPresetWindowController> m_presetWindowController;
     std::unique_ptr<AppDelegateMenuHost> m_menuHost;
     KVMainMenu *m_mainMenu = nullptr;
     QPointer<QMenu> m_fontListMenu;

@@ -2,6 +2,7 @@
 
 #include "app/KVFontPanelTarget.h"
 #include "app/KVTextCommands.h"
+#include "controls/KVColorPanel.h"
 #include "model/KVWatermark.h"
 #include "platform/FontRegistry.h"
 
@@ -51,7 +52,6 @@ KVFontPanels::KVFontPanels(KVFontPanelTarget &target, QWidget *parent, const pla
 KVFontPanels::~KVFontPanels()
 {
     delete m_fontPanel;
-    delete m_colorPanel;
 }
 
 void KVFontPanels::makeFontPanel()
@@ -73,12 +73,12 @@ void KVFontPanels::makeColorPanel()
 {
     if (m_colorPanel)
         return;
-    m_colorPanel = new QColorDialog(m_parent);
-    m_colorPanel->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
-    m_colorPanel->setModal(false);
-    m_colorPanel->setWindowFlag(Qt::Tool);
-    connect(m_colorPanel, &QColorDialog::currentColorChanged, this, [this](const QColor &color) {
-        if (!m_updatingPanels)
+    // The application has one colour panel, shared with the option cells' colour wells. A pick
+    // made while a well is active reaches the watermark through that well.
+    KVColorPanel &panel = KVColorPanel::shared();
+    m_colorPanel = panel.dialog();
+    connect(&panel, &KVColorPanel::colorChanged, this, [this, &panel](const QColor &color) {
+        if (!m_updatingPanels && !panel.activeWell())
             changeColor(color);
     });
 }
@@ -115,7 +115,7 @@ void KVFontPanels::refreshFromSelection()
         }
     }
     if (m_colorPanel)
-        m_colorPanel->setCurrentColor(watermark->fontColor().toQColor());
+        KVColorPanel::shared().showColor(watermark->fontColor().toQColor());
     m_updatingPanels = false;
 }
 

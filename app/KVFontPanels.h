@@ -13,10 +13,10 @@ namespace platform {
 class FontRegistry;
 }
 
-/// The Fonts and Colors panels: a font dialog and a colour dialog without buttons that stay
-/// open beside the main window and edit the selected text, date-stamp or script watermark as
-/// the user picks. Each pick is applied at once; a panel opened with nothing to edit changes
-/// nothing. Main thread.
+/// The Fonts and Colors panels: a font dialog and the application's one colour panel
+/// (`KVColorPanel`), without buttons, that stay open beside the main window and edit the selected text,
+/// date-stamp or script watermark as the user picks. Each pick is applied at once; a panel opened with
+/// nothing to edit changes nothing. Main thread.
 class KVFontPanels : public QObject
 {
     Q_OBJECT

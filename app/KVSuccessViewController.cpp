@@ -6,12 +6,16 @@
 #include "app/KVScreenStyle.h"
 #include "controls/KVGalleryButton.h"
 #include "controls/KVSplitView.h"
+#include "controls/KVTaggedTextField.h"
+#include "model/KVPresetKeys.h"
 #include "model/Localizer.h"
 #include "platform/Files.h"
 #include "platform/StringFormat.h"
 #include "platform/Workspace.h"
 
+#include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -21,6 +25,8 @@ namespace {
 
 // The separator grey of the line and the box's border.
 const QColor separatorGrey = QColor::fromRgbF(0.2, 0.2, 0.2, 1.0);
+// The grey of the hint about saving a preset.
+const QColor hintGrey = QColor(137, 137, 137);
 
 QString text(const char *key)
 {
@@ -75,10 +81,83 @@ KVSuccessViewController::KVSuccessViewController(QWidget *parent)
     connect(m_btnShowInFinder, &QPushButton::clicked, this, &KVSuccessViewController::btnShowInFinderAction);
     boxLayout->addWidget(m_btnShowInFinder, 0, Qt::AlignHCenter);
     column->addWidget(m_box, 0, Qt::AlignHCenter);
+    m_lblHint = new KVTaggedTextField(content);
+    QPalette hintPalette = m_lblHint->palette();
+    hintPalette.setColor(QPalette::WindowText, hintGrey);
+    m_lblHint->setPalette(hintPalette);
+    m_lblHint->setFixedWidth(360);
+    column->addWidget(m_lblHint, 0, Qt::AlignHCenter);
+    updateHint();
     KVGalleryButton *done = KVScreenStyle::finishScreen(parts, text("btnDone.title"));
     done->setIsPrimary(false);
     m_btnDone = done;
     connect(m_btnDone, &QPushButton::clicked, this, &KVSuccessViewController::btnDoneAction);
+    KVGalleryButton *savePreset =
+        KVScreenStyle::addBarButton(m_btnDone->parentWidget(), text("btnSavePreset.title"));
+    savePreset->setIsPrimary(false);
+    m_btnSavePreset = savePreset;
+    m_btnSavePreset->setToolTip(text("btnSavePreset.toolTip"));
+    connect(m_btnSavePreset, &QPushButton::clicked, this, &KVSuccessViewController::btnSavePresetAction);
+    m_modifierSource = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    qApp->installEventFilter(this);
+}
+
+void KVSuccessViewController::updateHint()
+{
+    const QString word = text("button-save").toLower();
+    QString hint = text("success.hint");
+    if (word.isEmpty()) {
+        m_lblHint->setTaggedText(hint);
+        return;
+    }
+    const QString spaced = QStringLiteral("  ") + word + QStringLiteral("  ");
+    hint.replace(word, spaced);
+    const qsizetype first = hint.indexOf(word);
+    if (first < 0)
+        m_lblHint->setTaggedText(hint);
+    else
+        m_lblHint->setTaggedText(hint, {{int(first), int(word.size())}});
+}
+
+void KVSuccessViewController::flagsChanged(Qt::KeyboardModifiers modifiers)
+{
+    m_btnSavePreset->setText(
+        text(modifiers.testFlag(Qt::AltModifier) ? "btnSavePreset.alternateTitle" : "btnSavePreset.title"));
+}
+
+bool KVSuccessViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && isVisible()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Alt)
+            flagsChanged(event->type() == QEvent::KeyPress ? (key->modifiers() | Qt::AltModifier)
+                                                           : (key->modifiers() & ~Qt::AltModifier));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void KVSuccessViewController::setSaveOfferVisible(bool visible)
+{
+    m_btnSavePreset->setVisible(visible);
+    m_lblHint->setVisible(visible);
+}
+
+void KVSuccessViewController::btnSavePresetAction()
+{
+    AppDelegate *delegate = AppDelegate::shared();
+    if (!delegate || !delegate->mainEditorVC())
+        return;
+    const bool altHeld = m_modifierSource && m_modifierSource().testFlag(Qt::AltModifier);
+    if (altHeld || delegate->presetStore.currentPresetKey() == defaultPresetKey()) {
+        const int response = delegate->saveCurrentPresetAs();
+        m_btnSavePreset->setText(text("btnSavePreset.title"));
+        if (response == 1)
+            setSaveOfferVisible(false);
+        return;
+    }
+    // A preset that could not be written stays offered.
+    if (delegate->menuItemActionSaveCurrentPreset())
+        setSaveOfferVisible(false);
 }
 
 QImage KVSuccessViewController::resultIcon(const QString &name)
@@ -106,6 +185,7 @@ void KVSuccessViewController::updateTotalCount(
     m_outputDirectoryPath = outputDirectoryPath;
 
     AppDelegate *delegate = AppDelegate::shared();
+    setSaveOfferVisible(!allFailed && delegate && delegate->hasUnsavedPresetChanges());
     if (failed >= 1 && delegate) {
         const QString applicationName = KVMainEditorWindowController::applicationName();
         if (failed == 1) {

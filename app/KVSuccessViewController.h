@@ -3,9 +3,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class KVSplitView;
+class KVTaggedTextField;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -26,6 +28,9 @@ public:
     QFrame *horizontalLine() const { return m_horizontalLine; }
     QFrame *box() const { return m_box; }
     QPushButton *btnDone() const { return m_btnDone; }
+    /// Offered while the batch ran with unsaved preset changes: saves them as a preset.
+    QPushButton *btnSavePreset() const { return m_btnSavePreset; }
+    KVTaggedTextField *lblHint() const { return m_lblHint; }
     QLabel *lblOutputFolderName() const { return m_lblOutputFolderName; }
     QPushButton *btnShowInFinder() const { return m_btnShowInFinder; }
     QLabel *imageViewResult() const { return m_imageViewResult; }
@@ -41,17 +46,38 @@ public:
     /// The icon of the given name from the application's images.
     static QImage resultIcon(const QString &name);
 
+    /// The hint about saving a preset, with the lower-case Save title as a badge.
+    void updateHint();
+    /// Alt held shows the Save Preset button's alternate title.
+    void flagsChanged(Qt::KeyboardModifiers modifiers);
+    /// For tests: how Save Preset learns whether Alt is held.
+    void setModifierSource(std::function<Qt::KeyboardModifiers()> source)
+    {
+        m_modifierSource = std::move(source);
+    }
+
 public Q_SLOTS:
     void btnDoneAction();
+    /// Saves the settings under the current preset's name, or asks for a new name when the
+    /// default preset is current or Alt is held. The offer goes once the preset is saved.
+    void btnSavePresetAction();
     void btnShowInFinderAction();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void setSaveOfferVisible(bool visible);
+
     KVSplitView *m_splitView = nullptr;
     QLabel *m_lblSuccess = nullptr;
     QLabel *m_lblInfo = nullptr;
     QFrame *m_horizontalLine = nullptr;
     QFrame *m_box = nullptr;
     QPushButton *m_btnDone = nullptr;
+    QPushButton *m_btnSavePreset = nullptr;
+    KVTaggedTextField *m_lblHint = nullptr;
+    std::function<Qt::KeyboardModifiers()> m_modifierSource;
     QLabel *m_lblOutputFolderName = nullptr;
     QPushButton *m_btnShowInFinder = nullptr;
     QLabel *m_imageViewResult = nullptr;

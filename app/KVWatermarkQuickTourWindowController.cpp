@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/KVSecondaryWindowStyle.h"
 #include "controls/KVAnimationView.h"
+#include "controls/KVGalleryButton.h"
 #include "model/Localizer.h"
 
 #include <QApplication>
@@ -63,7 +64,9 @@ void KVWatermarkQuickTourWindowController::buildWindow()
     m_lblHint->setWordWrap(true);
     column->addWidget(m_lblHint);
     column->addSpacing(12);
-    m_btnGotIt = new QPushButton(this);
+    auto *gotIt = new KVGalleryButton(this);
+    gotIt->setIsPrimary(true);
+    m_btnGotIt = gotIt;
     m_btnGotIt->setObjectName(QStringLiteral("btnGotIt"));
     m_btnGotIt->setDefault(true);
     m_btnGotIt->setMinimumWidth(120);

@@ -3,6 +3,8 @@
 #include "app/KVFeatureListBackgroundView.h"
 #include "app/KVPageLinks.h"
 #include "app/KVSecondaryWindowStyle.h"
+#include "controls/KVButtonCell.h"
+#include "controls/KVGalleryButton.h"
 #include "model/Localizer.h"
 #include "platform/Workspace.h"
 
@@ -78,12 +80,15 @@ void KVWelcomeWindowController::buildWindow()
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(sideMargin - 8, 18, sideMargin, 22);
-    m_btnCompleteFeatureList = new QPushButton(this);
+    auto *link = new KVButtonWithCursor(QString(), this);
+    link->setButtonCursor(QCursor(Qt::PointingHandCursor));
+    m_btnCompleteFeatureList = link;
     m_btnCompleteFeatureList->setObjectName(QStringLiteral("btnCompleteFeatureList"));
     m_btnCompleteFeatureList->setFlat(true);
-    m_btnCompleteFeatureList->setCursor(Qt::PointingHandCursor);
     m_btnCompleteFeatureList->setAutoDefault(false);
-    m_btnGetStarted = new QPushButton(this);
+    auto *getStarted = new KVGalleryButton(this);
+    getStarted->setIsPrimary(true);
+    m_btnGetStarted = getStarted;
     m_btnGetStarted->setObjectName(QStringLiteral("btnGetStarted"));
     m_btnGetStarted->setDefault(true);
     m_btnGetStarted->setMinimumWidth(140);

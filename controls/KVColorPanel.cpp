@@ -10,6 +10,11 @@ KVColorPanel &KVColorPanel::shared()
     return *panel;
 }
 
+KVBorderedColorWell *KVColorPanel::activeWell() const
+{
+    return m_activeWell;
+}
+
 QColorDialog *KVColorPanel::dialog()
 {
     if (!m_dialog) {
@@ -43,6 +48,14 @@ void KVColorPanel::activate(KVBorderedColorWell *well)
     m_settingColor = false;
     chooser->show();
     chooser->raise();
+}
+
+void KVColorPanel::showColor(const QColor &color)
+{
+    QColorDialog *chooser = dialog();
+    m_settingColor = true;
+    chooser->setCurrentColor(color);
+    m_settingColor = false;
 }
 
 void KVColorPanel::deactivate(KVBorderedColorWell *well)

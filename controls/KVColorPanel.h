@@ -18,11 +18,14 @@ class KVColorPanel : public QObject
 public:
     static KVColorPanel &shared();
 
-    KVBorderedColorWell *activeWell() const { return m_activeWell; }
+    KVBorderedColorWell *activeWell() const;
     /// Makes `well` the active one and shows the panel with its colour.
     void activate(KVBorderedColorWell *well);
     /// Ends `well`'s activity when it is the active one (the panel stays open).
     void deactivate(KVBorderedColorWell *well);
+    /// Shows the panel on `color` without that counting as the user's pick (no well or
+    /// watermark is changed by it).
+    void showColor(const QColor &color);
     /// The chooser itself, created on first use.
     QColorDialog *dialog();
 

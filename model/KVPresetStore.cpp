@@ -179,6 +179,71 @@ bool KVPresetStore::savePresetWithTitle(const QString &title)
     return saved;
 }
 
+bool KVPresetStore::saveCurrentPreset()
+{
+    const QString key = currentPresetKey();
+    if (key == defaultPresetKey())
+        return false;
+    return savePresetWithTitle(key);
+}
+
+bool KVPresetStore::renameCurrentPreset(const QString &title)
+{
+    const QString key = currentPresetKey();
+    if (key == defaultPresetKey())
+        return false;
+    m_presets.remove(key);
+    return savePresetWithTitle(title);
+}
+
+bool KVPresetStore::deleteCurrentPreset()
+{
+    const QString key = currentPresetKey();
+    if (key == defaultPresetKey())
+        return false;
+    m_presets.remove(key);
+    savePresets();
+    m_defaults.setString(currentPresetNameKey(), defaultPresetKey());
+    if (m_delegate && m_delegate->hasEditor()) {
+        Q_EMIT presetListChanged();
+        Q_EMIT presetSelected(defaultPresetKey());
+        Q_EMIT currentPresetNeedsApplying();
+    }
+    return true;
+}
+
+std::optional<KVPresetConfiguration> KVPresetStore::currentPresetConfiguration() const
+{
+    const auto preset = m_presets.constFind(currentPresetKey());
+    if (preset == m_presets.cend())
+        return std::nullopt;
+    KVPresetConfiguration configuration = KVPresetConfiguration::fromPresetDictionary(*preset);
+    if (!configuration.savePath)
+        configuration.savePath = platform::StandardPaths::desktopFolder();
+    return configuration;
+}
+
+bool KVPresetStore::addImportedPresets(const QMap<QString, QVariantMap> &presets)
+{
+    const std::optional<QString> path = storeFilePath();
+    if (!path)
+        return false;
+    readStore(*path);
+    QStringList kept;
+    for (auto it = presets.cbegin(); it != presets.cend(); ++it) {
+        if (m_presets.contains(it.key()))
+            kept << it.key();
+        else
+            m_presets.insert(it.key(), it.value());
+    }
+    if (!kept.isEmpty()) {
+        qInfo().noquote() << QStringLiteral(
+            "Presets: imported presets named like existing ones were left out: \"%1\"")
+                                 .arg(kept.join(u"\", \""));
+    }
+    return savePresets();
+}
+
 void KVPresetStore::presetChanged()
 {
     setHasUnsavedPresetChanges(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/KVPresetConfiguration.h"
+
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -67,6 +69,27 @@ public:
     /// current preset and, when the editor exists, refills and selects the pop-up. The edited
     /// mark is cleared only when the file was written.
     bool savePresetWithTitle(const QString &title);
+    // The preset commands, by the current preset's key. Each refuses the default preset (false,
+    // nothing changes): it is saved under a new name instead, and never renamed or deleted.
+    /// Stores the current configuration again under the current preset's key.
+    bool saveCurrentPreset();
+    /// Stores the current configuration under `title` in place of the current preset, whose
+    /// entry goes; unsaved edits are stored with it. False also when the file was not written.
+    bool renameCurrentPreset(const QString &title);
+    /// Removes the current preset, writes the file and makes the default preset current, which
+    /// is then to be applied.
+    bool deleteCurrentPreset();
+
+    /// The current preset read back into a configuration, its output folder falling back to the
+    /// desktop folder (the home folder when there is none); none when the store holds no preset
+    /// under the current key.
+    std::optional<KVPresetConfiguration> currentPresetConfiguration() const;
+
+    /// Adds presets taken over from elsewhere (the old-preset import) to those in the store file
+    /// and writes the file. A preset the store already holds under a key is kept, never replaced;
+    /// an unreadable store file is copied aside first, as at launch. False when the file could
+    /// not be written.
+    bool addImportedPresets(const QMap<QString, QVariantMap> &presets);
 
     /// Marks the current preset as edited.
     void presetChanged();

@@ -350,6 +350,8 @@ TEST_F(BatchRun, ResultsOfAStoppedBatchAreIgnored)
 // batch running, and a batch that finished while the question showed keeps its output.
 TEST_F(BatchRun, QuitDuringABatchAsksAndStopsIt)
 {
+    // The batch start marks the preset as edited; the preset question at quit is tested with the presets.
+    defaults.setBool(QStringLiteral("dontAskAgainDiscardPresetChangesBeforeQuitting"), true);
     enableMetadata();
     listPhotos({"a.jpg", "b.jpg"});
     chosenFolder = makeFolder(QStringLiteral("out"));
@@ -382,6 +384,8 @@ TEST_F(BatchRun, QuitDuringABatchAsksAndStopsIt)
 
 TEST_F(BatchRun, ABatchThatEndsWhileQuitAsksKeepsItsOutput)
 {
+    // The batch start marks the preset as edited; the preset question at quit is tested with the presets.
+    defaults.setBool(QStringLiteral("dontAskAgainDiscardPresetChangesBeforeQuitting"), true);
     enableMetadata();
     listPhotos({"a.jpg"});
     chosenFolder = makeFolder(QStringLiteral("out"));

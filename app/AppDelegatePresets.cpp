@@ -1,0 +1,179 @@
+// The application's preset work: the four preset commands, the name sheet, applying the current
+// preset to the live settings, the offer to import earlier presets on the first launch, and the
+// question about unsaved preset changes when the application quits.
+
+#include "app/AppDelegate.h"
+
+#include "app/KVMainEditorViewController.h"
+#include "app/KVMainEditorWindowController.h"
+#include "app/KVPresetWindowController.h"
+#include "model/KVOldPresetImport.h"
+#include "model/KVPresetKeys.h"
+#include "model/KVUserDefaultsKeys.h"
+#include "model/Localizer.h"
+#include "platform/FontRegistry.h"
+#include "platform/StringFormat.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QtDebug>
+
+namespace {
+
+QString text(const char *key)
+{
+    return Localizer::localizedStringForKey(QString::fromLatin1(key));
+}
+
+/// A text still being typed in a field is committed (the field loses the focus) before a preset
+/// is stored from the settings.
+void commitTypedEdits()
+{
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+}
+
+} // namespace
+
+KVPresetWindowController *AppDelegate::presetWindowController()
+{
+    if (!m_presetWindowController)
+        m_presetWindowController =
+            new KVPresetWindowController(presetStore, m_defaults, m_mainEditorController.get());
+    return m_presetWindowController;
+}
+
+int AppDelegate::saveCurrentPresetAs()
+{
+    commitTypedEdits();
+    KVPresetWindowController *sheet = presetWindowController();
+    sheet->prepareForNewName();
+    return sheet->runModal();
+}
+
+bool AppDelegate::menuItemActionSaveCurrentPreset()
+{
+    if (!mainEditorVC())
+        return false;
+    commitTypedEdits();
+    return presetStore.saveCurrentPreset();
+}
+
+void AppDelegate::menuItemActionSaveCurrentPresetAs()
+{
+    saveCurrentPresetAs();
+}
+
+void AppDelegate::menuItemActionRenameCurrentPreset()
+{
+    const QString key = presetStore.currentPresetKey();
+    if (!mainEditorVC() || key == defaultPresetKey())
+        return;
+    commitTypedEdits();
+    KVPresetWindowController *sheet = presetWindowController();
+    sheet->prepareForRename(KVPresetStore::titleForKey(key));
+    sheet->runModal();
+}
+
+void AppDelegate::menuItemActionDeleteCurrentPreset()
+{
+    if (!mainEditorVC() || presetStore.currentPresetKey() == defaultPresetKey())
+        return;
+    const AlertAnswer answer =
+        runSuppressibleAlert(text("alert.deletePreset.title"), text("alert.deletePreset.info"), false,
+            KVAlertStyle::warning, text("button-yes"), text("button-no"), QString());
+    if (answer.response == KVModalResponse::firstButton)
+        presetStore.deleteCurrentPreset();
+}
+
+void AppDelegate::loadCurrentPreset()
+{
+    const std::optional<KVPresetConfiguration> preset = presetStore.currentPresetConfiguration();
+    if (!preset)
+        return;
+    // Plain assignments: applying a preset announces no edit.
+    m_settings = static_cast<const KVSettings &>(*preset);
+    savePath = preset->savePath;
+    presetStore.setHasUnsavedPresetChanges(false);
+    if (KVMainEditorViewController *editor = mainEditorVC()) {
+        editor->changePreview();
+        editor->updateStartButtonState();
+    }
+}
+
+void AppDelegate::offerOldPresetImportOnFirstLaunch()
+{
+    const QString launchedBefore = rawValue(KVUserDefaultsKeys::hasLaunchedBefore);
+    if (m_defaults.boolForKey(launchedBefore))
+        return;
+    // Written before the offer, so that it is made once whatever follows.
+    m_defaults.setBool(launchedBefore, true);
+    m_defaults.synchronize();
+    const std::optional<QString> path = KVOldPresetImport::oldStorePath();
+    const std::optional<QVariantMap> oldPresets =
+        path ? KVOldPresetImport::readOldStore(*path) : std::nullopt;
+    if (!oldPresets)
+        return;
+    const AlertAnswer answer =
+        runSuppressibleAlert(text("alert.oldPresetsFound.title"), text("alert.oldPresetsFound.info"), false,
+            KVAlertStyle::informational, text("button-yes"), text("button-no"), QString());
+    if (answer.response == KVModalResponse::firstButton)
+        importPresetsFromDictionary(*oldPresets);
+}
+
+void AppDelegate::importPresetsFromDictionary(const QVariantMap &oldPresets)
+{
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
+    const auto presets =
+        KVOldPresetImport::convertOldPresets(oldPresets, now, platform::FontRegistry::shared());
+    if (presetStore.addImportedPresets(presets))
+        qInfo().noquote() << QStringLiteral("Presets: %1 earlier preset(s) imported.").arg(presets.size());
+}
+
+AppDelegate::TerminateReply AppDelegate::askAboutUnsavedPresetChanges()
+{
+    commitTypedEdits();
+    const QString dontAskKey = rawValue(KVUserDefaultsKeys::dontAskAgainDiscardPresetChangesBeforeQuitting);
+    if (!hasUnsavedPresetChanges() || m_defaults.boolForKey(dontAskKey))
+        return TerminateReply::terminateNow;
+
+    KVMainEditorViewController *editor = mainEditorVC();
+    switch (m_mainEditorController->currentViewTag()) {
+    case KVViewTag::success:
+        if (editor)
+            editor->reloadGalleryAfterProcessingComplete();
+        m_mainEditorController->showViewWithTag(KVViewTag::editor);
+        break;
+    case KVViewTag::processing:
+        m_mainEditorController->showViewWithTag(KVViewTag::editor);
+        break;
+    case KVViewTag::editor:
+        break;
+    }
+    if (!editor)
+        return TerminateReply::terminateNow;
+
+    const QString key = presetStore.currentPresetKey();
+    const AlertAnswer answer =
+        runThreeButtonAlert(platform::formatString(text("alert.savePresetChangesBeforeQuit.title"),
+                                {KVPresetStore::titleForKey(key)}),
+            text("alert.savePresetChangesBeforeQuit.info"), KVAlertStyle::warning, text("button-save"),
+            text("button-cancel"), text("button-dont-save"), true, text("button-dont-ask"));
+    // The box is kept whichever button was pressed, Cancel included.
+    if (answer.suppressionState == 1)
+        m_defaults.setBool(dontAskKey, true);
+
+    switch (answer.response) {
+    case KVModalResponse::firstButton: {
+        // A preset that could not be written keeps its edited mark, and the quit waits.
+        const bool saved =
+            key == defaultPresetKey() ? saveCurrentPresetAs() == 1 : menuItemActionSaveCurrentPreset();
+        return saved ? TerminateReply::terminateNow : TerminateReply::cancel;
+    }
+    case KVModalResponse::thirdButton:
+        return TerminateReply::terminateNow;
+    default:
+        return TerminateReply::cancel;
+    }
+}

@@ -1,0 +1,54 @@
+#include "panels/KVWatermarksTableViewController.h"
+
+#include "model/KVNotification.h"
+#include "model/Localizer.h"
+#include "panels/KVWatermarkTableRowView.h"
+#include "panels/KVWatermarkTypeMenu.h"
+#include "platform/NotificationCenter.h"
+
+#include <QVBoxLayout>
+
+KVWatermarksTableViewController::KVWatermarksTableViewController(
+    AppendWatermark appendWatermark, QWidget *parent)
+    : QWidget(parent)
+    , m_appendWatermark(std::move(appendWatermark))
+{
+    setObjectName(QStringLiteral("KVWatermarksTableViewController"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(0);
+    for (qint64 row = 0; row < numberOfRows(); ++row) {
+        const KVWatermarkTypeEntry &entry = watermarkTypeEntryForRow(row);
+        auto *rowView = new KVWatermarkTableRowView(
+            Localizer::localizedStringForKey(entry.titleKey), entry.iconName, this);
+        connect(rowView, &KVWatermarkTableRowView::clicked, this, [this, row] { addSelectedWatermark(row); });
+        layout->addWidget(rowView);
+        m_rows.append(rowView);
+    }
+}
+
+KVWatermarkTableRowView *KVWatermarksTableViewController::rowView(qint64 row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row) : nullptr;
+}
+
+void KVWatermarksTableViewController::addSelectedWatermark(qint64 clickedRow)
+{
+    auto watermark = std::make_shared<KVWatermark>();
+    if (m_appendWatermark)
+        m_appendWatermark(watermark);
+    if (clickedRow >= 0 && clickedRow < numberOfRows()) {
+        const KVWatermarkType type = watermarkTypeEntryForRow(clickedRow).type;
+        const bool changed = type != watermark->type();
+        watermark->setType(type);
+        if (changed && watermark->postsPropertyChangedNotifications())
+            platform::NotificationCenter::defaultCenter().post(
+                rawValue(KVNotification::watermarkSettingsDidChange), watermark.get(),
+                {{rawValue(KVNotificationUserInfoKeys::changeType),
+                    rawValue(KVWatermarkChangeType::typeChanged)}});
+    }
+    auto &center = platform::NotificationCenter::defaultCenter();
+    center.post(rawValue(KVNotification::userDidAddWatermark), notificationObject());
+    center.post(rawValue(KVNotification::bulkSettingsDidChange), notificationObject());
+}

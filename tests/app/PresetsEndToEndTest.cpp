@@ -1,0 +1,128 @@
+#include "AppDelegateFixture.h"
+
+#include "app/Alerts.h"
+#include "app/KVPresetWindowController.h"
+#include "controls/KVTextField.h"
+#include "platform/PropertyList.h"
+#include "platform/StandardPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QString screenshotFolder()
+{
+    return qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+}
+
+void screenshot(QWidget *widget, const QString &name)
+{
+    if (!screenshotFolder().isEmpty())
+        widget->grab().save(QDir(screenshotFolder()).filePath(name));
+}
+
+/// Answers every alert with the real message box, shown and answered by a key press, so that the
+/// question can be photographed as the user sees it.
+class KeyAnsweringAlertRunner : public AlertRunner
+{
+public:
+    explicit KeyAnsweringAlertRunner(QList<std::pair<QString, Qt::Key>> answers)
+        : m_answers(std::move(answers))
+    {
+        AlertRunner::setCurrent(this);
+    }
+    ~KeyAnsweringAlertRunner() override { AlertRunner::setCurrent(nullptr); }
+
+    AlertAnswer run(const AlertRequest &request) override
+    {
+        titles << request.title;
+        const auto [name, key] = m_answers.value(titles.size() - 1, {QString(), Qt::Key_Escape});
+        std::unique_ptr<QMessageBox> box = MessageBoxAlertRunner::makeMessageBox(request);
+        QTimer::singleShot(0, box.get(), [&box, name = name, key = key] {
+            screenshot(box.get(), name);
+            QTest::keyClick(box.get(), key);
+        });
+        box->exec();
+        return MessageBoxAlertRunner::answerOf(*box);
+    }
+
+    QStringList titles;
+
+private:
+    QList<std::pair<QString, Qt::Key>> m_answers;
+};
+
+} // namespace
+
+class PresetsEndToEnd : public AppDelegateFixture
+{ };
+
+TEST_F(PresetsEndToEnd, PresetsFromAFirstLaunchWithEarlierPresetsToAQuitWithUnsavedChanges)
+{
+    // An earlier generation's presets, and a first launch.
+    const QString oldFolder = platform::StandardPaths::oldApplicationSupportFolder().value();
+    QDir().mkpath(oldFolder);
+    const QVariantMap old = {{"default preset", QVariantMap {{"presetSaveDateKey", 1000.0}}},
+        {"Holiday",
+            QVariantMap {{"addWatermarkKey", true}, {"watermarkTextKey", "© Holiday"}, {"opacityKey", 80},
+                {"resizeKey", true}, {"resizeUnitIndexKey", 0}, {"resizeWidthKey", "1600"},
+                {"formatTypeKey", 1}, {"presetSaveDateKey", 2000.0}}}};
+    ASSERT_TRUE(platform::PropertyList::writeFile(old, oldFolder + "/presets.plist"));
+    QFile::remove(platform::StandardPaths::applicationSupportFolder().value() + "/presets.plist");
+    defaults.setBool(QStringLiteral("KVHasLaunchedBefore"), false);
+    defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
+    defaults.setBool(QStringLiteral("dontAskAgainDiscardPresetChangesBeforeQuitting"), false);
+
+    {
+        KeyAnsweringAlertRunner alerts({{QStringLiteral("presets-offer.png"), Qt::Key_Return}});
+        delegate->applicationWillFinishLaunching();
+        delegate->applicationDidFinishLaunching();
+        ASSERT_EQ(alerts.titles.size(), 1);
+    }
+    const QVariantMap stored =
+        platform::PropertyList::readFile(delegate->presetStore.storeFilePath().value()).value().toMap();
+    EXPECT_EQ(stored.keys(), QStringList({"Holiday", "default"}));
+
+    // The imported preset is chosen and applied.
+    defaults.setString(QStringLiteral("currentPresetName"), QStringLiteral("Holiday"));
+    delegate->loadCurrentPreset();
+    ASSERT_EQ(delegate->settings().watermarks.size(), 1);
+    EXPECT_EQ(delegate->settings().watermarks[0]->text(), QStringLiteral("© Holiday"));
+    EXPECT_EQ(delegate->settings().resizeSettings.width, 1600);
+    EXPECT_FALSE(delegate->hasUnsavedPresetChanges());
+
+    // Save As under a new name through the sheet.
+    delegate->settings().formatSettings.quality = 70;
+    delegate->presetChanged();
+    QTimer::singleShot(0, [this] {
+        KVPresetWindowController *sheet = delegate->presetWindowController();
+        QTest::keyClicks(sheet->textFieldPresetName(), QStringLiteral("Holiday for the web"));
+        screenshot(sheet, QStringLiteral("presets-name-sheet.png"));
+        QTest::mouseClick(sheet->btnOK(), Qt::LeftButton);
+    });
+    EXPECT_EQ(delegate->saveCurrentPresetAs(), 1);
+    EXPECT_EQ(delegate->presetStore.currentPresetKey(), QStringLiteral("Holiday for the web"));
+    EXPECT_FALSE(delegate->hasUnsavedPresetChanges());
+
+    // An edit, then a quit that answers the question with Save.
+    delegate->settings().formatSettings.quality = 60;
+    delegate->presetChanged();
+    {
+        KeyAnsweringAlertRunner alerts({{QStringLiteral("presets-quit-question.png"), Qt::Key_Return}});
+        EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::terminateNow);
+        ASSERT_EQ(alerts.titles.size(), 1);
+        EXPECT_TRUE(alerts.titles[0].contains(QStringLiteral("Holiday for the web")));
+    }
+    const QVariantMap saved = platform::PropertyList::readFile(delegate->presetStore.storeFilePath().value())
+                                  .value()
+                                  .toMap()
+                                  .value(QStringLiteral("Holiday for the web"))
+                                  .toMap();
+    EXPECT_EQ(saved.value("format").toMap().value("quality").toInt(), 60);
+    QFile::remove(oldFolder + "/presets.plist");
+}
