@@ -7,6 +7,7 @@
 #include "platform/ImageSource.h"
 #include "platform/MainThread.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace {
@@ -64,7 +65,7 @@ void KVPreviewLoader::run()
                 break;
             job.swap(m_pending);
         }
-        Result result = decode(job->second);
+        Result result = decode(job->second, &m_lastDecoded);
         result.generation = job->first;
         std::lock_guard lock(m_mutex);
         if (job->first != m_generation)
@@ -79,6 +80,11 @@ void KVPreviewLoader::run()
 }
 
 KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request)
+{
+    return decode(request, nullptr);
+}
+
+KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request, std::optional<Decoded> *last)
 {
     Result result;
     result.path = request.path;
@@ -105,6 +111,17 @@ KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request)
         target =
             KVPreviewView::frameDeviceSize(frame.size(), request.devicePixelRatio).expandedTo(QSize(1, 1));
     }
+    // A rebuild after a settings change usually shows the same file in the same frame: the
+    // picture decoded last time serves again.
+    const QFileInfo file(request.path);
+    const Decoded key {request.path, file.lastModified(), file.size(), target, {}};
+    if (last && *last && (*last)->path == key.path && (*last)->modified == key.modified
+        && (*last)->fileSize == key.fileSize && (*last)->target == key.target) {
+        result.outcome = Outcome::photo;
+        result.image = (*last)->image;
+        result.pixelSize = pixelSize;
+        return result;
+    }
     const int orientation = source->info().orientation;
     const bool sideways = orientation >= 5 && orientation <= 8;
     const std::optional<platform::Image> reduced = source->thumbnail(sideways ? target.transposed() : target);
@@ -114,6 +131,10 @@ KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request)
     QImage image = shown ? shown->toQImage() : QImage();
     if (image.isNull())
         return result;
+    if (last) {
+        *last = key;
+        (*last)->image = image;
+    }
     result.outcome = Outcome::photo;
     result.image = std::move(image);
     result.pixelSize = pixelSize;

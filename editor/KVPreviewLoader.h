@@ -2,6 +2,7 @@
 
 #include "model/KVResizeSettings.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -73,6 +74,17 @@ Q_SIGNALS:
     void loaded(const KVPreviewLoader::Result &result);
 
 private:
+    /// The picture decoded last, kept by the worker thread.
+    struct Decoded
+    {
+        QString path;
+        QDateTime modified;
+        qint64 fileSize = 0;
+        QSize target;
+        QImage image;
+    };
+
+    static Result decode(const Request &request, std::optional<Decoded> *last);
     void run();
 
     mutable std::mutex m_mutex;
@@ -81,5 +93,6 @@ private:
     quint64 m_generation = 0;
     bool m_stopping = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::optional<Decoded> m_lastDecoded; // worker thread only
     std::thread m_worker;
 };

@@ -57,11 +57,14 @@ TEST(PreviewRefresh, ShowsThePhotoUprightAtTheCanvasResolutionWithItsFullSize)
     EXPECT_EQ(refresh.canvas.backgroundImage().size(), refresh.canvas.backgroundRect().size().toSize());
     EXPECT_FALSE(refresh.canvas.isBackgroundImageMissing());
 
-    // The batch's resize applies to the geometry.
+    // The batch's resize applies to the geometry; the picture, shown in the same frame, is the
+    // one decoded before.
+    const qint64 decoded = refresh.canvas.backgroundImage().cacheKey();
     refresh.request.resizeSettings.setIsResizeEnabled(true);
     refresh.request.resizeSettings.width = 500;
     refresh.show(path);
     EXPECT_EQ(refresh.canvas.backgroundImageSize(), QSizeF(500, 750));
+    EXPECT_EQ(refresh.canvas.backgroundImage().cacheKey(), decoded);
 }
 
 TEST(PreviewRefresh, FailurePanelsForMissingAndUnreadablePhotos)
