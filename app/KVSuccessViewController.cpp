@@ -4,6 +4,7 @@
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVScreenStyle.h"
+#include "controls/KVButtonCell.h"
 #include "controls/KVGalleryButton.h"
 #include "controls/KVSplitView.h"
 #include "controls/KVTaggedTextField.h"
@@ -70,9 +71,10 @@ KVSuccessViewController::KVSuccessViewController(QWidget *parent)
     boxLayout->setContentsMargins(24, 12, 24, 12);
     m_lblOutputFolderName = KVScreenStyle::makeInfoLabel(m_box);
     boxLayout->addWidget(m_lblOutputFolderName);
-    m_btnShowInFinder = new QPushButton(text("showInFinder"), m_box);
-    m_btnShowInFinder->setFlat(true);
-    m_btnShowInFinder->setCursor(Qt::PointingHandCursor);
+    auto *showInFinder = new KVButtonWithCursor(text("showInFinder"), m_box);
+    showInFinder->setFlat(true);
+    showInFinder->setButtonCursor(QCursor(Qt::PointingHandCursor));
+    m_btnShowInFinder = showInFinder;
     QFont linkFont = m_btnShowInFinder->font();
     linkFont.setPixelSize(13);
     linkFont.setUnderline(true);
