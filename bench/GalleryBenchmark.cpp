@@ -8,6 +8,7 @@
 
 #include "app/KVEditorHost.h"
 #include "app/KVMainEditorViewController.h"
+#include "bench/StallMonitor.h"
 #include "controls/KVFadingScrollView.h"
 #include "gallery/BCCollectionViewTCX.h"
 #include "gallery/KVThumbnailCache.h"
@@ -40,37 +41,6 @@ public:
     void showOpenPanel() override { }
     void startProcessing() override { }
     void selectFileInFileViewer(const QString &) override { }
-};
-
-// Measures the longest time the main thread did not get round to a 2 ms timer.
-class StallMonitor : public QObject
-{
-public:
-    StallMonitor()
-    {
-        m_timer.setInterval(2);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0)
-                m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_last = -1;
-        m_clock.start();
-        m_timer.start();
-    }
-    double longestMs() const { return double(m_longest) / 1e6; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = -1;
-    qint64 m_longest = 0;
 };
 
 bool generateSmall(const QString &path, int index)
