@@ -278,6 +278,24 @@ void KVGraphicPrimitive::reposition() { }
 
 void KVGraphicPrimitive::update() { }
 
+void KVGraphicPrimitive::takeWatermarkRotationAngle()
+{
+    if (isRotationInProgress())
+        return;
+    setRotationAngleInDegrees(watermarkGeometry::normalizedAngle(m_watermark->rotationAngle()));
+    setLastAngle(rotationAngleInDegrees());
+    reposition();
+}
+
+void KVGraphicPrimitive::takeWatermarkRelativePosition()
+{
+    const std::optional<QPointF> stored = m_watermark->relativePosition();
+    if (!stored || *stored == relativePosition())
+        return;
+    setRelativePosition(*stored);
+    reposition();
+}
+
 QRectF KVGraphicPrimitive::outlineBox() const
 {
     const std::optional<QPolygonF> outline = bezierPathForDrawing();

@@ -149,6 +149,12 @@ protected:
     QRectF outlineBox() const;
     /// Turns the watermark's proportional sizing off for a resize or an edit, posting the change.
     void stopProportionalSizing();
+    /// Takes the watermark's angle when it was set from a panel (a drag turns the graphic itself
+    /// first, so nothing is taken while one runs), and places the graphic again.
+    void takeWatermarkRotationAngle();
+    /// Takes the watermark's relative position when it differs from the graphic's own, and
+    /// places the graphic again.
+    void takeWatermarkRelativePosition();
 
     std::optional<QPointF> m_resizeOrigin;
     QRectF m_boundsBeforeResize;

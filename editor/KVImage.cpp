@@ -259,20 +259,11 @@ void KVImage::settingsChanged(KVWatermarkChangeType change)
         break;
     }
     case KVWatermarkChangeType::rotationAngleChanged:
-        // Set from a panel (a drag turns the graphic itself first).
-        if (!isRotationInProgress()) {
-            setRotationAngleInDegrees(watermarkGeometry::normalizedAngle(watermark->rotationAngle()));
-            setLastAngle(rotationAngleInDegrees());
-            reposition();
-        }
+        takeWatermarkRotationAngle();
         post();
         break;
     case KVWatermarkChangeType::relativePositionChanged:
-        if (const std::optional<QPointF> stored = watermark->relativePosition();
-            stored && *stored != relativePosition()) {
-            setRelativePosition(*stored);
-            reposition();
-        }
+        takeWatermarkRelativePosition();
         break;
     case KVWatermarkChangeType::proportionalToImageStateChanged:
         reposition();

@@ -336,18 +336,10 @@ void KVText::settingsChanged(KVWatermarkChangeType change)
         }
         break;
     case KVWatermarkChangeType::rotationAngleChanged:
-        if (!isRotationInProgress()) {
-            setRotationAngleInDegrees(watermarkGeometry::normalizedAngle(watermark->rotationAngle()));
-            setLastAngle(rotationAngleInDegrees());
-            reposition();
-        }
+        takeWatermarkRotationAngle();
         break;
     case KVWatermarkChangeType::relativePositionChanged:
-        if (const std::optional<QPointF> stored = watermark->relativePosition();
-            stored && *stored != relativePosition()) {
-            setRelativePosition(*stored);
-            reposition();
-        }
+        takeWatermarkRelativePosition();
         break;
     default:
         break;
