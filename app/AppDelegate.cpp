@@ -8,6 +8,7 @@
 #include "app/KVFontListMenu.h"
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
+#include "app/KVPageLinks.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
 #include "app/KVWatermarkQuickTourWindowController.h"
@@ -23,6 +24,7 @@
 #include "platform/StringFormat.h"
 #include "platform/UsageStatistics.h"
 #include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -120,6 +122,10 @@ AppDelegate::AppDelegate(
         KVMenuCommand::deleteCurrentPreset, [this] { menuItemActionDeleteCurrentPreset(); });
     m_menuHost->setCommandPerformer(KVMenuCommand::sendFeedback,
         [this] { m_feedbackReporter.reportFeedback(m_mainEditorController.get()); });
+    m_menuHost->setCommandPerformer(
+        KVMenuCommand::showHelp, [] { platform::Workspace::openURL(KVPageLinks::help()); });
+    m_menuHost->setCommandPerformer(
+        KVMenuCommand::openHomePage, [] { platform::Workspace::openURL(KVPageLinks::home()); });
     m_menuHost->setCommandPerformer(KVMenuCommand::welcome, [this] { runWelcomeWindowModal(); });
     m_menuHost->setCommandPerformer(KVMenuCommand::showAbout, [this] { menuItemActionShowAbout(); });
     m_menuHost->setCommandPerformer(

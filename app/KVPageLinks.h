@@ -5,6 +5,18 @@
 /// The addresses of Korvane's own web pages.
 namespace KVPageLinks {
 
+/// The user guide, opened by the Help command.
+inline QUrl help()
+{
+    return QUrl(QStringLiteral("https://korvane.app/guide/"));
+}
+
+/// The product's home page, opened by the Home Page command.
+inline QUrl home()
+{
+    return QUrl(QStringLiteral("https://korvane.app/"));
+}
+
 /// Every feature of Korvane, linked from the welcome window.
 inline QUrl completeFeatureList()
 {

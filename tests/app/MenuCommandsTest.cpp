@@ -6,6 +6,7 @@
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVMainMenu.h"
+#include "app/KVPageLinks.h"
 #include "gallery/BCCollectionViewLayoutManager.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -196,14 +197,14 @@ TEST_F(MenuCommands, TextCommandsEditTheSelectedWatermarkThroughTheirShortcuts)
 
 TEST_F(MenuCommands, CommandsOfWindowsNotYetProvidedStayDisabled)
 {
-    lookAt(KVMenuCommand::openHomePage);
-    EXPECT_FALSE(item(KVMenuCommand::openHomePage)->isEnabled());
+    lookAt(KVMenuCommand::toggleSidebar);
+    EXPECT_FALSE(item(KVMenuCommand::toggleSidebar)->isEnabled());
     EXPECT_TRUE(item(KVMenuCommand::resetAllDialogWarnings)->isEnabled());
     int shown = 0;
-    delegate->menuHost().setCommandPerformer(KVMenuCommand::openHomePage, [&] { ++shown; });
-    lookAt(KVMenuCommand::openHomePage);
-    EXPECT_TRUE(item(KVMenuCommand::openHomePage)->isEnabled());
-    item(KVMenuCommand::openHomePage)->trigger();
+    delegate->menuHost().setCommandPerformer(KVMenuCommand::toggleSidebar, [&] { ++shown; });
+    lookAt(KVMenuCommand::toggleSidebar);
+    EXPECT_TRUE(item(KVMenuCommand::toggleSidebar)->isEnabled());
+    item(KVMenuCommand::toggleSidebar)->trigger();
     EXPECT_EQ(shown, 1);
 }
 
@@ -229,4 +230,19 @@ TEST_F(MenuCommands, EveryMenuOpensInTheGreysOfTheDarkWindow)
         }
         menu->hide();
     }
+}
+
+TEST_F(MenuCommands, HelpAndHomePageOpenTheirPagesOnlyWhenAsked)
+{
+    QList<QUrl> opened;
+    platform::Workspace::setURLOpenerForTesting([&](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    lookAt(KVMenuCommand::showHelp);
+    EXPECT_TRUE(opened.isEmpty());
+    item(KVMenuCommand::showHelp)->trigger();
+    item(KVMenuCommand::openHomePage)->trigger();
+    platform::Workspace::setURLOpenerForTesting({});
+    EXPECT_EQ(opened, (QList<QUrl> {KVPageLinks::help(), KVPageLinks::home()}));
 }
