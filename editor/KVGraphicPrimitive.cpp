@@ -278,6 +278,18 @@ void KVGraphicPrimitive::reposition() { }
 
 void KVGraphicPrimitive::update() { }
 
+void KVGraphicPrimitive::takeInitialPlacement(double defaultX, double defaultY)
+{
+    setRotationAngleInDegrees(watermarkGeometry::normalizedAngle(m_watermark->rotationAngle()));
+    setLastAngle(rotationAngleInDegrees());
+    if (const std::optional<QPointF> stored = m_watermark->relativePosition()) {
+        setRelativePosition(*stored);
+    } else {
+        setRelativePosition(QPointF(defaultX, defaultY));
+        m_watermark->setRelativePosition(QPointF(defaultX, defaultY));
+    }
+}
+
 void KVGraphicPrimitive::takeWatermarkRotationAngle()
 {
     if (isRotationInProgress())

@@ -149,6 +149,9 @@ protected:
     QRectF outlineBox() const;
     /// Turns the watermark's proportional sizing off for a resize or an edit, posting the change.
     void stopProportionalSizing();
+    /// Takes the watermark's angle and relative position when the graphic is made; a watermark
+    /// without a position gets (defaultX, defaultY), stored in it too.
+    void takeInitialPlacement(double defaultX, double defaultY);
     /// Takes the watermark's angle when it was set from a panel (a drag turns the graphic itself
     /// first, so nothing is taken while one runs), and places the graphic again.
     void takeWatermarkRotationAngle();

@@ -46,15 +46,8 @@ KVImage::KVImage(const std::shared_ptr<KVWatermark> &watermark, KVGraphicPrimiti
     if (!watermark)
         return;
     loadContents();
-    setRotationAngleInDegrees(watermarkGeometry::normalizedAngle(watermark->rotationAngle()));
-    setLastAngle(rotationAngleInDegrees());
+    takeInitialPlacement(defaultX, defaultY);
     m_opacity = watermarkText::opacity(*watermark);
-    if (const std::optional<QPointF> stored = watermark->relativePosition()) {
-        setRelativePosition(*stored);
-    } else {
-        setRelativePosition(QPointF(defaultX, defaultY));
-        watermark->setRelativePosition(QPointF(defaultX, defaultY));
-    }
     const auto side = [](const std::optional<double> &value, int fallback) {
         return value && std::isfinite(*value) && *value > 0 ? roundHalf(*value) : double(fallback);
     };

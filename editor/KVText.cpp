@@ -37,14 +37,7 @@ KVText::KVText(const std::shared_ptr<KVWatermark> &watermark, KVGraphicPrimitive
     } else {
         m_contents = watermark->text();
     }
-    setRotationAngleInDegrees(watermarkGeometry::normalizedAngle(watermark->rotationAngle()));
-    setLastAngle(rotationAngleInDegrees());
-    if (const std::optional<QPointF> stored = watermark->relativePosition()) {
-        setRelativePosition(*stored);
-    } else {
-        setRelativePosition(QPointF(defaultX, defaultY));
-        watermark->setRelativePosition(QPointF(defaultX, defaultY));
-    }
+    takeInitialPlacement(defaultX, defaultY);
     reposition();
 }
 
