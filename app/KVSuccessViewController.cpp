@@ -108,17 +108,15 @@ void KVSuccessViewController::updateHint()
 {
     const QString word = text("button-save").toLower();
     QString hint = text("success.hint");
-    if (word.isEmpty()) {
+    const qsizetype first = word.isEmpty() ? -1 : hint.indexOf(word);
+    if (first < 0) {
         m_lblHint->setTaggedText(hint);
-        return;
+    } else {
+        hint.replace(word, QStringLiteral("  ") + word + QStringLiteral("  "));
+        m_lblHint->setTaggedText(hint, {{int(hint.indexOf(word)), int(word.size())}});
     }
-    const QString spaced = QStringLiteral("  ") + word + QStringLiteral("  ");
-    hint.replace(word, spaced);
-    const qsizetype first = hint.indexOf(word);
-    if (first < 0)
-        m_lblHint->setTaggedText(hint);
-    else
-        m_lblHint->setTaggedText(hint, {{int(first), int(word.size())}});
+    // The hint wraps within its fixed width; every line it takes stays visible.
+    m_lblHint->setFixedHeight(m_lblHint->heightForWidth(m_lblHint->maximumWidth()));
 }
 
 void KVSuccessViewController::flagsChanged(Qt::KeyboardModifiers modifiers)

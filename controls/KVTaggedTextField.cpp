@@ -19,7 +19,10 @@ struct KVTaggedTextField::Layout
 KVTaggedTextField::KVTaggedTextField(QWidget *parent)
     : QWidget(parent)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // The text wraps, so its height follows the width it is given.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 QColor KVTaggedTextField::badgeFillColor()
@@ -109,7 +112,8 @@ QSize KVTaggedTextField::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int width =
-        std::min(metrics.horizontalAdvance(m_text) + 4 * metrics.horizontalAdvance(QLatin1Char('a')), 480);
+        std::min({metrics.horizontalAdvance(m_text) + 4 * metrics.horizontalAdvance(QLatin1Char('a')), 480,
+            maximumWidth()});
     return QSize(width, heightForWidth(width));
 }
 
