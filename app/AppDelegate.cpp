@@ -18,6 +18,7 @@
 #include "model/KVNotification.h"
 #include "model/KVUserDefaultsKeys.h"
 #include "model/Localizer.h"
+#include "panels/KVFontListModel.h"
 #include "platform/FontRegistry.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StandardPaths.h"
@@ -171,8 +172,12 @@ void AppDelegate::buildFontListMenuInBackground()
 {
     KVFontList::buildInBackground(
         [delegate = QPointer<AppDelegate>(this)](std::vector<KVFontListItem> items) {
-            if (delegate)
-                delegate->setFontListMenu(makeFontListMenu(items, delegate->mainEditorController()));
+            if (!delegate)
+                return;
+            // The watermark panels' font pop-ups share one model; it is filled before the
+            // menu's arrival is announced.
+            KVFontListModel::shared().setItems(items);
+            delegate->setFontListMenu(makeFontListMenu(items, delegate->mainEditorController()));
         });
 }
 

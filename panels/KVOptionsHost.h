@@ -2,6 +2,11 @@
 
 #include "model/KVSettings.h"
 
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
 /// What the option panels need of the application's shared state: the watermark stack and the
 /// five settings objects (read and written in place, one object each for the life of the
 /// editor), and the delayed preview rebuild. The application delegate provides them; tests give
@@ -17,4 +22,15 @@ public:
     /// Asks for the preview to be rebuilt half a second from now; a later request within that
     /// time replaces the earlier one, so a burst of edits gives one rebuild.
     virtual void requestPreviewRebuild() = 0;
+
+    /// The size, in pixels, of the photo the preview's watermarks are placed on: the selected photo
+    /// upright and resized as the batch composites it (its full size, whatever resolution the
+    /// preview shows it at), or the placeholder's size in points while no photo is selected. None
+    /// while the preview shows nothing usable. The watermark panels' proportional toggles measure
+    /// against it.
+    virtual std::optional<QSizeF> previewPhotoSize() const { return std::nullopt; }
+
+    /// The path of the photo selected in the gallery; none without one. The image watermark
+    /// panel fits a newly chosen image inside that photo.
+    virtual std::optional<QString> selectedPhotoPath() const { return std::nullopt; }
 };

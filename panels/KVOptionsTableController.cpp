@@ -5,6 +5,7 @@
 #include "panels/KVOptionsTableRowView.h"
 #include "panels/KVSettingsController.h"
 #include "panels/KVTableView.h"
+#include "panels/KVWatermarkCells.h"
 #include "panels/KVWatermarkDataController.h"
 #include "platform/NotificationCenter.h"
 
@@ -83,6 +84,7 @@ KVOptionsTableController::KVOptionsTableController(
 {
     m_tableView->setDataSource(this);
     registerSettingsCells();
+    registerWatermarkCellKinds(*this);
     platform::NotificationCenter::defaultCenter().addObserver(this,
         rawValue(KVNotification::selectedSettingsDidChange), nullptr,
         [this](const platform::Notification &notification) { selectedSettingsChanged(notification.object); });

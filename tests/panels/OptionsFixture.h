@@ -1,11 +1,13 @@
 #pragma once
 
+#include "model/KVNotification.h"
 #include "panels/KVOptionsHost.h"
 #include "panels/KVOptionsSelectionLink.h"
 #include "platform/NotificationCenter.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -17,6 +19,8 @@ class FakeHost : public KVOptionsHost
 public:
     KVSettings &settings() override { return shared; }
     void requestPreviewRebuild() override { ++previewRebuildRequests; }
+    std::optional<QSizeF> previewPhotoSize() const override { return photoSize; }
+    std::optional<QString> selectedPhotoPath() const override { return photoPath; }
 
     void addWatermark(KVWatermarkType type)
     {
@@ -33,6 +37,8 @@ public:
     KVMetadataSettings &metadata = shared.metadataSettings;
     KVRenameSettings &rename = shared.renameSettings;
     int previewRebuildRequests = 0;
+    std::optional<QSizeF> photoSize;
+    std::optional<QString> photoPath;
 };
 
 /// The preview side of the selection, recorded.
@@ -73,6 +79,32 @@ public:
 
 private:
     platform::NotificationCenter::Token m_token;
+};
+
+/// Every notification of the given names on the default centre, in posting order.
+class PostLog
+{
+public:
+    explicit PostLog(const QStringList &names)
+    {
+        for (const QString &name : names)
+            m_tokens.append(platform::NotificationCenter::defaultCenter().addObserver(
+                name, nullptr, [this](const platform::Notification &n) {
+                    entries.append(n.name + QLatin1Char(':')
+                        + n.userInfo.value(rawValue(KVNotificationUserInfoKeys::changeType)).toString());
+                    objects.append(n.object);
+                }));
+    }
+    ~PostLog()
+    {
+        for (auto token : m_tokens)
+            platform::NotificationCenter::defaultCenter().removeObserver(token);
+    }
+    QStringList entries;
+    QList<const void *> objects;
+
+private:
+    QList<platform::NotificationCenter::Token> m_tokens;
 };
 
 } // namespace optionsfixture

@@ -13,36 +13,6 @@
 
 using namespace optionsfixture;
 
-namespace {
-
-/// Every notification of the given names on the default centre, in posting order.
-class PostLog
-{
-public:
-    explicit PostLog(const QStringList &names)
-    {
-        for (const QString &name : names)
-            m_tokens.append(platform::NotificationCenter::defaultCenter().addObserver(
-                name, nullptr, [this](const platform::Notification &n) {
-                    entries.append(n.name + QLatin1Char(':')
-                        + n.userInfo.value(rawValue(KVNotificationUserInfoKeys::changeType)).toString());
-                    objects.append(n.object);
-                }));
-    }
-    ~PostLog()
-    {
-        for (auto token : m_tokens)
-            platform::NotificationCenter::defaultCenter().removeObserver(token);
-    }
-    QStringList entries;
-    QList<const void *> objects;
-
-private:
-    QList<platform::NotificationCenter::Token> m_tokens;
-};
-
-} // namespace
-
 TEST(WatermarkTypeList, AClickOnARowAppendsThatKindAfterTheStackAndAnnouncesIt)
 {
     struct Case

@@ -156,6 +156,61 @@ Drawing underlineButton(bool on, bool pressed)
     };
 }
 
+/// A 22-point square button face of the watermark panels: blue while on, grey otherwise, darker
+/// while pressed, with `glyph` drawn in white (light grey when off) over it.
+Drawing panelToggle(bool on, bool pressed, const std::function<void(QPainter &)> &glyph)
+{
+    return [=](QPainter &painter, Palette) {
+        QColor face = on ? blue : grey(62);
+        if (pressed)
+            face = on ? blue.darker(125) : grey(86);
+        painter.setPen(QPen(grey(20), 1));
+        painter.setBrush(face);
+        painter.drawRoundedRect(QRectF(0.5, 0.5, 21, 21), 3, 3);
+        painter.setPen(QPen(on ? white : grey(225), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        glyph(painter);
+    };
+}
+
+/// A photo frame with a smaller box in its corner and an arrow growing it: size follows the photo.
+void proportionsGlyph(QPainter &painter)
+{
+    painter.drawRect(QRectF(5, 5, 12, 12));
+    const QPen pen = painter.pen();
+    painter.setBrush(pen.color());
+    painter.drawRect(QRectF(5, 12, 5, 5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPointF(11, 11), QPointF(15, 7));
+    painter.drawPolyline(QPolygonF({{12, 7}, {15, 7}, {15, 10}}));
+}
+
+/// Two links of a chain: width and height stay together.
+void constrainGlyph(QPainter &painter)
+{
+    painter.save();
+    painter.translate(11, 11);
+    painter.rotate(-45);
+    painter.drawRoundedRect(QRectF(-8, -2.5, 9, 5), 2.5, 2.5);
+    painter.drawRoundedRect(QRectF(-1, -2.5, 9, 5), 2.5, 2.5);
+    painter.restore();
+}
+
+/// A waste bin.
+void deleteGlyph(QPainter &painter)
+{
+    painter.drawLine(QPointF(6, 7), QPointF(16, 7));
+    painter.drawLine(QPointF(9.5, 5), QPointF(12.5, 5));
+    painter.drawPolyline(QPolygonF({{7.5, 8.5}, {8.5, 17}, {13.5, 17}, {14.5, 8.5}}));
+}
+
+/// A plus sign.
+void addGlyph(QPainter &painter)
+{
+    painter.drawLine(QPointF(11, 6.5), QPointF(11, 15.5));
+    painter.drawLine(QPointF(6.5, 11), QPointF(15.5, 11));
+}
+
 QColor iconGrey(Palette palette)
 {
     // Dark icons stand on the menus of each palette; in a dark palette they must still read.
@@ -409,6 +464,23 @@ QList<Artwork> artworks()
     art.append({QStringLiteral("btnWmUnderlineOnPressed"), {22, 22}, underlineButton(true, true)});
     art.append({QStringLiteral("btnWmUnderlineOff"), {22, 22}, underlineButton(false, false)});
     art.append({QStringLiteral("btnWmUnderlineOffPressed"), {22, 22}, underlineButton(false, true)});
+
+    const std::pair<const char *, void (*)(QPainter &)> toggles[] = {
+        {"btnWmProportions", proportionsGlyph}, {"btnWmConstrain", constrainGlyph}};
+    for (const auto &[name, glyph] : toggles) {
+        for (bool on : {true, false}) {
+            for (bool pressed : {false, true}) {
+                art.append({QStringLiteral("%1%2%3")
+                                .arg(QLatin1String(name), on ? QStringLiteral("On") : QStringLiteral("Off"),
+                                    pressed ? QStringLiteral("Pressed") : QString()),
+                    {22, 22}, panelToggle(on, pressed, glyph)});
+            }
+        }
+    }
+    art.append({QStringLiteral("btnWmDelete"), {22, 22}, panelToggle(false, false, deleteGlyph)});
+    art.append({QStringLiteral("btnWmDeletePressed"), {22, 22}, panelToggle(false, true, deleteGlyph)});
+    art.append({QStringLiteral("btnWmAdd"), {22, 22}, panelToggle(false, false, addGlyph)});
+    art.append({QStringLiteral("btnWmAddPressed"), {22, 22}, panelToggle(false, true, addGlyph)});
 
     const std::pair<const char *, Glyph> types[] = {
         {"Text", textGlyph}, {"Image", imageGlyph}, {"Datestamp", datestampGlyph}, {"Script", scriptGlyph}};
