@@ -9,6 +9,7 @@
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVPageLinks.h"
+#include "app/KVPresetsPopUpController.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
 #include "app/KVWatermarkQuickTourWindowController.h"
@@ -89,8 +90,7 @@ AppDelegate::AppDelegate(
     connect(&m_batch, &KVBatch::progressed, this,
         [this](const QString &, bool, qint64 processed, qint64 total) { batchProgressed(processed, total); });
     connect(&m_batch, &KVBatch::finished, this, &AppDelegate::batchFinished);
-    connect(&presetStore, &KVPresetStore::presetListChanged, this, &AppDelegate::fillPresetsMenu);
-    connect(&presetStore, &KVPresetStore::presetSelected, this, &AppDelegate::selectPreset);
+    m_presetsPopUp = std::make_unique<KVPresetsPopUpController>(presetStore, m_defaults);
     connect(&presetStore, &KVPresetStore::currentPresetNeedsApplying, this, &AppDelegate::loadCurrentPreset);
     connect(&presetStore, &KVPresetStore::settingsEdited, this, &AppDelegate::updateStartButtonState);
 

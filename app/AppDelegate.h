@@ -27,6 +27,7 @@ class KVWelcomeWindowController;
 class KVMainEditorViewController;
 class KVMainEditorWindowController;
 class KVPresetWindowController;
+class KVPresetsPopUpController;
 class QMenu;
 class Updater;
 
@@ -210,9 +211,9 @@ public:
     KVPresetConfiguration currentConfiguration() const override;
     bool hasEditor() const override { return mainEditorVC() != nullptr; }
 
-    // The answers to the preset store's signals.
-    void fillPresetsMenu() { }
-    void selectPreset(const QString &) { }
+    /// The editor's preset pop-up: its list, the current preset's title and the user's choices.
+    KVPresetsPopUpController &presetsPopUp() { return *m_presetsPopUp; }
+
     /// Applies the current preset: the watermark stack, the five settings and the output folder
     /// (the desktop folder when the preset has none) are replaced by the preset's, without
     /// announcing an edit, and the edited mark is cleared. Nothing changes when the store holds no
@@ -239,6 +240,7 @@ private:
     std::unique_ptr<KVWatermarkQuickTourWindowController> m_watermarkQuickTourController;
     Updater *m_updater = nullptr;
     QPointer<KVPresetWindowController> m_presetWindowController;
+    std::unique_ptr<KVPresetsPopUpController> m_presetsPopUp;
     std::unique_ptr<AppDelegateMenuHost> m_menuHost;
     KVMainMenu *m_mainMenu = nullptr;
     QPointer<QMenu> m_fontListMenu;

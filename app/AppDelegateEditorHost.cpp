@@ -1,6 +1,7 @@
 #include "app/AppDelegateEditorHost.h"
 
 #include "app/AppDelegate.h"
+#include "app/KVPresetsPopUpController.h"
 #include "platform/Workspace.h"
 
 QStringList &AppDelegateEditorHost::pathsToProcess()
@@ -31,4 +32,9 @@ void AppDelegateEditorHost::selectFileInFileViewer(const QString &path)
 void AppDelegateEditorHost::showWatermarkQuickTourIfFirstTime()
 {
     m_delegate.showWatermarkQuickTourIfFirstTime();
+}
+
+void AppDelegateEditorHost::attachPresetsPopUp(KVPresetPopUpButton *button)
+{
+    m_delegate.presetsPopUp().setButton(button);
 }

@@ -19,6 +19,7 @@ public:
     void startProcessing() override;
     void selectFileInFileViewer(const QString &path) override;
     void showWatermarkQuickTourIfFirstTime() override;
+    void attachPresetsPopUp(KVPresetPopUpButton *button) override;
 
 private:
     AppDelegate &m_delegate;

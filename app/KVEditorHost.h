@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class KVPresetPopUpButton;
+
 /// What the main editor needs of the application's shared state and services: the list of
 /// photos to process (read and changed in place), the open panel, the batch start and the file
 /// manager. The application delegate provides them.
@@ -20,4 +22,7 @@ public:
     virtual void selectFileInFileViewer(const QString &path) = 0;
     /// The user has turned the watermarks on: the first time ever, the watermark quick tour runs.
     virtual void showWatermarkQuickTourIfFirstTime() { }
+    /// The editor's preset pop-up has been made: the application fills it and answers its
+    /// choices from now on. The editor keeps owning it.
+    virtual void attachPresetsPopUp(KVPresetPopUpButton *) { }
 };

@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QIcon>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionComboBox>
@@ -74,8 +75,40 @@ DSImagePopUpButton::Pieces DSImagePopUpButton::currentPieces() const
     return m_normal;
 }
 
+void DSImagePopUpButton::setPullDownMenu(QMenu *menu)
+{
+    if (m_pullDownMenu)
+        disconnect(m_pullDownMenu, nullptr, this, nullptr);
+    m_pullDownMenu = menu;
+    if (menu) {
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            m_popupShown = false;
+            update();
+        });
+    }
+    update();
+}
+
+QMenu *DSImagePopUpButton::pullDownMenu() const
+{
+    return m_pullDownMenu;
+}
+
+void DSImagePopUpButton::setTitle(const QString &title)
+{
+    m_title = title;
+    update();
+}
+
+QString DSImagePopUpButton::caption() const
+{
+    return m_pullDownMenu ? m_title : currentText();
+}
+
 QPixmap DSImagePopUpButton::displayedImage() const
 {
+    if (m_pullDownMenu)
+        return {};
     const int index = currentIndex();
     if (index < 0)
         return {};
@@ -117,7 +150,7 @@ void DSImagePopUpButton::paintEvent(QPaintEvent *)
     }
     const QFont font = KVControlStyle::systemFont(captionFontSize);
     const QFontMetricsF metrics(font);
-    const QString caption = currentText();
+    const QString caption = this->caption();
     if (!caption.isEmpty()) {
         const QRectF area = captionRect(metrics.height());
         painter.setFont(font);
@@ -138,7 +171,7 @@ void DSImagePopUpButton::paintFallback(QPainter &painter)
 {
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    const QString caption = option.currentText;
+    const QString caption = this->caption();
     option.currentText.clear();
     option.currentIcon = QIcon();
     style()->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, this);
@@ -159,14 +192,34 @@ void DSImagePopUpButton::paintFallback(QPainter &painter)
 
 void DSImagePopUpButton::showPopup()
 {
+    if (m_pullDownMenu) {
+        showPullDownMenu();
+        return;
+    }
     Q_EMIT willPopUp();
     m_popupShown = true;
     update();
     QComboBox::showPopup();
 }
 
+void DSImagePopUpButton::showPullDownMenu()
+{
+    Q_EMIT willPopUp();
+    // The handler may have taken the menu away.
+    if (!m_pullDownMenu)
+        return;
+    m_popupShown = true;
+    update();
+    m_pullDownMenu->setMinimumWidth(width());
+    m_pullDownMenu->popup(mapToGlobal(QPoint(0, height())));
+}
+
 void DSImagePopUpButton::hidePopup()
 {
+    if (m_pullDownMenu) {
+        m_pullDownMenu->hide();
+        return;
+    }
     QComboBox::hidePopup();
     m_popupShown = false;
     update();

@@ -3,8 +3,11 @@
 #include <QComboBox>
 #include <QHash>
 #include <QPixmap>
+#include <QPointer>
 
 #include <optional>
+
+class QMenu;
 
 /// A pop-up button drawn from bitmap pieces: a left cap, a stretched middle and a right cap (which
 /// carries the arrow), with separate pressed and disabled sets, a white caption in the small system
@@ -15,6 +18,10 @@
 /// image shown on the closed button in its place. Choices come from `activated(int)`, never from
 /// programmatic selection; `willPopUp()` is emitted before the list opens. The wheel changes the
 /// choice only while the button has keyboard focus. Main thread.
+///
+/// With a pull-down menu set, the button is a pull-down instead: it shows `title()` rather than a
+/// chosen item and opens that menu (mouse, Space or Alt+Down) below itself; the menu's actions
+/// report the choices. The button does not own the menu.
 class DSImagePopUpButton : public QComboBox
 {
     Q_OBJECT
@@ -42,6 +49,15 @@ public:
     /// Adds an item showing the named image (its "Light" variant while highlighted in the list).
     void addItemWithImage(const QString &text, const QString &imageName, const QVariant &userData = {});
 
+    /// Turns the button into a pull-down of `menu` (null turns it back into a pop-up).
+    void setPullDownMenu(QMenu *menu);
+    QMenu *pullDownMenu() const;
+    /// The caption of a pull-down.
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    /// What the closed button shows: the pull-down's title, else the chosen item's text.
+    QString caption() const;
+
     /// The pieces for the current state: disabled, pressed (while the list is open or the mouse is
     /// down) or normal.
     Pieces currentPieces() const;
@@ -66,9 +82,12 @@ protected:
 
 private:
     void paintFallback(QPainter &painter);
+    void showPullDownMenu();
 
     Pieces m_normal, m_pressed, m_disabled;
     std::optional<QHash<QString, QPixmap>> m_displayedCellImages;
     bool m_popupShown = false;
     bool m_mouseDown = false;
+    QPointer<QMenu> m_pullDownMenu;
+    QString m_title;
 };

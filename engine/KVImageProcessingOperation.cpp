@@ -182,135 +182,188 @@ void KVImageProcessingOperation::copySource()
     optimizeOutput(*outputPath);
 }
 
+// What the full path learns of the photo and chooses for its output, handed from step to step.
+struct KVImageProcessingOperation::Rendering
+{
+    /// The source's metadata, and the orientation its pixels are stored in.
+    platform::ImageProperties properties;
+    int orientation = 1;
+    std::optional<QString> sourceType;
+    OutputType outputType = OutputType::dontChange;
+    KVOutputFileType output;
+    /// The quality written into a JPEG output's metadata; none when it carries none.
+    std::optional<double> compressionQuality;
+    /// The photo, upright until it is brought into the output's layout.
+    platform::Image image;
+
+    bool writesJpeg() const { return outputType == OutputType::dontChange || outputType == OutputType::JPEG; }
+    /// The optimiser runs on JPEG output from a JPEG source and PNG output from a PNG source.
+    bool optimizable() const
+    {
+        return (isJpeg(sourceType) && writesJpeg())
+            || (isPng(sourceType) && (outputType == OutputType::dontChange || outputType == OutputType::PNG));
+    }
+    /// Outputs that carry an orientation value keep the source's stored layout; the others are
+    /// written upright.
+    bool keepsStoredLayout() const { return KVImageSaver::keepsStoredOrientation(output.fileType); }
+};
+
 void KVImageProcessingOperation::renderOutput(const platform::ImageSource &source)
 {
-    const KVBatchSettings &settings = *m_settings;
     if (cancellationPoint())
         return;
-    const platform::ImageProperties properties = platform::ImageProperties::readFromFile(m_imagePath);
-    const int orientation = storedOrientation(properties);
-    const bool turnsSides = orientation >= 5;
-
-    // Decoded as a stream, and for a resize only as large as the target needs (JPEG decodes at
-    // 1/2, 1/4 or 1/8 as long as that still covers it). The target comes from the whole upright photo.
-    const bool resizes = settings.resizeCounts();
-    const QSize uprightSize = turnsSides ? source.info().size.transposed() : source.info().size;
-    const QSize target =
-        resizes ? KVPreviewHelper::targetSize(settings.resizeSettings, uprightSize) : QSize();
-    platform::LoadOptions loading;
-    loading.access = platform::PixelAccess::sequential;
-    if (resizes)
-        loading.minimumSize = turnsSides ? target.transposed() : target;
-    const std::optional<platform::Image> decoded = source.image(loading);
-    if (!decoded) {
-        didFail(QStringLiteral("the photo cannot be decoded"));
+    Rendering rendering = describeOutput();
+    if (!decodeUpright(source, rendering))
         return;
-    }
-    const bool reduced = decoded->size() != source.info().size;
-    platform::Image image = *decoded;
-
-    if (cancellationPoint())
+    if (!drawWatermarks(rendering))
         return;
-    // Scaled in the stored layout to the upright target turned with it, then turned upright: the
-    // Lanczos scale is separable, so this gives the pixels of turning first, while the decoded photo
-    // streams straight into the scale and only the smaller image is turned.
-    if (resizes) {
-        const QSize storedTarget = turnsSides ? target.transposed() : target;
-        if (std::optional<platform::Image> scaled =
-                image.scaled(storedTarget.width(), storedTarget.height())) {
-            image = *scaled;
-        } else if (reduced) {
-            // The reduced decode is no photo of the asked size; better no output than a wrong one.
-            didFail(QStringLiteral("the photo cannot be resized"));
-            return;
-        }
-    }
-    if (orientation != 1)
-        image = fixOrientation(image, orientation);
-
-    if (cancellationPoint())
+    if (!bringIntoOutputLayout(rendering))
         return;
-    if (settings.anyWatermarkTakesEffect()) {
-        // A photo of moderate size (a scaled one, typically) is held in memory, so that each mark
-        // is blended only where it lies instead of in a pass over the whole streamed photo.
-        if (image.access() == platform::PixelAccess::sequential
-            && qint64(image.width()) * image.height() <= maximumPixelsHeldForMarks)
-            image = image.copiedToMemory().value_or(image);
-        for (const std::shared_ptr<KVWatermark> &watermark : settings.watermarks) {
-            image = KVImageProcessor::shared().applyWatermark(
-                *watermark, image, m_imagePath, settings.watermarkPictures.get());
-            if (cancellationPoint())
-                return;
-        }
-    }
-
-    // Back to the stored layout, which the orientation value kept in the metadata describes.
-    if (orientation != 1) {
-        const std::optional<platform::Image> stored = image.unoriented(orientation);
-        if (!stored) {
-            didFail(QStringLiteral("the photo cannot be turned back to its stored orientation"));
-            return;
-        }
-        image = *stored;
-    }
-
-    OutputType outputType = OutputType::dontChange;
-    bool keepOriginalQuality = true;
-    double quality = 0.8;
-    if (settings.formatSettings.isFormatEnabled()) {
-        outputType = settings.formatSettings.fileType;
-        keepOriginalQuality = settings.formatSettings.keepOriginalQuality;
-        quality = double(settings.formatSettings.quality) / 100.0;
-    }
-    const std::optional<QString> sourceType = typeOfFile(m_imagePath);
-
-    // The compression quality travels with the metadata of JPEG output from a JPEG source. JPEG
-    // output from any other source takes the user's quality when the original one is not kept.
-    std::optional<double> compressionQuality;
-    const bool jpegOutput = outputType == OutputType::dontChange || outputType == OutputType::JPEG;
-    if (jpegOutput && isJpeg(sourceType)) {
-        if (!keepOriginalQuality)
-            compressionQuality = quality;
-        else if (const double estimate = KVJpegTools::estimateJpegQuality(m_imagePath); estimate > 0)
-            compressionQuality = estimate / 100.0;
-        if (compressionQuality)
-            m_jpegQuality.store(*compressionQuality);
-    } else if (!keepOriginalQuality) {
-        m_jpegQuality.store(quality);
-    }
-
-    const KVOutputFileType output = KVOutputFileType::forOutputType(outputType, m_imagePath, sourceType);
-    const std::optional<QString> outputPath = reserveOutputPath(output.pathExtension);
+    const std::optional<QString> outputPath = reserveOutputPath(rendering.output.pathExtension);
     if (!outputPath) {
         didFail(QStringLiteral("no output file can be made in %1").arg(m_outputDirectoryPath));
         return;
     }
     if (cancellationPoint())
         return;
+    saveOutput(source, rendering, *outputPath);
+}
 
-    const std::optional<platform::ImageProperties> outputProperties = KVMetadataPreparation::outputProperties(
-        properties, KVMetadataPreparation::keptKinds(settings.metadataSettings), compressionQuality);
+KVImageProcessingOperation::Rendering KVImageProcessingOperation::describeOutput()
+{
+    const KVFormatSettings &format = m_settings->formatSettings;
+    Rendering rendering;
+    rendering.properties = platform::ImageProperties::readFromFile(m_imagePath);
+    rendering.orientation = storedOrientation(rendering.properties);
+    rendering.sourceType = typeOfFile(m_imagePath);
+    bool keepOriginalQuality = true;
+    double quality = 0.8;
+    if (format.isFormatEnabled()) {
+        rendering.outputType = format.fileType;
+        keepOriginalQuality = format.keepOriginalQuality;
+        quality = double(format.quality) / 100.0;
+    }
+    rendering.output =
+        KVOutputFileType::forOutputType(rendering.outputType, m_imagePath, rendering.sourceType);
+
+    // The compression quality travels with the metadata of JPEG output from a JPEG source. JPEG
+    // output from any other source takes the user's quality when the original one is not kept.
+    if (rendering.writesJpeg() && isJpeg(rendering.sourceType)) {
+        if (!keepOriginalQuality)
+            rendering.compressionQuality = quality;
+        else if (const double estimate = KVJpegTools::estimateJpegQuality(m_imagePath); estimate > 0)
+            rendering.compressionQuality = estimate / 100.0;
+        if (rendering.compressionQuality)
+            m_jpegQuality.store(*rendering.compressionQuality);
+    } else if (!keepOriginalQuality) {
+        m_jpegQuality.store(quality);
+    }
+    return rendering;
+}
+
+bool KVImageProcessingOperation::decodeUpright(const platform::ImageSource &source, Rendering &rendering)
+{
+    // Decoded as a stream, and for a resize only as large as the target needs (JPEG decodes at
+    // 1/2, 1/4 or 1/8 as long as that still covers it). The target comes from the whole upright photo.
+    const bool turnsSides = rendering.orientation >= 5;
+    const bool resizes = m_settings->resizeCounts();
+    const QSize uprightSize = turnsSides ? source.info().size.transposed() : source.info().size;
+    const QSize target =
+        resizes ? KVPreviewHelper::targetSize(m_settings->resizeSettings, uprightSize) : QSize();
+    const QSize storedTarget = turnsSides ? target.transposed() : target;
+    platform::LoadOptions loading;
+    loading.access = platform::PixelAccess::sequential;
+    if (resizes)
+        loading.minimumSize = storedTarget;
+    const std::optional<platform::Image> decoded = source.image(loading);
+    if (!decoded) {
+        didFail(QStringLiteral("the photo cannot be decoded"));
+        return false;
+    }
+    if (cancellationPoint())
+        return false;
+
+    // Scaled in the stored layout to the upright target turned with it, then turned upright: the
+    // Lanczos scale is separable, so this gives the pixels of turning first, while the decoded photo
+    // streams straight into the scale and only the smaller image is turned.
+    platform::Image image = *decoded;
+    if (resizes) {
+        if (std::optional<platform::Image> scaled =
+                image.scaled(storedTarget.width(), storedTarget.height())) {
+            image = *scaled;
+        } else if (decoded->size() != source.info().size) {
+            // The reduced decode is no photo of the asked size; better no output than a wrong one.
+            didFail(QStringLiteral("the photo cannot be resized"));
+            return false;
+        }
+    }
+    rendering.image = fixOrientation(image, rendering.orientation);
+    return true;
+}
+
+bool KVImageProcessingOperation::drawWatermarks(Rendering &rendering)
+{
+    if (cancellationPoint())
+        return false;
+    const KVBatchSettings &settings = *m_settings;
+    if (!settings.anyWatermarkTakesEffect())
+        return true;
+    platform::Image &image = rendering.image;
+    // A photo of moderate size (a scaled one, typically) is held in memory, so that each mark is
+    // blended only where it lies instead of in a pass over the whole streamed photo.
+    if (image.access() == platform::PixelAccess::sequential
+        && qint64(image.width()) * image.height() <= maximumPixelsHeldForMarks)
+        image = image.copiedToMemory().value_or(image);
+    for (const std::shared_ptr<KVWatermark> &watermark : settings.watermarks) {
+        image = KVImageProcessor::shared().applyWatermark(
+            *watermark, image, m_imagePath, settings.watermarkPictures.get());
+        if (cancellationPoint())
+            return false;
+    }
+    return true;
+}
+
+bool KVImageProcessingOperation::bringIntoOutputLayout(Rendering &rendering)
+{
+    if (rendering.orientation == 1 || !rendering.keepsStoredLayout())
+        return true;
+    // Back to the stored layout, which the orientation value kept in the metadata describes.
+    const std::optional<platform::Image> stored = rendering.image.unoriented(rendering.orientation);
+    if (!stored) {
+        didFail(QStringLiteral("the photo cannot be turned back to its stored orientation"));
+        return false;
+    }
+    rendering.image = *stored;
+    return true;
+}
+
+void KVImageProcessingOperation::saveOutput(
+    const platform::ImageSource &source, const Rendering &rendering, const QString &outputPath)
+{
+    const KVBatchSettings &settings = *m_settings;
+    std::optional<platform::ImageProperties> properties =
+        KVMetadataPreparation::outputProperties(rendering.properties,
+            KVMetadataPreparation::keptKinds(settings.metadataSettings), rendering.compressionQuality);
+    // An upright output says so, and the saver leaves its pixels as they are.
+    if (!rendering.keepsStoredLayout())
+        properties = KVImageSaver::uprightProperties(std::move(properties));
     KVSaveContext context;
     context.sourceFormat = source.info().format;
     context.anyWatermarkTakesEffect = settings.anyWatermarkTakesEffect();
     context.colorManagementEnabled = settings.colorManagementEnabled;
     context.jpegQuality = m_jpegQuality.load();
     context.isCancelled = [this] { return isCancelled(); };
-    context.nextFreeOutputPath = [this, extension = output.pathExtension] {
+    context.nextFreeOutputPath = [this, extension = rendering.output.pathExtension] {
         return reserveNextOutputPath(extension);
     };
     QString error;
     QString writtenPath;
     const bool saved = KVImageSaver::saveImage(
-        image, outputProperties, *outputPath, output.fileType, context, &error, &writtenPath);
+        rendering.image, properties, outputPath, rendering.output.fileType, context, &error, &writtenPath);
     if (!saved && !isCancelled())
-        qWarning("Cannot write %s: %s", qPrintable(*outputPath), qPrintable(error));
+        qWarning("Cannot write %s: %s", qPrintable(outputPath), qPrintable(error));
 
-    const bool optimizes = saved && settings.optimizeSettings.isOptimizeEnabled()
-        && ((isJpeg(sourceType) && jpegOutput)
-            || (isPng(sourceType)
-                && (outputType == OutputType::dontChange || outputType == OutputType::PNG)));
-    if (optimizes) {
+    if (saved && settings.optimizeSettings.isOptimizeEnabled() && rendering.optimizable()) {
         optimizeOutput(writtenPath);
         return;
     }

@@ -73,6 +73,19 @@ private:
     void processImage();
     void copySource();
     void renderOutput(const platform::ImageSource &source);
+    // The full path's steps, in order. Those returning a bool return false once they have reported
+    // a failure or met a cancel.
+    struct Rendering;
+    /// Reads the metadata and settles the output's type, extension and quality.
+    Rendering describeOutput();
+    /// Decodes the photo (reduced when a resize allows), resizes it and turns it upright.
+    bool decodeUpright(const platform::ImageSource &source, Rendering &rendering);
+    bool drawWatermarks(Rendering &rendering);
+    /// Turns the photo back into its stored layout when the output type carries an orientation.
+    bool bringIntoOutputLayout(Rendering &rendering);
+    /// Writes the output, then optimises it or reports.
+    void saveOutput(
+        const platform::ImageSource &source, const Rendering &rendering, const QString &outputPath);
     /// Runs the optimiser on the output, then reports as its start went.
     void optimizeOutput(const QString &outputPath);
 

@@ -86,21 +86,12 @@ VImage inOutputColourSpace(const platform::Image &image, const KVSaveContext &co
 std::pair<platform::Image, std::optional<ImageProperties>> upright(
     const platform::Image &image, std::optional<ImageProperties> properties)
 {
-    if (!properties)
-        return {image, properties};
-    const qint64 orientation = properties->orientation.value_or(1);
-    platform::Image turned = image;
-    if (orientation >= 2 && orientation <= 8) {
-        if (std::optional<platform::Image> oriented = image.oriented(int(orientation)))
-            turned = *oriented;
-        else
-            return {platform::Image(), properties};
-    }
-    if (properties->orientation)
-        properties->orientation = 1;
-    if (properties->hasDictionary(ImageProperties::tiffDictionary))
-        properties->setInteger(ImageProperties::tiffDictionary, ImageProperties::tiffOrientation, 1);
-    return {turned, properties};
+    const qint64 orientation = properties ? properties->orientation.value_or(1) : 1;
+    if (orientation < 2 || orientation > 8)
+        return {image, uprightProperties(std::move(properties))};
+    if (std::optional<platform::Image> oriented = image.oriented(int(orientation)))
+        return {*oriented, uprightProperties(std::move(properties))};
+    return {platform::Image(), properties};
 }
 
 } // namespace
@@ -115,6 +106,17 @@ int jpegQualityPercent(double fraction)
 bool keepsStoredOrientation(BitmapFileType type)
 {
     return type == BitmapFileType::JPEG || type == BitmapFileType::TIFF;
+}
+
+std::optional<ImageProperties> uprightProperties(std::optional<ImageProperties> properties)
+{
+    if (!properties)
+        return properties;
+    if (properties->orientation)
+        properties->orientation = 1;
+    if (properties->hasDictionary(ImageProperties::tiffDictionary))
+        properties->setInteger(ImageProperties::tiffDictionary, ImageProperties::tiffOrientation, 1);
+    return properties;
 }
 
 bool saveImage(const platform::Image &image, const std::optional<ImageProperties> &properties,

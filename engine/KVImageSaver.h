@@ -45,6 +45,10 @@ int jpegQualityPercent(double fraction);
 /// with orientation 1.
 bool keepsStoredOrientation(platform::BitmapFileType type);
 
+/// `properties` for pixels that are already upright: every orientation value they hold is 1.
+std::optional<platform::ImageProperties> uprightProperties(
+    std::optional<platform::ImageProperties> properties);
+
 /// Writes `image`, laid out as `properties`' orientation describes (the source's stored layout),
 /// with `properties` (none: no metadata) to `outputPath` as `type`. True when the file is in place
 /// and the save was not cancelled; `writtenPath` then receives where it was placed.

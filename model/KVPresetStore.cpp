@@ -18,6 +18,9 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QString currentPresetNameKey()
@@ -210,6 +213,34 @@ bool KVPresetStore::deleteCurrentPreset()
         Q_EMIT currentPresetNeedsApplying();
     }
     return true;
+}
+
+void KVPresetStore::chooseCurrentPreset(const QString &key)
+{
+    if (!m_presets.contains(key))
+        return;
+    m_defaults.setString(currentPresetNameKey(), key);
+    Q_EMIT currentPresetNeedsApplying();
+}
+
+QStringList KVPresetStore::keysByCreationDate() const
+{
+    struct Entry
+    {
+        QString key;
+        std::optional<double> date;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(m_presets.size());
+    for (auto it = m_presets.cbegin(); it != m_presets.cend(); ++it)
+        entries.push_back({it.key(), platform::plist::real(it->value(rawValue(KVPresetKeys::creationDate)))});
+    // std::nullopt orders before every date.
+    std::stable_sort(
+        entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.date < b.date; });
+    QStringList keys;
+    for (const Entry &entry : entries)
+        keys << entry.key;
+    return keys;
 }
 
 std::optional<KVPresetConfiguration> KVPresetStore::currentPresetConfiguration() const

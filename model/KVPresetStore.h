@@ -80,6 +80,13 @@ public:
     /// is then to be applied.
     bool deleteCurrentPreset();
 
+    /// Makes the preset under `key` the current one (the user chose it) and asks for it to be
+    /// applied. Nothing for a key the store does not hold.
+    void chooseCurrentPreset(const QString &key);
+    /// The keys in the order the preset menu lists them: by "creationDate", oldest first; a preset
+    /// without a usable date comes first, and presets of equal dates keep the order of their keys.
+    QStringList keysByCreationDate() const;
+
     /// The current preset read back into a configuration, its output folder falling back to the
     /// desktop folder (the home folder when there is none); none when the store holds no preset
     /// under the current key.

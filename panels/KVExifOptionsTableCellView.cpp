@@ -1,12 +1,12 @@
 #include "panels/KVExifOptionsTableCellView.h"
 
+#include "controls/KVPopUpButton.h"
 #include "model/Localizer.h"
 #include "panels/KVOptionsHost.h"
 #include "panels/KVOptionsViewEnums.h"
 
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 
 namespace {
 constexpr qint64 allKinds = 7;
@@ -15,17 +15,11 @@ constexpr qint64 allKinds = 7;
 
 KVExifOptionsTableCellView::KVExifOptionsTableCellView(KVOptionsHost &host, QWidget *parent)
     : KVSettingsCellView(host, parent)
-    , m_popUpBtnMetadata(new QPushButton(this))
+    , m_lblMetadata(makeLabel(QStringLiteral("lblMetadata"), QRect(panelLeft + margin, 0, 120, 39)))
+    , m_popUpBtnMetadata(makePopUp(QStringLiteral("popUpBtnMetadata"),
+          QRect(panelLeft + margin + 124, 8, panelWidth - 2 * margin - 124, 22)))
     , m_menu(new QMenu(this))
 {
-    const int left = panelLeft + margin;
-    m_lblMetadata = makeLabel(QStringLiteral("lblMetadata"), QRect(left, 0, 120, 39));
-    m_popUpBtnMetadata->setObjectName(QStringLiteral("popUpBtnMetadata"));
-    m_popUpBtnMetadata->setGeometry(left + 124, 8, panelWidth - 2 * margin - 124, 23);
-    QFont font = m_popUpBtnMetadata->font();
-    font.setPixelSize(11);
-    m_popUpBtnMetadata->setFont(font);
-    m_popUpBtnMetadata->setFocusPolicy(Qt::StrongFocus);
 
     m_lblMetadata->setText(localized("metadata.lblMetadata"));
     m_items = {
@@ -36,10 +30,9 @@ KVExifOptionsTableCellView::KVExifOptionsTableCellView(KVOptionsHost &host, QWid
     m_menu->addSeparator();
     m_items.append(addItem(localized("metadata.all"), rawValue(KVMetadataMenuItemTag::all)));
     m_items.append(addItem(localized("metadata.none"), rawValue(KVMetadataMenuItemTag::none)));
-    m_popUpBtnMetadata->setMenu(m_menu);
+    m_popUpBtnMetadata->setPullDownMenu(m_menu);
     m_popUpBtnMetadata->setToolTip(localized("popUpBtnMetadata.toolTip"));
     updateSettings();
-    connect(m_menu, &QMenu::aboutToShow, this, [this] { notifySelectionChanged(); });
     connect(m_menu, &QMenu::triggered, this, &KVExifOptionsTableCellView::metadataDidChange);
 }
 
@@ -107,11 +100,11 @@ void KVExifOptionsTableCellView::updateMetadataPopUpBtnTitle()
 {
     const qint64 bits = m_workingOptions;
     if (bits == 0) {
-        m_popUpBtnMetadata->setText(localized("metadata.none"));
+        m_popUpBtnMetadata->setTitle(localized("metadata.none"));
         return;
     }
     if (bits == allKinds) {
-        m_popUpBtnMetadata->setText(localized("metadata.all"));
+        m_popUpBtnMetadata->setTitle(localized("metadata.all"));
         return;
     }
     QStringList names;
@@ -121,7 +114,7 @@ void KVExifOptionsTableCellView::updateMetadataPopUpBtnTitle()
         names.append(localized("metadata.cameraData"));
     if (bits & 4)
         names.append(localized("metadata.copyright"));
-    m_popUpBtnMetadata->setText(names.join(QStringLiteral(", ")));
+    m_popUpBtnMetadata->setTitle(names.join(QStringLiteral(", ")));
 }
 
 void KVExifOptionsTableCellView::updateSettings()

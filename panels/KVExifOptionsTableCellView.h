@@ -4,14 +4,15 @@
 
 #include <QList>
 
+class KVPopUpButton;
 class QAction;
 class QLabel;
 class QMenu;
-class QPushButton;
 
 /// The metadata panel: a pull-down of check items (GPS data, camera data, copyright) with two
 /// shortcuts that tick all of them or none. The button's title names what is kept: "all", "none",
-/// or the ticked kinds joined by ", ". A pick is stored and announced only when the kinds change.
+/// or the ticked kinds joined by ", ". A pick is stored and announced only when the kinds change;
+/// opening the menu selects the cell's row first.
 ///
 /// Kinds beyond the three known bits, as an old preset may hold, are shown as the three known
 /// bits and stay stored until the user picks something.
@@ -22,7 +23,7 @@ public:
     explicit KVExifOptionsTableCellView(KVOptionsHost &host, QWidget *parent = nullptr);
 
     QLabel *lblMetadata() const { return m_lblMetadata; }
-    QPushButton *popUpBtnMetadata() const { return m_popUpBtnMetadata; }
+    KVPopUpButton *popUpBtnMetadata() const { return m_popUpBtnMetadata; }
     QMenu *metadataMenu() const { return m_menu; }
     /// The menu's choice items in order: GPS, camera data, copyright, all, none.
     QList<QAction *> metadataItems() const { return m_items; }
@@ -41,7 +42,7 @@ private:
     QAction *addItem(const QString &title, qint64 tag);
 
     QLabel *m_lblMetadata;
-    QPushButton *m_popUpBtnMetadata;
+    KVPopUpButton *m_popUpBtnMetadata;
     QMenu *m_menu;
     QList<QAction *> m_items;
     qint64 m_workingOptions = 7;

@@ -4,11 +4,11 @@
 #include "panels/KVNumberFormatter.h"
 #include "panels/KVOptionsHost.h"
 
+#include "controls/KVPopUpButton.h"
+#include "controls/KVSlider.h"
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QSlider>
 
 #include <cmath>
 
@@ -18,8 +18,8 @@ KVFormatOptionsTableCellView::KVFormatOptionsTableCellView(KVOptionsHost &host, 
     : KVSettingsCellView(host, parent)
     , m_lblTitle(makeTitleLabel(QStringLiteral("lblTitle")))
     , m_lblFormat(makeLabel(QStringLiteral("lblFormat"), QRect(panelLeft + margin, headerHeight + 9, 70, 22)))
-    , m_popUpBtnFormat(makePopUp(QStringLiteral("popUpBtnFormat"),
-          QRect(panelLeft + margin + 74, headerHeight + 9, 140, 22)))
+    , m_popUpBtnFormat(makePopUp(
+          QStringLiteral("popUpBtnFormat"), QRect(panelLeft + margin + 74, headerHeight + 9, 140, 22)))
     , m_viewQualitySettings(new QWidget(this))
     , m_qualityFormatter(new KVNumberFormatter(1, 100, this))
 {
@@ -30,21 +30,22 @@ KVFormatOptionsTableCellView::KVFormatOptionsTableCellView(KVOptionsHost &host, 
 
     m_lblQuality = makeLabel(QStringLiteral("lblQuality"), QRect(0, 0, 74, 22));
     m_lblQuality->setParent(m_viewQualitySettings);
-    m_sliderQuality = new QSlider(Qt::Horizontal, m_viewQualitySettings);
+    m_sliderQuality = new KVSlider(m_viewQualitySettings);
     m_sliderQuality->setObjectName(QStringLiteral("sliderQuality"));
     m_sliderQuality->setGeometry(74, 0, width - 74 - 58, 22);
     m_sliderQuality->setRange(1, 100);
-    m_sliderQuality->setFocusPolicy(Qt::StrongFocus);
+    m_sliderQuality->setTrack(KVSlider::Track::filled);
     m_textFieldQuality = makeTextField(QStringLiteral("textFieldQuality"), QRect(width - 50, 0, 50, 22));
     m_textFieldQuality->setParent(m_viewQualitySettings);
     m_textFieldQuality->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_checkBoxKeepOriginalQuality = new QCheckBox(m_viewQualitySettings);
     m_checkBoxKeepOriginalQuality->setObjectName(QStringLiteral("checkBoxKeepOriginalQuality"));
     m_checkBoxKeepOriginalQuality->setGeometry(0, 30, 18, 18);
-    m_lblKeepOriginalQuality = makeLabel(QStringLiteral("lblKeepOriginalQuality"), QRect(22, 28, width - 22, 22));
+    m_lblKeepOriginalQuality =
+        makeLabel(QStringLiteral("lblKeepOriginalQuality"), QRect(22, 28, width - 22, 22));
     m_lblKeepOriginalQuality->setParent(m_viewQualitySettings);
-    m_lblUnavailableQualitySettings = makeLabel(
-        QStringLiteral("lblUnavailableQualitySettings"), QRect(left, headerHeight + 38, width, 40));
+    m_lblUnavailableQualitySettings =
+        makeLabel(QStringLiteral("lblUnavailableQualitySettings"), QRect(left, headerHeight + 38, width, 40));
     m_lblUnavailableQualitySettings->setWordWrap(true);
     m_lblUnavailableQualitySettings->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette notePalette = m_lblUnavailableQualitySettings->palette();
@@ -64,8 +65,9 @@ KVFormatOptionsTableCellView::KVFormatOptionsTableCellView(KVOptionsHost &host, 
     updateSettings();
 
     connect(m_popUpBtnFormat, &QComboBox::activated, this, [this] { formatDidChange(); });
-    connect(m_sliderQuality, &QSlider::valueChanged, this, [this] { qualityDidChange(); });
-    connect(m_checkBoxKeepOriginalQuality, &QCheckBox::clicked, this, [this] { toggleKeepOriginalQuality(); });
+    connect(m_sliderQuality, &KVSlider::userValueChanged, this, [this] { qualityDidChange(); });
+    connect(
+        m_checkBoxKeepOriginalQuality, &QCheckBox::clicked, this, [this] { toggleKeepOriginalQuality(); });
     connect(m_textFieldQuality, &QLineEdit::editingFinished, this,
         [this] { controlTextDidEndEditing(m_textFieldQuality); });
 }
@@ -80,7 +82,8 @@ void KVFormatOptionsTableCellView::updateQualityControls(OutputType type)
     const bool jpegQualityApplies = type == OutputType::dontChange || type == OutputType::JPEG;
     m_viewQualitySettings->setVisible(jpegQualityApplies);
     m_lblUnavailableQualitySettings->setVisible(!jpegQualityApplies);
-    m_lblQuality->setText(localized(type == OutputType::dontChange ? "format.lblJpegQuality" : "format.lblQuality"));
+    m_lblQuality->setText(
+        localized(type == OutputType::dontChange ? "format.lblJpegQuality" : "format.lblQuality"));
 }
 
 void KVFormatOptionsTableCellView::updateSettings()

@@ -4,17 +4,18 @@
 #include "panels/KVSettingsCellView.h"
 
 class KVNumberFormatter;
+class KVPopUpButton;
+class KVSlider;
 class KVTextField;
 class QCheckBox;
-class QComboBox;
 class QLabel;
-class QSlider;
 
 /// The format panel: the output type, and the JPEG quality (a slider and a number field kept in
 /// step) with the flag to keep the original quality. The quality controls show only where a JPEG
 /// quality applies (JPEG output, or the type left unchanged); other types show a note instead.
 ///
-/// Every slider move is stored and announced, also onto the value already stored; the field
+/// Every move of the slider by the user is stored and announced, also onto the value already
+/// stored (the slider does not select the row when pressed); the field
 /// commits when its editing ends (Return or leaving it after a change), and an emptied field
 /// takes the slider's value back without storing anything. Typing is guarded to 1 to 100.
 class KVFormatOptionsTableCellView : public KVSettingsCellView
@@ -25,9 +26,9 @@ public:
 
     QLabel *lblTitle() const { return m_lblTitle; }
     QLabel *lblFormat() const { return m_lblFormat; }
-    QComboBox *popUpBtnFormat() const { return m_popUpBtnFormat; }
+    KVPopUpButton *popUpBtnFormat() const { return m_popUpBtnFormat; }
     QLabel *lblQuality() const { return m_lblQuality; }
-    QSlider *sliderQuality() const { return m_sliderQuality; }
+    KVSlider *sliderQuality() const { return m_sliderQuality; }
     KVTextField *textFieldQuality() const { return m_textFieldQuality; }
     QLabel *lblKeepOriginalQuality() const { return m_lblKeepOriginalQuality; }
     QCheckBox *checkBoxKeepOriginalQuality() const { return m_checkBoxKeepOriginalQuality; }
@@ -46,10 +47,10 @@ private:
 
     QLabel *m_lblTitle;
     QLabel *m_lblFormat;
-    QComboBox *m_popUpBtnFormat;
+    KVPopUpButton *m_popUpBtnFormat;
     QWidget *m_viewQualitySettings;
     QLabel *m_lblQuality;
-    QSlider *m_sliderQuality;
+    KVSlider *m_sliderQuality;
     KVTextField *m_textFieldQuality;
     QLabel *m_lblKeepOriginalQuality;
     QCheckBox *m_checkBoxKeepOriginalQuality;

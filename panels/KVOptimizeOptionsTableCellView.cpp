@@ -1,16 +1,16 @@
 #include "panels/KVOptimizeOptionsTableCellView.h"
 
+#include "controls/KVSlider.h"
 #include "model/Localizer.h"
 #include "panels/KVOptionsHost.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QSlider>
 
 KVOptimizeOptionsTableCellView::KVOptimizeOptionsTableCellView(KVOptionsHost &host, QWidget *parent)
     : KVSettingsCellView(host, parent)
     , m_lblTitle(makeTitleLabel(QStringLiteral("lblTitle")))
-    , m_sliderOptimizeLevel(new QSlider(Qt::Horizontal, this))
+    , m_sliderOptimizeLevel(new KVSlider(this))
 {
     const int left = panelLeft + margin;
     const int width = panelWidth - 2 * margin;
@@ -21,8 +21,8 @@ KVOptimizeOptionsTableCellView::KVOptimizeOptionsTableCellView(KVOptionsHost &ho
     m_sliderOptimizeLevel->setPageStep(1);
     m_sliderOptimizeLevel->setTickPosition(QSlider::TicksBelow);
     m_sliderOptimizeLevel->setTickInterval(1);
-    m_sliderOptimizeLevel->setFocusPolicy(Qt::StrongFocus);
-    watchClicks(m_sliderOptimizeLevel);
+    m_sliderOptimizeLevel->setTrack(KVSlider::Track::optimizeLevel);
+    m_sliderOptimizeLevel->setDelegate(this);
 
     const int captionTop = headerHeight + 32;
     const int third = width / 3;
@@ -46,7 +46,7 @@ KVOptimizeOptionsTableCellView::KVOptimizeOptionsTableCellView(KVOptionsHost &ho
     m_lblMaxLevel->setText(localized("optimize.level.max"));
     m_lblHint->setText(localized("optimize.note"));
     updateSettings();
-    connect(m_sliderOptimizeLevel, &QSlider::valueChanged, this, [this] { optimizeLevelDidChange(); });
+    connect(m_sliderOptimizeLevel, &KVSlider::userValueChanged, this, [this] { optimizeLevelDidChange(); });
 }
 
 void KVOptimizeOptionsTableCellView::optimizeLevelDidChange()

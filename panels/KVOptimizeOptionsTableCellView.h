@@ -3,10 +3,11 @@
 #include "panels/KVSettingsCellView.h"
 
 class QLabel;
-class QSlider;
+class KVSlider;
 
 /// The optimise panel: the optimiser's strength on a five-step slider (1 to 5). A change of level
 /// is stored and announced only when it differs from the stored one; it leaves the preview alone.
+/// Pressing the slider selects the cell's row before the slider moves.
 class KVOptimizeOptionsTableCellView : public KVSettingsCellView
 {
     Q_OBJECT
@@ -14,7 +15,7 @@ public:
     explicit KVOptimizeOptionsTableCellView(KVOptionsHost &host, QWidget *parent = nullptr);
 
     QLabel *lblTitle() const { return m_lblTitle; }
-    QSlider *sliderOptimizeLevel() const { return m_sliderOptimizeLevel; }
+    KVSlider *sliderOptimizeLevel() const { return m_sliderOptimizeLevel; }
     QLabel *lblMinLevel() const { return m_lblMinLevel; }
     QLabel *lblOptLevel() const { return m_lblOptLevel; }
     QLabel *lblMaxLevel() const { return m_lblMaxLevel; }
@@ -26,7 +27,7 @@ public:
 
 private:
     QLabel *m_lblTitle;
-    QSlider *m_sliderOptimizeLevel;
+    KVSlider *m_sliderOptimizeLevel;
     QLabel *m_lblMinLevel;
     QLabel *m_lblOptLevel;
     QLabel *m_lblMaxLevel;

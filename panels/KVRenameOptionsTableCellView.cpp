@@ -5,7 +5,7 @@
 #include "panels/KVOptionsHost.h"
 #include "panels/KVTextFormatter.h"
 
-#include <QComboBox>
+#include "controls/KVPopUpButton.h"
 #include <QLabel>
 #include <QSignalBlocker>
 
@@ -20,11 +20,12 @@ KVRenameOptionsTableCellView::KVRenameOptionsTableCellView(KVOptionsHost &host, 
     : KVSettingsCellView(host, parent)
     , m_lblTitle(makeTitleLabel(QStringLiteral("lblTitle")))
     , m_lblName(makeLabel(QStringLiteral("lblName"), QRect(panelLeft + margin, headerHeight + 9, 60, 22)))
-    , m_lblBeginAt(makeLabel(QStringLiteral("lblBeginAt"), QRect(panelLeft + margin, headerHeight + 38, 60, 22)))
+    , m_lblBeginAt(
+          makeLabel(QStringLiteral("lblBeginAt"), QRect(panelLeft + margin, headerHeight + 38, 60, 22)))
     , m_textFieldName(makeTextField(QStringLiteral("textFieldName"),
           QRect(panelLeft + margin + 62, headerHeight + 9, panelWidth - 2 * margin - 62, 22)))
-    , m_textFieldBeginAt(makeTextField(QStringLiteral("textFieldBeginAt"),
-          QRect(panelLeft + margin + 62, headerHeight + 38, 48, 22)))
+    , m_textFieldBeginAt(makeTextField(
+          QStringLiteral("textFieldBeginAt"), QRect(panelLeft + margin + 62, headerHeight + 38, 48, 22)))
     , m_popUpBtnNumberOfPaddingZeros(makePopUp(QStringLiteral("popUpBtnNumberOfPaddingZeros"),
           QRect(panelLeft + margin + 114, headerHeight + 38, 60, 22)))
     , m_popUpBtnDigitsPosition(makePopUp(QStringLiteral("popUpBtnDigitsPosition"),
@@ -32,9 +33,9 @@ KVRenameOptionsTableCellView::KVRenameOptionsTableCellView(KVOptionsHost &host, 
     , m_nameFormatter(new KVTextFormatter(this))
     , m_beginAtFormatter(new KVNumberFormatter(0, maximumStartingNumber, this))
 {
-    m_popUpBtnNumberOfPaddingZeros->addItems({localized("rename.numberFormat.fourDigits"),
-        localized("rename.numberFormat.threeDigits"), localized("rename.numberFormat.twoDigits"),
-        localized("rename.numberFormat.oneDigit")});
+    m_popUpBtnNumberOfPaddingZeros->addItems(
+        {localized("rename.numberFormat.fourDigits"), localized("rename.numberFormat.threeDigits"),
+            localized("rename.numberFormat.twoDigits"), localized("rename.numberFormat.oneDigit")});
 
     m_lblTitle->setText(localized("rename"));
     m_lblName->setText(localized("rename.lblName"));

@@ -4,9 +4,9 @@
 #include "panels/KVSettingsCellView.h"
 
 class KVNumberFormatter;
+class KVPopUpButton;
 class KVTextField;
 class KVTextFormatter;
-class QComboBox;
 class QLabel;
 
 /// The rename panel: the base name of the output files, the number to count from, how many digits
@@ -27,8 +27,8 @@ public:
     QLabel *lblBeginAt() const { return m_lblBeginAt; }
     KVTextField *textFieldName() const { return m_textFieldName; }
     KVTextField *textFieldBeginAt() const { return m_textFieldBeginAt; }
-    QComboBox *popUpBtnNumberOfPaddingZeros() const { return m_popUpBtnNumberOfPaddingZeros; }
-    QComboBox *popUpBtnDigitsPosition() const { return m_popUpBtnDigitsPosition; }
+    KVPopUpButton *popUpBtnNumberOfPaddingZeros() const { return m_popUpBtnNumberOfPaddingZeros; }
+    KVPopUpButton *popUpBtnDigitsPosition() const { return m_popUpBtnDigitsPosition; }
 
     void numberOfZeroPaddedDigitsDidChange();
     void digitsPositionDidChange();
@@ -43,8 +43,8 @@ private:
     QLabel *m_lblBeginAt;
     KVTextField *m_textFieldName;
     KVTextField *m_textFieldBeginAt;
-    QComboBox *m_popUpBtnNumberOfPaddingZeros;
-    QComboBox *m_popUpBtnDigitsPosition;
+    KVPopUpButton *m_popUpBtnNumberOfPaddingZeros;
+    KVPopUpButton *m_popUpBtnDigitsPosition;
     KVTextFormatter *m_nameFormatter;
     KVNumberFormatter *m_beginAtFormatter;
 };

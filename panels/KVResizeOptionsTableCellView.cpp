@@ -5,8 +5,8 @@
 #include "panels/KVNumberFormatter.h"
 #include "panels/KVOptionsHost.h"
 
+#include "controls/KVPopUpButton.h"
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QSignalBlocker>
 
@@ -52,13 +52,13 @@ bool usesTwoFields(KVResizeType type)
 KVResizeOptionsTableCellView::KVResizeOptionsTableCellView(KVOptionsHost &host, QWidget *parent)
     : KVSettingsCellView(host, parent)
     , m_lblTitle(makeTitleLabel(QStringLiteral("lblTitle")))
-    , m_popUpBtnResizeType(makePopUp(QStringLiteral("popUpBtnResizeType"),
-          QRect(panelLeft + margin, headerHeight + 9, 170, 22)))
+    , m_popUpBtnResizeType(makePopUp(
+          QStringLiteral("popUpBtnResizeType"), QRect(panelLeft + margin, headerHeight + 9, 170, 22)))
     , m_imageViewResizeType(new QLabel(this))
     , m_checkBoxDontEnlargeSmallerImages(new QCheckBox(this))
     , m_textFieldWidthOrHeight(makeTextField(QStringLiteral("textFieldWidthOrHeight"), {}))
-    , m_textFieldPercent(makeTextField(QStringLiteral("textFieldPercent"),
-          QRect(panelLeft + margin, headerHeight + 38, 90, 22)))
+    , m_textFieldPercent(makeTextField(
+          QStringLiteral("textFieldPercent"), QRect(panelLeft + margin, headerHeight + 38, 90, 22)))
     , m_textFieldHeight(makeTextField(QStringLiteral("textFieldHeight"), {}))
     , m_sizeFormatter(new KVNumberFormatter(1, 9999, this))
     , m_percentFormatter(new KVNumberFormatter(1, 1000, this))
@@ -87,7 +87,8 @@ KVResizeOptionsTableCellView::KVResizeOptionsTableCellView(KVOptionsHost &host, 
     m_lblWidth->setText(localized("resize.width"));
     m_lblHeight->setText(localized("resize.height"));
     m_popUpBtnResizeType->addItems({localized("resizeType.byWidth"), localized("resizeType.byHeight"),
-        localized("resizeType.percentage"), localized("resizeType.freeSize"), localized("resizeType.byMaxSize")});
+        localized("resizeType.percentage"), localized("resizeType.freeSize"),
+        localized("resizeType.byMaxSize")});
     m_popUpBtnResizeType->setCurrentIndex(0);
     m_popUpBtnResizeType->setToolTip(localized("popUpBtnResizeType.toolTip"));
     updateSettings();

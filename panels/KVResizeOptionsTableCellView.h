@@ -4,9 +4,9 @@
 #include "panels/KVSettingsCellView.h"
 
 class KVNumberFormatter;
+class KVPopUpButton;
 class KVTextField;
 class QCheckBox;
-class QComboBox;
 class QLabel;
 
 /// The resize panel: the resize type, the width, height or percentage the type needs, and the
@@ -23,7 +23,7 @@ public:
     explicit KVResizeOptionsTableCellView(KVOptionsHost &host, QWidget *parent = nullptr);
 
     QLabel *lblTitle() const { return m_lblTitle; }
-    QComboBox *popUpBtnResizeType() const { return m_popUpBtnResizeType; }
+    KVPopUpButton *popUpBtnResizeType() const { return m_popUpBtnResizeType; }
     QLabel *imageViewResizeType() const { return m_imageViewResizeType; }
     QCheckBox *checkBoxDontEnlargeSmallerImages() const { return m_checkBoxDontEnlargeSmallerImages; }
     QLabel *lblDontEnlargeSmallerImages() const { return m_lblDontEnlargeSmallerImages; }
@@ -51,7 +51,7 @@ private:
     void placeFields(KVResizeType type);
 
     QLabel *m_lblTitle;
-    QComboBox *m_popUpBtnResizeType;
+    KVPopUpButton *m_popUpBtnResizeType;
     QLabel *m_imageViewResizeType;
     QCheckBox *m_checkBoxDontEnlargeSmallerImages;
     QLabel *m_lblDontEnlargeSmallerImages;

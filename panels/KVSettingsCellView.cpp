@@ -4,12 +4,9 @@
 #include "model/Localizer.h"
 #include "platform/NotificationCenter.h"
 
+#include "controls/KVPopUpButton.h"
 #include "controls/KVTextField.h"
 
-#include <QAbstractScrollArea>
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QEvent>
 #include <QLabel>
 
 KVSettingsCellView::KVSettingsCellView(KVOptionsHost &host, QWidget *parent)
@@ -70,15 +67,12 @@ QLabel *KVSettingsCellView::makeLabel(const QString &objectName, const QRect &ge
     return label;
 }
 
-QComboBox *KVSettingsCellView::makePopUp(const QString &objectName, const QRect &geometry)
+KVPopUpButton *KVSettingsCellView::makePopUp(const QString &objectName, const QRect &geometry)
 {
-    auto *popUp = new QComboBox(this);
+    auto *popUp = new KVPopUpButton(this);
     popUp->setObjectName(objectName);
     popUp->setGeometry(geometry);
-    QFont font = popUp->font();
-    font.setPixelSize(11);
-    popUp->setFont(font);
-    watchClicks(popUp);
+    connect(popUp, &KVPopUpButton::willPopUp, this, &KVSettingsCellView::notifySelectionChanged);
     return popUp;
 }
 
@@ -89,31 +83,4 @@ KVTextField *KVSettingsCellView::makeTextField(const QString &objectName, const 
     field->setGeometry(geometry);
     field->setDelegate(this);
     return field;
-}
-
-void KVSettingsCellView::watchClicks(QWidget *control)
-{
-    control->setFocusPolicy(Qt::StrongFocus);
-    control->installEventFilter(this);
-}
-
-bool KVSettingsCellView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-        if (auto *control = qobject_cast<QWidget *>(watched))
-            handleClickOn(control);
-    }
-    if (event->type() == QEvent::Wheel) {
-        auto *control = qobject_cast<QWidget *>(watched);
-        if (control && !control->hasFocus()) {
-            for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-                if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
-                    QCoreApplication::sendEvent(area->viewport(), event);
-                    break;
-                }
-            }
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -6,8 +6,8 @@
 #include <QWidget>
 
 class KVOptionsHost;
+class KVPopUpButton;
 class KVTextField;
-class QComboBox;
 class QLabel;
 
 /// The shape the five settings cells share. A cell shows one settings object of the host and
@@ -16,9 +16,10 @@ class QLabel;
 /// actions change settings and announce them.
 ///
 /// Notifications go to the default centre with the cell as object (`notificationObject`):
-/// "selectedSettingsDidChange" when the user touches one of its controls or opens one of its
-/// pop-ups, so that the editor selects the cell's row first; "bulkSettingsDidChange" after a
-/// setting changed. Observers the cell adds end with it. Main thread only.
+/// "selectedSettingsDidChange" when the user presses one of its fields or sliders or opens one of
+/// its pop-ups, so that the editor selects the cell's row first; "bulkSettingsDidChange" after a
+/// setting changed. Observers the cell adds end with it. The cell's pop-ups and sliders leave the
+/// mouse wheel to the sidebar unless they have the keyboard focus. Main thread only.
 class KVSettingsCellView : public QWidget, public KVSettingsController, public KVClickHandler
 {
     Q_OBJECT
@@ -52,15 +53,10 @@ protected:
     QLabel *makeTitleLabel(const QString &objectName);
     /// A white label in the panel, `pixelSize` pixels high text.
     QLabel *makeLabel(const QString &objectName, const QRect &geometry, int pixelSize = 11);
-    /// A pop-up of the cell, guarded by `watchClicks`.
-    QComboBox *makePopUp(const QString &objectName, const QRect &geometry);
+    /// A pop-up of the cell whose opening selects the cell's row first.
+    KVPopUpButton *makePopUp(const QString &objectName, const QRect &geometry);
     /// A text field of the cell that tells the cell when it is pressed.
     KVTextField *makeTextField(const QString &objectName, const QRect &geometry);
-    /// Presses on the control select the cell's row before the control acts, and the mouse wheel
-    /// scrolls the sidebar instead of changing the control unless the control has the focus.
-    void watchClicks(QWidget *control);
-
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     KVOptionsHost &m_host;

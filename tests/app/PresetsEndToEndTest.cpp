@@ -2,6 +2,8 @@
 
 #include "app/Alerts.h"
 #include "app/KVPresetWindowController.h"
+#include "app/KVPresetsPopUpController.h"
+#include "controls/KVPresetPopUpButton.h"
 #include "controls/KVTextField.h"
 #include "platform/PropertyList.h"
 #include "platform/StandardPaths.h"
@@ -78,6 +80,8 @@ TEST_F(PresetsEndToEnd, PresetsFromAFirstLaunchWithEarlierPresetsToAQuitWithUnsa
     defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
     defaults.setBool(QStringLiteral("dontAskAgainDiscardPresetChangesBeforeQuitting"), false);
 
+    KVPresetPopUpButton popUp;
+    delegate->presetsPopUp().setButton(&popUp);
     {
         KeyAnsweringAlertRunner alerts({{QStringLiteral("presets-offer.png"), Qt::Key_Return}});
         delegate->applicationWillFinishLaunching();
@@ -88,9 +92,11 @@ TEST_F(PresetsEndToEnd, PresetsFromAFirstLaunchWithEarlierPresetsToAQuitWithUnsa
         platform::PropertyList::readFile(delegate->presetStore.storeFilePath().value()).value().toMap();
     EXPECT_EQ(stored.keys(), QStringList({"Holiday", "default"}));
 
-    // The imported preset is chosen and applied.
-    defaults.setString(QStringLiteral("currentPresetName"), QStringLiteral("Holiday"));
-    delegate->loadCurrentPreset();
+    // The imported preset is chosen in the pop-up and applied.
+    ASSERT_EQ(popUp.count(), 2);
+    popUp.setCurrentIndex(popUp.findText(QStringLiteral("Holiday")));
+    Q_EMIT popUp.activated(popUp.currentIndex());
+    EXPECT_EQ(delegate->presetStore.currentPresetKey(), QStringLiteral("Holiday"));
     ASSERT_EQ(delegate->settings().watermarks.size(), 1);
     EXPECT_EQ(delegate->settings().watermarks[0]->text(), QStringLiteral("© Holiday"));
     EXPECT_EQ(delegate->settings().resizeSettings.width, 1600);
@@ -108,10 +114,12 @@ TEST_F(PresetsEndToEnd, PresetsFromAFirstLaunchWithEarlierPresetsToAQuitWithUnsa
     EXPECT_EQ(delegate->saveCurrentPresetAs(), 1);
     EXPECT_EQ(delegate->presetStore.currentPresetKey(), QStringLiteral("Holiday for the web"));
     EXPECT_FALSE(delegate->hasUnsavedPresetChanges());
+    EXPECT_EQ(popUp.currentText(), QStringLiteral("Holiday for the web"));
 
     // An edit, then a quit that answers the question with Save.
     delegate->settings().formatSettings.quality = 60;
     delegate->presetChanged();
+    EXPECT_TRUE(popUp.isItalic());
     {
         KeyAnsweringAlertRunner alerts({{QStringLiteral("presets-quit-question.png"), Qt::Key_Return}});
         EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::terminateNow);

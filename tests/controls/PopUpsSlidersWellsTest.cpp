@@ -7,6 +7,7 @@
 #include "controls/KVTextField.h"
 
 #include <QColorDialog>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -88,6 +89,42 @@ TEST(ImagePopUp, DrawsItsPiecesPerStateAndFallsBackWithoutACompleteSet)
     EXPECT_NE(faded, QColor(Qt::green));
     EXPECT_GT(faded.green(), 60);
     EXPECT_GT(faded.green(), faded.red() + 60);
+}
+
+TEST(ImagePopUp, AsAPullDownShowsItsTitleAndOpensItsMenuAfterSayingSo)
+{
+    QWidget window;
+    auto *pullDown = new KVPopUpButton(&window);
+    pullDown->resize(150, 22);
+    QMenu menu;
+    QAction *first = menu.addAction(QStringLiteral("First"));
+    menu.addAction(QStringLiteral("Second"));
+    pullDown->setPullDownMenu(&menu);
+    pullDown->setTitle(QStringLiteral("Title"));
+    EXPECT_EQ(pullDown->caption(), "Title");
+    EXPECT_TRUE(pullDown->displayedImage().isNull());
+    window.show();
+
+    QStringList log;
+    QObject::connect(pullDown, &KVPopUpButton::willPopUp, [&] { log << QStringLiteral("will pop up"); });
+    QObject::connect(&menu, &QMenu::aboutToShow, [&] { log << QStringLiteral("menu"); });
+    QSignalSpy picks(&menu, &QMenu::triggered);
+    pullDown->setFocus();
+    QTest::keyClick(pullDown, Qt::Key_Space);
+    EXPECT_EQ(log, QStringList({"will pop up", "menu"}));
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(pullDown->currentPieces().left.toImage(), pullDown->pressedPieces().left.toImage());
+    QTest::keyClick(&menu, Qt::Key_Down);
+    QTest::keyClick(&menu, Qt::Key_Return);
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks.at(0).at(0).value<QAction *>(), first);
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_EQ(pullDown->currentPieces().left.toImage(), pullDown->normalPieces().left.toImage());
+    EXPECT_EQ(pullDown->count(), 0) << "a pull-down has no chosen item";
+
+    pullDown->setPullDownMenu(nullptr);
+    pullDown->addItem(QStringLiteral("Item"));
+    EXPECT_EQ(pullDown->caption(), "Item");
 }
 
 // Only a focused pop-up, combo box or slider takes the wheel; the others leave it to the sidebar.

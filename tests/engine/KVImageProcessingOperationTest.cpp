@@ -408,8 +408,14 @@ TEST(KVImageProcessingOperation, PlacesMarksOnTheUprightPhotoAndWritesTheStoredL
         // is the stored bottom-left one.
         {"JPEG", std::nullopt, "turned.jpg", {40, 20}, 6,
             {{2, 2, red}, {37, 2, blue}, {37, 17, blue}, {2, 17, greenMark}}},
-        // PNG is written upright with orientation 1.
+        {"TIFF", OutputType::TIFF, "turned.tiff", {40, 20}, 6,
+            {{2, 2, red}, {37, 2, blue}, {37, 17, blue}, {2, 17, greenMark}}},
+        // The types that carry no orientation are written upright with orientation 1.
         {"PNG", OutputType::PNG, "turned.png", {20, 40}, 1,
+            {{2, 2, greenMark}, {17, 2, red}, {17, 37, blue}}},
+        {"GIF", OutputType::GIF, "turned.gif", {20, 40}, 1,
+            {{2, 2, greenMark}, {17, 2, red}, {17, 37, blue}}},
+        {"BMP", OutputType::BMP, "turned.bmp", {20, 40}, 1,
             {{2, 2, greenMark}, {17, 2, red}, {17, 37, blue}}},
     };
     for (const Case &c : cases) {

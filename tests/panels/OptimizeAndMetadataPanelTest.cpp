@@ -1,5 +1,7 @@
 #include "OptionsFixture.h"
 
+#include "controls/KVPopUpButton.h"
+#include "controls/KVSlider.h"
 #include "model/KVNotification.h"
 #include "panels/KVExifOptionsTableCellView.h"
 #include "panels/KVOptimizeOptionsTableCellView.h"
@@ -7,8 +9,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
-#include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -60,10 +60,31 @@ struct MetadataState
 
 MetadataState stateOf(const KVExifOptionsTableCellView &cell)
 {
-    MetadataState state {cell.workingOptions(), {}, cell.popUpBtnMetadata()->text()};
+    MetadataState state {cell.workingOptions(), {}, cell.popUpBtnMetadata()->title()};
     for (QAction *item : cell.metadataItems())
         state.checks.append(item->isChecked());
     return state;
+}
+
+/// Opens the pull-down from the keyboard, as the user does; the menu is left open.
+QMenu *openMenu(KVExifOptionsTableCellView &cell)
+{
+    cell.show();
+    cell.popUpBtnMetadata()->setFocus();
+    QTest::keyClick(cell.popUpBtnMetadata(), Qt::Key_Space);
+    return cell.metadataMenu();
+}
+
+/// Picks the choice (0 GPS … 4 none) with the arrow keys and Return; the separator is stepped over.
+void pick(KVExifOptionsTableCellView &cell, int choice)
+{
+    QMenu *menu = openMenu(cell);
+    ASSERT_TRUE(menu->isVisible());
+    for (int i = 0; i <= choice; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_EQ(menu->activeAction(), cell.metadataItems().at(choice));
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_FALSE(menu->isVisible());
 }
 
 } // namespace
@@ -95,7 +116,7 @@ TEST(MetadataPanel, PicksToggleTheKindsAndTheShortcutsAsTheMenuShows)
         host.metadata.metadataOptions = KVMetadataSettings::KVMetadataOptions(c.startBits);
         KVExifOptionsTableCellView cell(host);
         PostCounter bulk(rawValue(KVNotification::bulkSettingsDidChange));
-        cell.metadataItems().at(c.pick)->trigger();
+        pick(cell, c.pick);
         const MetadataState state = stateOf(cell);
         EXPECT_EQ(state.bits, c.expected.bits);
         EXPECT_EQ(state.checks, c.expected.checks);
@@ -136,8 +157,12 @@ TEST(MetadataPanel, ShowsStoredKindsIncludingOddOnesAndOpeningTheMenuSelectsTheR
     KVExifOptionsTableCellView cell(host);
     PostCounter selection(rawValue(KVNotification::selectedSettingsDidChange));
     PostCounter bulk(rawValue(KVNotification::bulkSettingsDidChange));
-    Q_EMIT cell.metadataMenu()->aboutToShow();
+    QMenu *menu = openMenu(cell);
+    EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(selection.objects, QList<const void *>({cell.notificationObject()}));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(bulk.count(), 0) << "closing the menu picks nothing";
     cell.metadataDidChange(cell.metadataMenu()->actions().at(3)); // the separator
     cell.metadataDidChange(nullptr);
     EXPECT_EQ(bulk.count(), 0) << "only the five choices act";

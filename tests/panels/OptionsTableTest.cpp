@@ -1,5 +1,6 @@
 #include "OptionsFixture.h"
 
+#include "controls/KVSlider.h"
 #include "controls/KVTextField.h"
 #include "panels/KVFormatOptionsTableCellView.h"
 #include "panels/KVOptimizeOptionsTableCellView.h"
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QScrollBar>
-#include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -211,15 +211,17 @@ TEST(OptionsTable, ACellThatAsksIsSelectedAndCellsAreReusedNeverDeletedByAReload
     cell->notifySelectionChanged();
     EXPECT_EQ(table.view.selectedRow(), 1);
     table.view.show();
-    QTest::mouseClick(table.view.viewAtRow(0)->findChild<QWidget *>(QStringLiteral("lblTitle")), Qt::LeftButton);
+    QTest::mouseClick(
+        table.view.viewAtRow(0)->findChild<QWidget *>(QStringLiteral("lblTitle")), Qt::LeftButton);
     EXPECT_EQ(table.view.selectedRow(), 0) << "a press on a plain label selects its row";
     cell->notifySelectionChanged();
 
     // A panel whose own handler reloads the table survives the reload and is handed out again.
     QPointer<KVOptimizeOptionsTableCellView> guard(cell);
-    QObject::connect(cell->sliderOptimizeLevel(), &QSlider::valueChanged, &table.view,
+    QObject::connect(cell->sliderOptimizeLevel(), &KVSlider::userValueChanged, &table.view,
         [&table] { table.controller.reloadOptionsAndRestoreSelection(); });
-    cell->sliderOptimizeLevel()->setValue(5);
+    cell->sliderOptimizeLevel()->setFocus();
+    QTest::keyClick(cell->sliderOptimizeLevel(), Qt::Key_End);
     QApplication::processEvents();
     ASSERT_FALSE(guard.isNull());
     EXPECT_EQ(table.view.viewAtRow(1), cell);

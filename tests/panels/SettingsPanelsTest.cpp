@@ -1,16 +1,17 @@
 #include "OptionsFixture.h"
 
 #include "controls/KVBeep.h"
+#include "controls/KVPopUpButton.h"
+#include "controls/KVSlider.h"
 #include "controls/KVTextField.h"
 #include "model/KVNotification.h"
 #include "panels/KVFormatOptionsTableCellView.h"
 #include "panels/KVRenameOptionsTableCellView.h"
 #include "panels/KVResizeOptionsTableCellView.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
-#include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,16 +24,28 @@ namespace {
 /// Counts beeps while it lives.
 struct BeepCounter
 {
-    BeepCounter() { KVBeep::setHandlerForTesting([this] { ++count; }); }
+    BeepCounter()
+    {
+        KVBeep::setHandlerForTesting([this] { ++count; });
+    }
     ~BeepCounter() { KVBeep::setHandlerForTesting({}); }
     int count = 0;
 };
 
-/// Chooses a pop-up item as the user does: the pop-up reports it even when it was chosen already.
-void choose(QComboBox *popUp, int index)
+/// Chooses a pop-up item as the user does with the keyboard: Space opens the list, the arrows move
+/// to the item and Return chooses it, also when it was chosen already.
+void choose(KVPopUpButton *popUp, int index)
 {
-    popUp->setCurrentIndex(index);
-    Q_EMIT popUp->activated(index);
+    popUp->window()->show();
+    popUp->setFocus();
+    QTest::keyClick(popUp, Qt::Key_Space);
+    QAbstractItemView *list = popUp->view();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_FALSE(list->isVisible());
 }
 
 /// Types into a field that has the keyboard focus, as the user does.
@@ -86,7 +99,8 @@ TEST(ResizePanel, TheTypeDecidesTheFieldsTheCheckBoxAndTheIcon)
             !c.checkBoxEnabled);
         EXPECT_EQ(cell.resizeTypeImageName(), c.icon);
         EXPECT_TRUE(host.resize.dontEnlargeSmallerImages) << "the stored flag is kept";
-        EXPECT_EQ(bulk.count(), c.type == KVResizeType::byWidth ? 0 : 1) << "re-choosing the type posts nothing";
+        EXPECT_EQ(bulk.count(), c.type == KVResizeType::byWidth ? 0 : 1)
+            << "re-choosing the type posts nothing";
     }
 }
 
@@ -145,8 +159,8 @@ TEST(ResizePanel, RefusesOutOfRangeTypingAndShowsOddPresetValuesWithinBounds)
         QWidget window;
         KVResizeOptionsTableCellView cell(host, &window);
         choose(cell.popUpBtnResizeType(), int(rawValue(c.type)));
-        KVTextField *field
-            = c.type == KVResizeType::percentage ? cell.textFieldPercent() : cell.textFieldWidthOrHeight();
+        KVTextField *field =
+            c.type == KVResizeType::percentage ? cell.textFieldPercent() : cell.textFieldWidthOrHeight();
         BeepCounter beeps;
         type(&window, field, QString::fromLatin1(c.keys));
         EXPECT_EQ(field->text(), c.shown);
@@ -220,25 +234,33 @@ TEST(FormatPanel, SliderAndFieldKeepInStep)
     EXPECT_EQ(cell.textFieldQuality()->text(), "80");
     PostCounter bulk(rawValue(KVNotification::bulkSettingsDidChange));
 
+    cell.sliderQuality()->setValue(54);
+    EXPECT_EQ(bulk.count(), 0) << "only the user's moves count";
     cell.sliderQuality()->setFocus();
-    cell.sliderQuality()->setValue(55);
+    QTest::keyClick(cell.sliderQuality(), Qt::Key_Right);
     EXPECT_EQ(cell.textFieldQuality()->text(), "55");
     EXPECT_EQ(host.format.quality, 55);
     EXPECT_EQ(bulk.count(), 1);
+    QTest::keyClick(cell.sliderQuality(), Qt::Key_End);
+    QTest::keyClick(cell.sliderQuality(), Qt::Key_End);
+    EXPECT_EQ(host.format.quality, 100);
+    EXPECT_EQ(bulk.count(), 2) << "a key that leaves the slider where it is moves nothing";
+    QTest::keyClick(cell.sliderQuality(), Qt::Key_Left);
+    EXPECT_EQ(bulk.count(), 3);
 
     clear(cell.textFieldQuality());
     type(&window, cell.textFieldQuality(), QStringLiteral("70"));
-    EXPECT_EQ(host.format.quality, 55) << "the field commits when editing ends";
+    EXPECT_EQ(host.format.quality, 99) << "the field commits when editing ends";
     QTest::keyClick(cell.textFieldQuality(), Qt::Key_Return);
     EXPECT_EQ(host.format.quality, 70);
     EXPECT_EQ(cell.sliderQuality()->value(), 70);
-    EXPECT_EQ(bulk.count(), 2) << "stored once, the slider following silently";
+    EXPECT_EQ(bulk.count(), 4) << "stored once, the slider following silently";
 
     clear(cell.textFieldQuality());
     QTest::keyClick(cell.textFieldQuality(), Qt::Key_Return);
     EXPECT_EQ(cell.textFieldQuality()->text(), "70") << "an emptied field takes the slider's value back";
     EXPECT_EQ(host.format.quality, 70);
-    EXPECT_EQ(bulk.count(), 2);
+    EXPECT_EQ(bulk.count(), 4);
 
     BeepCounter beeps;
     clear(cell.textFieldQuality());
