@@ -183,6 +183,8 @@ void AppDelegate::startProcessing()
         m_settings, rootFoldersDictionary, m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::cmEnabled)));
     const qint64 firstSerialNumber =
         settings->renameSettings.isRenameEnabled() ? settings->renameSettings.startingNumber.value_or(0) : 0;
+    if (KVMainEditorViewController *editor = mainEditorVC())
+        editor->setEditingLocked(true);
     m_batch.start(pathsToProcess, settings, *outputFolder, reservations, firstSerialNumber);
     m_mainEditorController->showViewWithTag(KVViewTag::processing);
 }
@@ -243,6 +245,8 @@ void AppDelegate::batchProgressed(qint64 processed, qint64 total)
 
 void AppDelegate::batchFinished(qint64 total, qint64 failed, const QString &outputDirectoryPath)
 {
+    if (KVMainEditorViewController *editor = mainEditorVC())
+        editor->setEditingLocked(false);
     m_mainEditorController->showViewWithTag(KVViewTag::success);
     if (KVSuccessViewController *success = m_mainEditorController->successVC())
         success->updateTotalCount(total, failed, outputDirectoryPath);
@@ -252,6 +256,8 @@ void AppDelegate::cancelProcessing()
 {
     doCancelProcessing();
     m_batch.reset();
+    if (KVMainEditorViewController *editor = mainEditorVC())
+        editor->setEditingLocked(false);
     m_mainEditorController->showViewWithTag(KVViewTag::editor);
     updateStartButtonState();
 }

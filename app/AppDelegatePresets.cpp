@@ -88,11 +88,12 @@ void AppDelegate::loadCurrentPreset()
     // Plain assignments: applying a preset announces no edit.
     m_settings = static_cast<const KVSettings &>(*preset);
     savePath = preset->savePath;
+    KVMainEditorViewController *editor = mainEditorVC();
+    if (editor)
+        editor->showAppliedPreset();
     presetStore.setHasUnsavedPresetChanges(false);
-    if (KVMainEditorViewController *editor = mainEditorVC()) {
-        editor->changePreview();
+    if (editor)
         editor->updateStartButtonState();
-    }
 }
 
 void AppDelegate::offerOldPresetImportOnFirstLaunch()
