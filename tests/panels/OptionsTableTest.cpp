@@ -2,8 +2,12 @@
 
 #include "controls/KVSlider.h"
 #include "controls/KVTextField.h"
+#include "controls/KVPopUpButton.h"
+#include "panels/KVExifOptionsTableCellView.h"
 #include "panels/KVFormatOptionsTableCellView.h"
 #include "panels/KVOptimizeOptionsTableCellView.h"
+#include "panels/KVRenameOptionsTableCellView.h"
+#include "panels/KVResizeOptionsTableCellView.h"
 #include "panels/KVOptionsTableController.h"
 #include "panels/KVOptionsTableRowView.h"
 #include "panels/KVTableView.h"
@@ -421,4 +425,52 @@ TEST(OptionsTable, ScrollingTheTableTellsThePanels)
     table.view.verticalScrollBar()->setValue(90);
     EXPECT_EQ(scrolled.count(), 2);
     EXPECT_EQ(scrolled.objects.value(0), static_cast<const QObject *>(&table.controller));
+}
+
+// Applying a preset writes the shared settings and reloads the table: the panels already shown
+// take the new values (out-of-range ones within their bounds) and nothing is announced, so the
+// preset is not marked edited and no rebuild is asked for.
+TEST(OptionsTable, APresetAppliedWhileThePanelsAreShownRefreshesThemWithoutAnnouncingAnything)
+{
+    Table table({.resize = true, .optimize = true, .format = true, .exif = true, .rename = true});
+    table.view.selectRow(2);
+    auto *resize = qobject_cast<KVResizeOptionsTableCellView *>(table.view.viewAtRow(0));
+    auto *optimize = qobject_cast<KVOptimizeOptionsTableCellView *>(table.view.viewAtRow(1));
+    auto *format = qobject_cast<KVFormatOptionsTableCellView *>(table.view.viewAtRow(2));
+    auto *exif = qobject_cast<KVExifOptionsTableCellView *>(table.view.viewAtRow(3));
+    auto *rename = qobject_cast<KVRenameOptionsTableCellView *>(table.view.viewAtRow(4));
+    ASSERT_TRUE(resize && optimize && format && exif && rename);
+
+    PostLog posts({rawValue(KVNotification::bulkSettingsDidChange),
+        rawValue(KVNotification::selectedSettingsDidChange)});
+    table.host.resize.resizeType = KVResizeType::freeSize;
+    table.host.resize.width = -40;
+    table.host.resize.height = 1200;
+    table.host.optimize.optimizeLevel = KVOptimizeSettings::KVOptimizationLevel::fifth;
+    table.host.format.fileType = KVFormatSettings::KVOutputType::JPEG;
+    table.host.format.quality = 150;
+    table.host.metadata.metadataOptions = KVMetadataSettings::KVMetadataOptions(4);
+    table.host.rename.name = QString(300, QLatin1Char('n'));
+    table.host.rename.startingNumber = 12000;
+    table.host.rename.digitsPosition = KVRenameSettings::KVDigitsPosition::prefix;
+    table.controller.reloadOptionsAndRestoreSelection();
+
+    EXPECT_EQ(table.view.viewAtRow(0), resize) << "the same panels are handed out again";
+    EXPECT_EQ(resize->popUpBtnResizeType()->currentIndex(), 3);
+    EXPECT_EQ(resize->textFieldWidthOrHeight()->text(), QStringLiteral("1"));
+    EXPECT_EQ(resize->textFieldHeight()->text(), QStringLiteral("1200"));
+    EXPECT_EQ(optimize->sliderOptimizeLevel()->value(), 5);
+    EXPECT_EQ(format->popUpBtnFormat()->currentIndex(), 1);
+    EXPECT_EQ(format->sliderQuality()->value(), 100);
+    EXPECT_EQ(format->textFieldQuality()->text(), QStringLiteral("100"));
+    EXPECT_EQ(exif->popUpBtnMetadata()->caption(), QStringLiteral("Copyright"));
+    EXPECT_EQ(rename->textFieldName()->text().size(), 230);
+    EXPECT_EQ(rename->textFieldBeginAt()->text(), QStringLiteral("9999"));
+    EXPECT_EQ(rename->popUpBtnDigitsPosition()->currentIndex(), 1);
+    EXPECT_EQ(table.view.selectedRow(), 2);
+
+    EXPECT_TRUE(posts.entries.isEmpty()) << posts.entries.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(table.host.previewRebuildRequests, 0);
+    EXPECT_EQ(table.host.format.quality, 150) << "showing a value within bounds leaves the stored one";
+    EXPECT_EQ(table.host.resize.width, -40);
 }
