@@ -3,10 +3,14 @@
 
 #include "app/KVMainEditorViewController.h"
 
+#include "app/Alerts.h"
 #include "app/KVEditorHost.h"
+#include "app/KVOpenPanel.h"
+#include "engine/KVFileIntake.h"
 #include "app/KVMissingImagePanel.h"
 #include "editor/KVPreviewRefresh.h"
 #include "editor/KVPreviewView.h"
+#include "editor/KVRotationControlAnswers.h"
 #include "editor/KVRotationControlView.h"
 #include "model/KVNotification.h"
 #include "panels/KVOptionsTableController.h"
@@ -15,6 +19,7 @@
 #include "platform/NotificationCenter.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 
 #include <cmath>
@@ -147,21 +152,10 @@ void KVMainEditorViewController::settingsScrollViewDidScroll()
 
 // Rotation control ---------------------------------------------------------------------------------
 
-void KVMainEditorViewController::userDidClickOutsideRotationControl(KVRotationControlView *)
-{
-    hideRotationControl();
-}
-
-void KVMainEditorViewController::rotationAngleDidChange(KVRotationControlView *control)
-{
-    if (control && !m_editingLocked)
-        m_previewView->updateRotationAngle(control->rotationAngle());
-}
-
 void KVMainEditorViewController::hideRotationControlIfNeeded()
 {
-    if (m_rotationControlView && m_rotationControlView->isVisible())
-        m_rotationControlView->hide();
+    if (m_rotationAnswers)
+        m_rotationAnswers->hideRotationControlIfNeeded();
 }
 
 // Options table glue -------------------------------------------------------------------------------
@@ -208,6 +202,20 @@ std::optional<QSizeF> KVMainEditorViewController::previewPhotoSize() const
     if (size.isEmpty())
         return std::nullopt;
     return size;
+}
+
+std::optional<QString> KVMainEditorViewController::chooseWatermarkImageFile()
+{
+    const QString filter = KVOpenPanel::namePatterns(KVFileIntake::supportedFileTypes()).join(QLatin1Char(' '));
+    const QString path = QFileDialog::getOpenFileName(window(), QString(), QString(), filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+void KVMainEditorViewController::showAlert(const QString &title, const QString &info, bool isWarning)
+{
+    runAlert(title, info, isWarning ? KVAlertStyle::warning : KVAlertStyle::informational);
 }
 
 // The canvas side of the options table's selection -------------------------------------------------

@@ -13,6 +13,7 @@
 #include "controls/KVSplitView.h"
 #include "editor/KVPreviewRefresh.h"
 #include "editor/KVPreviewView.h"
+#include "editor/KVRotationControlAnswers.h"
 #include "editor/KVRotationControlView.h"
 #include "editor/KVToolTipView.h"
 #include "model/KVUserDefaultsKeys.h"
@@ -161,7 +162,8 @@ QWidget *KVMainEditorViewController::buildPreviewArea()
 
     m_rotationControlView = new KVRotationControlView(area);
     m_rotationControlView->setObjectName(QStringLiteral("rotationControlView"));
-    m_rotationControlView->setDelegate(this);
+    m_rotationAnswers = std::make_unique<KVRotationControlAnswers>(m_rotationControlView, m_previewView);
+    m_rotationControlView->setDelegate(m_rotationAnswers.get());
     m_rotationControlView->hide();
     grid->addWidget(m_rotationControlView, 0, 0, Qt::AlignCenter);
 

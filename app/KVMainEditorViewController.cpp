@@ -6,6 +6,7 @@
 #include "controls/KVGalleryButton.h"
 #include "controls/KVImageExtras.h"
 #include "editor/KVPreviewRefresh.h"
+#include "editor/KVRotationControlAnswers.h"
 #include "editor/KVRotationControlView.h"
 #include "panels/KVOptionsTableController.h"
 #include "panels/KVTableView.h"

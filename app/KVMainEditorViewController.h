@@ -2,7 +2,6 @@
 
 #include "controls/KVFadingScrollView.h"
 #include "controls/KVFadingScrollViewDelegate.h"
-#include "editor/KVRotationControlDelegate.h"
 #include "gallery/BCCollectionViewDelegate.h"
 #include "gallery/BCCollectionViewTCX.h"
 #include "gallery/IndexSet.h"
@@ -27,6 +26,7 @@ class KVEmptySettingsHint;
 class KVMissingImagePanel;
 class KVOptionsTableController;
 class KVPresetPopUpButton;
+class KVRotationControlAnswers;
 class KVPreviewRefresh;
 class KVPreviewView;
 class KVRotationControlView;
@@ -60,7 +60,6 @@ class QMenu;
 class KVMainEditorViewController : public QWidget,
                                    public BCCollectionViewTCXDelegate,
                                    public KVFadingScrollViewDelegate,
-                                   public KVRotationControlDelegate,
                                    public KVOptionsHost,
                                    public KVOptionsSelectionLink
 {
@@ -145,15 +144,13 @@ public:
     void graphicChanged();
     void settingsScrollViewDidScroll();
 
-    // KVRotationControlDelegate
-    void userDidClickOutsideRotationControl(KVRotationControlView *control) override;
-    void rotationAngleDidChange(KVRotationControlView *control) override;
-
     // KVOptionsHost
     KVSettings &settings() override;
     void requestPreviewRebuild() override;
     std::optional<QSizeF> previewPhotoSize() const override;
     std::optional<QString> selectedPhotoPath() const override { return m_previewImagePath; }
+    std::optional<QString> chooseWatermarkImageFile() override;
+    void showAlert(const QString &title, const QString &info, bool isWarning) override;
 
     // KVOptionsSelectionLink
     qint64 graphicCount() const override;
@@ -268,6 +265,7 @@ private:
     KVRotationControlView *m_rotationControlView = nullptr;
     KVMissingImagePanel *m_missingOrInvalidImageView = nullptr;
     std::unique_ptr<KVPreviewRefresh> m_previewRefresh;
+    std::unique_ptr<KVRotationControlAnswers> m_rotationAnswers;
     bool m_editingLocked = false;
     QPointer<BCCollectionViewTCX> m_thumbnailCollectionView;
     QPointer<KVFadingScrollView> m_galleryScrollView;
