@@ -345,6 +345,12 @@ void KVPreviewView::startEditingGraphic(KVGraphicPrimitive *graphic)
     view->show();
     view->setFocus();
     update();
+    Q_EMIT editingStarted();
+}
+
+std::shared_ptr<KVWatermark> KVPreviewView::editedWatermark() const
+{
+    return m_editingView && m_editingGraphic ? m_editingGraphic->underlyingWatermark() : nullptr;
 }
 
 void KVPreviewView::stopEditing()
@@ -364,6 +370,7 @@ void KVPreviewView::stopEditing()
         graphic->finalizeEditingView(view);
     view->deleteLater();
     update();
+    Q_EMIT editingEnded();
     if (m_drag == Drag::none)
         Q_EMIT interactionEnded();
 }

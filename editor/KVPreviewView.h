@@ -105,6 +105,9 @@ public:
     void stopEditing();
     QWidget *editingView() const { return m_editingView; }
     KVGraphicPrimitive *editingGraphic() const { return m_editingGraphic; }
+    /// The watermark whose text is being edited in place; null when none is. While it is set,
+    /// the font and colour panels edit it: their picks show in the editor at once.
+    std::shared_ptr<KVWatermark> editedWatermark() const;
 
     // Interaction --------------------------------------------------------------------------------
     /// True while a drag runs or a text is edited in place.
@@ -137,6 +140,9 @@ public:
 Q_SIGNALS:
     /// A drag or an in-place edit has ended.
     void interactionEnded();
+    /// An in-place edit has begun (`editedWatermark` names its watermark) or ended.
+    void editingStarted();
+    void editingEnded();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
