@@ -84,6 +84,14 @@ void KVPreviewView::showPhoto(const QImage &image, const QSizeF &pixelSize, cons
     setPhoto(image, pixelSize.isEmpty() ? QSizeF(image.size()) : pixelSize, false);
 }
 
+void KVPreviewView::replacePhotoImage(const QImage &image)
+{
+    if (m_isTemplate || m_isMissing || image.isNull())
+        return;
+    m_backgroundImage = image;
+    update();
+}
+
 void KVPreviewView::showPlaceholder(bool missing)
 {
     if (missing)

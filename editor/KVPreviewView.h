@@ -48,6 +48,10 @@ public:
     /// Shows `image` as the photo at `path`, whose full pixel size (upright, resized) is
     /// `pixelSize`; the graphics take its date and are placed anew.
     void showPhoto(const QImage &image, const QSizeF &pixelSize, const QString &path);
+    /// Puts a better picture of the photo shown in place (the full one after a preview), at the
+    /// same pixel size: the graphics stay where they are and a drag goes on. Ignored while no
+    /// photo is shown.
+    void replacePhotoImage(const QImage &image);
     /// Shows the placeholder picture; with `missing`, nothing is drawn over it and the mouse is
     /// ignored (the photo is missing or unusable).
     void showPlaceholder(bool missing);
