@@ -27,9 +27,9 @@ protected:
     {
         AppDelegateFixture::SetUp();
         QFile::remove(storePath());
-        delegate->presetStore.loadPresets();
+        delegate->presetStore().loadPresets();
         useWeb();
-        delegate->presetStore.savePresetWithTitle(QStringLiteral("Web"));
+        delegate->presetStore().savePresetWithTitle(QStringLiteral("Web"));
     }
 
     void useWeb()
@@ -40,7 +40,7 @@ protected:
         delegate->settings().formatSettings.setIsFormatEnabled(true);
         delegate->settings().metadataSettings.setIsMetadataEnabled(true);
         delegate->settings().metadataSettings.metadataOptions = KVMetadataSettings::KVMetadataOptions(3);
-        delegate->savePath = QStringLiteral("/out/web");
+        delegate->setSavePath(QStringLiteral("/out/web"));
     }
 
     static QString storePath()
@@ -48,7 +48,7 @@ protected:
         return platform::StandardPaths::applicationSupportFolder().value() + QStringLiteral("/presets.plist");
     }
     static QVariantMap storedFile() { return platform::PropertyList::readFile(storePath()).value().toMap(); }
-    QString current() const { return delegate->presetStore.currentPresetKey(); }
+    QString current() const { return delegate->presetStore().currentPresetKey(); }
     void makeCurrent(const QString &key) { defaults.setString(QStringLiteral("currentPresetName"), key); }
     void edit() { delegate->presetChanged(); }
 
@@ -89,9 +89,9 @@ TEST_F(PresetCommandsTest, TheDefaultPresetIsNeverSavedRenamedOrDeletedByTheComm
     edit();
     const QVariantMap before = storedFile();
     ScriptedAlertRunner alerts({{KVModalResponse::firstButton, 0}});
-    EXPECT_FALSE(delegate->presetStore.saveCurrentPreset());
-    EXPECT_FALSE(delegate->presetStore.renameCurrentPreset(QStringLiteral("Mine")));
-    EXPECT_FALSE(delegate->presetStore.deleteCurrentPreset());
+    EXPECT_FALSE(delegate->presetStore().saveCurrentPreset());
+    EXPECT_FALSE(delegate->presetStore().renameCurrentPreset(QStringLiteral("Mine")));
+    EXPECT_FALSE(delegate->presetStore().deleteCurrentPreset());
     EXPECT_FALSE(delegate->menuItemActionSaveCurrentPreset());
     delegate->menuItemActionRenameCurrentPreset();
     delegate->menuItemActionDeleteCurrentPreset();
@@ -128,7 +128,7 @@ TEST_F(PresetCommandsTest, DeleteAsksThenReturnsToTheAppliedDefaultPreset)
     // The default preset is applied: everything off, the output folder back on the desktop.
     EXPECT_TRUE(delegate->settings().watermarks.isEmpty());
     EXPECT_FALSE(delegate->settings().formatSettings.isFormatEnabled());
-    EXPECT_EQ(delegate->savePath, platform::StandardPaths::desktopFolder());
+    EXPECT_EQ(delegate->savePath(), platform::StandardPaths::desktopFolder());
 }
 
 TEST_F(PresetCommandsTest, ApplyingReplacesEverySettingAndLeavesThePresetUnedited)
@@ -136,7 +136,7 @@ TEST_F(PresetCommandsTest, ApplyingReplacesEverySettingAndLeavesThePresetUnedite
     delegate->settings().resizeSettings.setIsResizeEnabled(true);
     delegate->settings().resizeSettings.width = 640;
     delegate->settings().renameSettings.setIsRenameEnabled(true);
-    delegate->savePath.reset();
+    delegate->setSavePath({});
     edit();
     int posted = 0;
     const auto watermarkToken = platform::NotificationCenter::defaultCenter().addObserver(
@@ -154,7 +154,7 @@ TEST_F(PresetCommandsTest, ApplyingReplacesEverySettingAndLeavesThePresetUnedite
     EXPECT_FALSE(settings.renameSettings.isRenameEnabled());
     EXPECT_TRUE(settings.formatSettings.isFormatEnabled());
     EXPECT_EQ(settings.metadataSettings.metadataOptions.rawValue, 3);
-    EXPECT_EQ(delegate->savePath, QStringLiteral("/out/web"));
+    EXPECT_EQ(delegate->savePath(), QStringLiteral("/out/web"));
     EXPECT_FALSE(delegate->hasUnsavedPresetChanges());
     EXPECT_EQ(posted, 0);
     platform::NotificationCenter::defaultCenter().removeObserver(watermarkToken);
@@ -265,7 +265,7 @@ TEST_F(PresetCommandsTest, TheQuitQuestionBranches)
         SCOPED_TRACE(c.name);
         defaults.setBool(suppressKey, false);
         makeCurrent(c.current);
-        delegate->presetStore.setHasUnsavedPresetChanges(c.edited);
+        delegate->presetStore().setHasUnsavedPresetChanges(c.edited);
         const int quality = 40 + int(&c - cases);
         delegate->settings().formatSettings.quality = quality;
         ScriptedAlertRunner alerts({c.answer});
@@ -286,7 +286,7 @@ TEST_F(PresetCommandsTest, TheQuitQuestionBranches)
     }
     // Once suppressed, quitting with unsaved changes asks nothing.
     defaults.setBool(suppressKey, true);
-    delegate->presetStore.setHasUnsavedPresetChanges(true);
+    delegate->presetStore().setHasUnsavedPresetChanges(true);
     ScriptedAlertRunner none;
     EXPECT_EQ(delegate->applicationShouldTerminate(), Reply::terminateNow);
     EXPECT_TRUE(none.requests.isEmpty());
