@@ -120,7 +120,7 @@ QList<QWidget *> tabStopsOf(QWidget *cell)
     QList<QWidget *> stops;
     const QList<QWidget *> descendants = cell->findChildren<QWidget *>();
     for (QWidget *widget : descendants) {
-        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
+        if (!(widget->focusPolicy() & Qt::TabFocus))
             continue;
         bool nested = false;
         for (QWidget *outer = widget->parentWidget(); outer && outer != cell; outer = outer->parentWidget())

@@ -413,7 +413,7 @@ TEST(OptionsTable, TheKeyboardMovesTheSelectionWhileTheTableHasTheFocusAndTabWal
         lastY = y;
     }
     EXPECT_EQ(rowsVisited.last(), 4) << "Tab reaches the last panel";
-    EXPECT_TRUE(rowsVisited.contains(2) && rowsVisited.contains(3));
+    EXPECT_EQ(rowsVisited, (QList<qint64> {0, 1, 2, 3, 4}));
 
     // A press where no row lies clears the selection.
     table.host.marks.clear();
