@@ -30,7 +30,7 @@ void KVMainEditorViewController::observeNotifications()
     const auto observe = [this, &center](KVNotification name, auto handler) {
         center.addObserver(this, rawValue(name), nullptr, handler);
     };
-    // "selectedSettingsDidChange" is answered by the options table itself.
+    // The options table itself answers "selectedSettingsDidChange" and announces its scrolling.
     observe(KVNotification::userDidAddWatermark, [this](const platform::Notification &) { watermarkAdded(); });
     observe(KVNotification::userDidChangeWatermarkType,
         [this](const platform::Notification &n) { watermarkTypeChanged(n.object); });
@@ -142,12 +142,6 @@ void KVMainEditorViewController::scriptWatermarkClicked(const QVariantMap &userI
 void KVMainEditorViewController::graphicChanged()
 {
     m_previewView->update();
-}
-
-void KVMainEditorViewController::settingsScrollViewDidScroll()
-{
-    platform::NotificationCenter::defaultCenter().post(
-        rawValue(KVNotification::settingsScrollViewDidScroll), static_cast<const QWidget *>(this));
 }
 
 // Rotation control ---------------------------------------------------------------------------------

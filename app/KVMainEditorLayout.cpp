@@ -26,7 +26,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -131,8 +130,6 @@ QWidget *KVMainEditorViewController::buildOptionsPane()
         std::make_unique<KVOptionsTableController>(*this, m_tableViewOptions, m_viewEmptyOptionsBar);
     registerWatermarkCellKinds(*m_optionsController);
     m_optionsController->setSelectionLink(this);
-    connect(m_tableViewOptions->verticalScrollBar(), &QScrollBar::valueChanged, this,
-        [this] { settingsScrollViewDidScroll(); });
     m_tableViewOptions->reloadData();
     return pane;
 }

@@ -142,7 +142,6 @@ public:
     void graphicClicked(const QVariantMap &userInfo);
     void scriptWatermarkClicked(const QVariantMap &userInfo);
     void graphicChanged();
-    void settingsScrollViewDidScroll();
 
     // KVOptionsHost
     KVSettings &settings() override;
