@@ -67,9 +67,13 @@ QCheckBox *KVEditorSidebar::makeSwitch(const QString &objectName, const char *ti
     QFont font = box->font();
     font.setPixelSize(13);
     box->setFont(font);
+    // A dark box with a white tick, whatever the desktop's palette.
     QPalette colours = box->palette();
     colours.setColor(QPalette::WindowText, Qt::white);
     colours.setColor(QPalette::ButtonText, Qt::white);
+    colours.setColor(QPalette::Text, Qt::white);
+    colours.setColor(QPalette::Base, QColor(58, 58, 58));
+    colours.setColor(QPalette::Window, backgroundColor());
     box->setPalette(colours);
     box->setMinimumHeight(22);
     return box;
