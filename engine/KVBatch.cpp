@@ -22,7 +22,8 @@ bool KVBatch::start(const QStringList &paths, std::shared_ptr<const KVBatchSetti
     qint64 firstSerialNumber)
 {
     platform::mainThread::assertOnMainThread();
-    if (m_isProcessing)
+    // A batch of no photos would never report its end.
+    if (m_isProcessing || paths.isEmpty())
         return false;
     const qint64 batch = ++m_batchNumber;
     m_isProcessing = true;
