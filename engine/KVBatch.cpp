@@ -1,5 +1,6 @@
 #include "engine/KVBatch.h"
 
+#include "engine/KVBatchStartCheck.h"
 #include "engine/KVImageProcessingOperation.h"
 #include "engine/KVOutputReservations.h"
 #include "platform/MainThread.h"
@@ -23,7 +24,8 @@ bool KVBatch::start(const QStringList &paths, std::shared_ptr<const KVBatchSetti
 {
     platform::mainThread::assertOnMainThread();
     // A batch of no photos would never report its end.
-    if (m_isProcessing || paths.isEmpty())
+    if (m_isProcessing || paths.isEmpty()
+        || !KVBatchStartCheck::serialNumbersFit(firstSerialNumber, paths.size()))
         return false;
     const qint64 batch = ++m_batchNumber;
     m_isProcessing = true;
