@@ -113,19 +113,19 @@ QStringList AppDelegate::enabledSettingsNames() const
 
 bool AppDelegate::canStartProcessing() const
 {
-    return !pathsToProcess.isEmpty() && m_settings.changesAnything();
+    return !m_pathsToProcess.isEmpty() && m_settings.changesAnything();
 }
 
 std::optional<QString> AppDelegate::chooseOutputFolder()
 {
     QString startingFolder;
-    if (rootFoldersDictionary.size() > 1) {
-        if (savePath && platform::Files::fileExists(*savePath))
-            startingFolder = *savePath;
+    if (m_rootFoldersDictionary.size() > 1) {
+        if (m_savePath && platform::Files::fileExists(*m_savePath))
+            startingFolder = *m_savePath;
         else
             startingFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    } else if (!pathsToProcess.isEmpty()) {
-        startingFolder = platform::Files::deletingLastPathComponent(pathsToProcess.first());
+    } else if (!m_pathsToProcess.isEmpty()) {
+        startingFolder = platform::Files::deletingLastPathComponent(m_pathsToProcess.first());
     }
     return m_folderChooser ? m_folderChooser(startingFolder)
                            : KVOpenPanel::chooseOutputFolder(startingFolder);
@@ -153,8 +153,8 @@ void AppDelegate::startProcessing()
             KVAlertStyle::critical);
         return;
     }
-    if (!savePath || *savePath != chosenFolder) {
-        savePath = chosenFolder;
+    if (!m_savePath || *m_savePath != chosenFolder) {
+        m_savePath = chosenFolder;
         presetChanged();
     }
 
@@ -166,7 +166,7 @@ void AppDelegate::startProcessing()
             KVAlertStyle::critical);
         return;
     }
-    KVOutputFolder::assignRootFolders(rootFoldersDictionary, *outputFolder);
+    KVOutputFolder::assignRootFolders(m_rootFoldersDictionary, *outputFolder);
 
     const int width = batchQueueWidth(m_defaults);
     const bool softwareRenderer = m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::useSoftwareRenderer));
@@ -180,10 +180,10 @@ void AppDelegate::startProcessing()
     // Every operation reads this copy of the settings; edits made while the batch runs cannot
     // reach it.
     const std::shared_ptr<const KVBatchSettings> settings = KVBatchSettings::snapshot(
-        m_settings, rootFoldersDictionary, m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::cmEnabled)));
+        m_settings, m_rootFoldersDictionary, m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::cmEnabled)));
     const qint64 firstSerialNumber =
         settings->renameSettings.isRenameEnabled() ? settings->renameSettings.startingNumber.value_or(0) : 0;
-    m_batch.start(pathsToProcess, settings, *outputFolder, reservations, firstSerialNumber);
+    m_batch.start(m_pathsToProcess, settings, *outputFolder, reservations, firstSerialNumber);
     m_mainEditorController->showViewWithTag(KVViewTag::processing);
 }
 
@@ -195,7 +195,7 @@ void AppDelegate::sendBatchStatistics() const
     const KVFormatSettings &formatSettings = m_settings.formatSettings;
     using P = KVNumbrelEventParameterName;
     sendUsageEvent(KVNumbrelEvent::processFiles,
-        {{P::count, qint64(pathsToProcess.size())}, {P::watermarkCount, qint64(watermarks.size())}});
+        {{P::count, qint64(m_pathsToProcess.size())}, {P::watermarkCount, qint64(watermarks.size())}});
     if (watermarks.isEmpty())
         sendUsageEvent(
             KVNumbrelEvent::watermark, {{P::state, 0}, {P::type, QStringLiteral("text")}, {P::lockSize, 0}});
@@ -265,4 +265,10 @@ void AppDelegate::removeCompletedFiles()
 {
     if (m_batch.outputDirectoryPath() && m_batch.outputReservations())
         m_batch.outputReservations()->removeCreatedItems();
+}
+
+void AppDelegate::keepOnlyFailedPhotos()
+{
+    m_pathsToProcess = m_batch.failedToProcessPaths();
+    m_rootFoldersDictionary.clear();
 }

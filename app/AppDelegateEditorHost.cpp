@@ -6,7 +6,7 @@
 
 QStringList &AppDelegateEditorHost::pathsToProcess()
 {
-    return m_delegate.pathsToProcess;
+    return m_delegate.m_pathsToProcess;
 }
 
 bool AppDelegateEditorHost::canStartProcessing()

@@ -149,7 +149,7 @@ protected:
         QStringList paths;
         for (const QString &name : names)
             paths << dir.write(QStringLiteral("photos/") + name, "photo");
-        delegate->pathsToProcess = paths;
+        delegate->setPathsToProcess(paths);
         return paths;
     }
 

@@ -134,7 +134,7 @@ TEST_F(BatchRun, StartChecksTheChosenFolder)
         installFakes();
         alerts.requests.clear();
         chooserStarts.clear();
-        delegate->pathsToProcess = c.listed ? listPhotos({"a.jpg"}) : QStringList();
+        delegate->setPathsToProcess(c.listed ? listPhotos({"a.jpg"}) : QStringList());
         delegate->settings().metadataSettings.setIsMetadataEnabled(c.settings);
         chosenFolder = c.cancelled ? std::nullopt : std::optional<QString>(makeFolder(c.name));
         probe.writable = c.writable;
@@ -216,7 +216,7 @@ TEST_F(BatchRun, RunsOneJobPerPhotoAndEndsOnTheSuccessScreen)
     EXPECT_FALSE(delegate->batch().outputDirectoryPath());
     EXPECT_EQ(delegate->batch().numberOfFilesProcessed(), 3);
     EXPECT_TRUE(alerts.requests.isEmpty());
-    EXPECT_TRUE(delegate->pathsToProcess.isEmpty()); // nothing failed, nothing stays listed
+    EXPECT_TRUE(delegate->pathsToProcess().isEmpty()); // nothing failed, nothing stays listed
     EXPECT_EQ(itemsBelow(*chosenFolder), (QStringList {"a.jpg", "b.jpg", "c.jpg"}));
 
     // Without rename the numbers start at 0.
@@ -266,10 +266,10 @@ TEST_F(BatchRun, FailedPhotosStayListed)
             if (c.failing.contains(platform::Files::lastPathComponent(path)))
                 failedPaths << path;
         }
-        QStringList listed = delegate->pathsToProcess;
+        QStringList listed = delegate->pathsToProcess();
         listed.sort();
         EXPECT_EQ(listed, failedPaths);
-        EXPECT_TRUE(delegate->rootFoldersDictionary.isEmpty());
+        EXPECT_TRUE(delegate->rootFoldersDictionary().isEmpty());
     }
 }
 
@@ -315,7 +315,7 @@ TEST_F(BatchRun, CancelRemovesExactlyWhatTheBatchCreated)
         EXPECT_EQ(delegate->batch().numberOfFilesFailed(), 0);
         EXPECT_FALSE(delegate->batch().outputDirectoryPath());
         EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
-        EXPECT_EQ(delegate->pathsToProcess.size(), 4);
+        EXPECT_EQ(delegate->pathsToProcess().size(), 4);
     }
 }
 
@@ -337,7 +337,7 @@ TEST_F(BatchRun, ResultsOfAStoppedBatchAreIgnored)
     QCoreApplication::processEvents();
     EXPECT_EQ(delegate->batch().numberOfFilesProcessed(), 0);
     EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
-    EXPECT_EQ(delegate->pathsToProcess, paths);
+    EXPECT_EQ(delegate->pathsToProcess(), paths);
     EXPECT_TRUE(itemsBelow(*chosenFolder).isEmpty());
 
     // The next batch counts its own results only.

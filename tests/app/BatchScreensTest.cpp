@@ -51,7 +51,7 @@ TEST_F(BatchScreens, ProcessingScreenShowsTheProgress)
         EXPECT_DOUBLE_EQ(screen->progressIndicator()->doubleValue(), step.bar);
     }
     // Shown for a new batch, it starts again from zero of the photos now listed.
-    delegate->pathsToProcess = {"/a.jpg", "/b.jpg"};
+    delegate->setPathsToProcess({"/a.jpg", "/b.jpg"});
     window().showViewWithTag(KVViewTag::processing);
     EXPECT_EQ(screen->lblInfo()->text(), QStringLiteral("0 of 2 photos done"));
     EXPECT_DOUBLE_EQ(screen->progressIndicator()->doubleValue(), 0.0001);
@@ -107,9 +107,9 @@ TEST_F(BatchScreens, SuccessScreenReportsTheResult)
         QStringList failedPaths;
         for (qint64 i = 0; i < c.failed; ++i)
             failedPaths << QStringLiteral("/photos/%1.jpg").arg(i);
-        delegate->pathsToProcess = {"/photos/kept.jpg"};
+        delegate->setPathsToProcess({"/photos/kept.jpg"});
         delegate->batch().setFailedPathsForTesting(failedPaths);
-        delegate->rootFoldersDictionary = {{"/photos", "/out/photos"}};
+        delegate->setRootFoldersDictionary({{"/photos", "/out/photos"}});
 
         screen->updateTotalCount(c.total, c.failed, QStringLiteral("/out/[Watermark]"));
         EXPECT_EQ(screen->lblSuccess()->text(), text(c.title));
@@ -125,8 +125,8 @@ TEST_F(BatchScreens, SuccessScreenReportsTheResult)
                 EXPECT_EQ(alerts.requests[0].info, c.alertInfo);
             EXPECT_EQ(alerts.requests[0].style, KVAlertStyle::critical);
         }
-        EXPECT_EQ(delegate->pathsToProcess, failedPaths);
-        EXPECT_TRUE(delegate->rootFoldersDictionary.isEmpty());
+        EXPECT_EQ(delegate->pathsToProcess(), failedPaths);
+        EXPECT_TRUE(delegate->rootFoldersDictionary().isEmpty());
     }
 }
 

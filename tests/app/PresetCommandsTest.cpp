@@ -29,9 +29,9 @@ protected:
     {
         AppDelegateFixture::SetUp();
         QFile::remove(storePath());
-        delegate->presetStore.loadPresets();
+        delegate->presetStore().loadPresets();
         useWeb();
-        delegate->presetStore.savePresetWithTitle(QStringLiteral("Web"));
+        delegate->presetStore().savePresetWithTitle(QStringLiteral("Web"));
     }
 
     void useWeb()
@@ -42,7 +42,7 @@ protected:
         delegate->settings().formatSettings.setIsFormatEnabled(true);
         delegate->settings().metadataSettings.setIsMetadataEnabled(true);
         delegate->settings().metadataSettings.metadataOptions = KVMetadataSettings::KVMetadataOptions(3);
-        delegate->savePath = QStringLiteral("/out/web");
+        delegate->setSavePath(QStringLiteral("/out/web"));
     }
 
     static QString storePath()
@@ -50,7 +50,7 @@ protected:
         return platform::StandardPaths::applicationSupportFolder().value() + QStringLiteral("/presets.plist");
     }
     static QVariantMap storedFile() { return platform::PropertyList::readFile(storePath()).value().toMap(); }
-    QString current() const { return delegate->presetStore.currentPresetKey(); }
+    QString current() const { return delegate->presetStore().currentPresetKey(); }
     void makeCurrent(const QString &key) { defaults.setString(QStringLiteral("currentPresetName"), key); }
     void edit() { delegate->presetChanged(); }
 
@@ -93,9 +93,9 @@ TEST_F(PresetCommandsTest, TheDefaultPresetIsNeverSavedRenamedOrDeletedByTheComm
     edit();
     const QVariantMap before = storedFile();
     ScriptedAlertRunner alerts({{KVModalResponse::firstButton, 0}});
-    EXPECT_FALSE(delegate->presetStore.saveCurrentPreset());
-    EXPECT_FALSE(delegate->presetStore.renameCurrentPreset(QStringLiteral("Mine")));
-    EXPECT_FALSE(delegate->presetStore.deleteCurrentPreset());
+    EXPECT_FALSE(delegate->presetStore().saveCurrentPreset());
+    EXPECT_FALSE(delegate->presetStore().renameCurrentPreset(QStringLiteral("Mine")));
+    EXPECT_FALSE(delegate->presetStore().deleteCurrentPreset());
     EXPECT_FALSE(delegate->menuItemActionSaveCurrentPreset());
     delegate->menuItemActionRenameCurrentPreset();
     delegate->menuItemActionDeleteCurrentPreset();
@@ -132,7 +132,7 @@ TEST_F(PresetCommandsTest, DeleteAsksThenReturnsToTheAppliedDefaultPreset)
     // The default preset is applied: everything off, the output folder back on the desktop.
     EXPECT_TRUE(delegate->settings().watermarks.isEmpty());
     EXPECT_FALSE(delegate->settings().formatSettings.isFormatEnabled());
-    EXPECT_EQ(delegate->savePath, platform::StandardPaths::desktopFolder());
+    EXPECT_EQ(delegate->savePath(), platform::StandardPaths::desktopFolder());
 }
 
 TEST_F(PresetCommandsTest, ApplyingReplacesEverySettingAndLeavesThePresetUnedited)
@@ -140,7 +140,7 @@ TEST_F(PresetCommandsTest, ApplyingReplacesEverySettingAndLeavesThePresetUnedite
     delegate->settings().resizeSettings.setIsResizeEnabled(true);
     delegate->settings().resizeSettings.width = 640;
     delegate->settings().renameSettings.setIsRenameEnabled(true);
-    delegate->savePath.reset();
+    delegate->setSavePath({});
     edit();
     int posted = 0;
     const auto watermarkToken = platform::NotificationCenter::defaultCenter().addObserver(
@@ -158,7 +158,7 @@ TEST_F(PresetCommandsTest, ApplyingReplacesEverySettingAndLeavesThePresetUnedite
     EXPECT_FALSE(settings.renameSettings.isRenameEnabled());
     EXPECT_TRUE(settings.formatSettings.isFormatEnabled());
     EXPECT_EQ(settings.metadataSettings.metadataOptions.rawValue, 3);
-    EXPECT_EQ(delegate->savePath, QStringLiteral("/out/web"));
+    EXPECT_EQ(delegate->savePath(), QStringLiteral("/out/web"));
     EXPECT_FALSE(delegate->hasUnsavedPresetChanges());
     EXPECT_EQ(posted, 0);
     platform::NotificationCenter::defaultCenter().removeObserver(watermarkToken);
@@ -284,7 +284,7 @@ TEST_F(PresetCommandsTest, TheQuitQuestionBranches)
         SCOPED_TRACE(c.name);
         defaults.setBool(suppressKey, false);
         makeCurrent(c.current);
-        delegate->presetStore.setHasUnsavedPresetChanges(c.edited);
+        delegate->presetStore().setHasUnsavedPresetChanges(c.edited);
         const int quality = 40 + int(&c - cases);
         delegate->settings().formatSettings.quality = quality;
         ScriptedAlertRunner alerts({c.answer});
@@ -305,7 +305,7 @@ TEST_F(PresetCommandsTest, TheQuitQuestionBranches)
     }
     // Once suppressed, quitting with unsaved changes asks nothing.
     defaults.setBool(suppressKey, true);
-    delegate->presetStore.setHasUnsavedPresetChanges(true);
+    delegate->presetStore().setHasUnsavedPresetChanges(true);
     ScriptedAlertRunner none;
     EXPECT_EQ(delegate->applicationShouldTerminate(), Reply::terminateNow);
     EXPECT_TRUE(none.requests.isEmpty());

@@ -91,14 +91,14 @@ TEST_F(PresetsEndToEnd, PresetsFromAFirstLaunchWithEarlierPresetsToAQuitWithUnsa
         ASSERT_EQ(alerts.titles.size(), 1);
     }
     const QVariantMap stored =
-        platform::PropertyList::readFile(delegate->presetStore.storeFilePath().value()).value().toMap();
+        platform::PropertyList::readFile(delegate->presetStore().storeFilePath().value()).value().toMap();
     EXPECT_EQ(stored.keys(), QStringList({"Holiday", "default"}));
 
     // The imported preset is chosen in the pop-up and applied.
     ASSERT_EQ(popUp.count(), 2);
     popUp.setCurrentIndex(popUp.findText(QStringLiteral("Holiday")));
     Q_EMIT popUp.activated(popUp.currentIndex());
-    EXPECT_EQ(delegate->presetStore.currentPresetKey(), QStringLiteral("Holiday"));
+    EXPECT_EQ(delegate->presetStore().currentPresetKey(), QStringLiteral("Holiday"));
     ASSERT_EQ(delegate->settings().watermarks.size(), 1);
     EXPECT_EQ(delegate->settings().watermarks[0]->text(), QStringLiteral("© Holiday"));
     EXPECT_EQ(delegate->settings().resizeSettings.width, 1600);
@@ -114,7 +114,7 @@ TEST_F(PresetsEndToEnd, PresetsFromAFirstLaunchWithEarlierPresetsToAQuitWithUnsa
         QTest::mouseClick(sheet->btnOK(), Qt::LeftButton);
     });
     EXPECT_EQ(delegate->saveCurrentPresetAs(), 1);
-    EXPECT_EQ(delegate->presetStore.currentPresetKey(), QStringLiteral("Holiday for the web"));
+    EXPECT_EQ(delegate->presetStore().currentPresetKey(), QStringLiteral("Holiday for the web"));
     EXPECT_FALSE(delegate->hasUnsavedPresetChanges());
     EXPECT_EQ(popUp.currentText(), QStringLiteral("Holiday for the web"));
 
@@ -128,7 +128,7 @@ TEST_F(PresetsEndToEnd, PresetsFromAFirstLaunchWithEarlierPresetsToAQuitWithUnsa
         ASSERT_EQ(alerts.titles.size(), 1);
         EXPECT_TRUE(alerts.titles[0].contains(QStringLiteral("Holiday for the web")));
     }
-    const QVariantMap saved = platform::PropertyList::readFile(delegate->presetStore.storeFilePath().value())
+    const QVariantMap saved = platform::PropertyList::readFile(delegate->presetStore().storeFilePath().value())
                                   .value()
                                   .toMap()
                                   .value(QStringLiteral("Holiday for the web"))
