@@ -33,31 +33,37 @@ protected:
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item(command)).center());
         QApplication::processEvents();
     }
+    /// Closes the menu with Escape, and the menu bar's highlight with another, as the user would.
     void closeMenu(QMenu *menu)
     {
-        menu->hide();
+        QTest::keyClick(menu, Qt::Key_Escape);
+        if (window().menuBar()->activeAction())
+            QTest::keyClick(window().menuBar(), Qt::Key_Escape);
         QApplication::processEvents();
     }
     QVariantMap storedPreset(const QString &key)
     {
-        return platform::PropertyList::readFile(delegate->presetStore.storeFilePath().value())
+        return platform::PropertyList::readFile(delegate->presetStore().storeFilePath().value())
             .value_or(QVariant())
             .toMap()
             .value(key)
             .toMap();
     }
-    /// Presses `keys` on the window; a window that opens modally on the way is closed and counted.
+    /// Presses `keys` on the window, active again; a window that opens modally on the way is closed
+    /// and counted.
     void press(QKeyCombination keys)
     {
+        window().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
         QTimer guard;
-        connect(&guard, &QTimer::timeout, [this] {
+        QObject::connect(&guard, &QTimer::timeout, [this] {
             if (QWidget *modal = QApplication::activeModalWidget()) {
                 ++modalWindowsOpened;
                 modal->close();
             }
         });
         guard.start(20);
-        QTest::keyClick(&window(), keys.key(), keys.keyboardModifiers());
+        QTest::keyClick(window().windowHandle(), keys.key(), keys.keyboardModifiers());
         QApplication::processEvents();
     }
 
@@ -70,10 +76,10 @@ protected:
 // Start titled Cancel, their shortcuts refused), then Cancel from the same item.
 TEST_F(MenuEndToEnd, TheFileMenuRunsAndStopsABatchAndLocksThePresetsMeanwhile)
 {
-    QFile::remove(delegate->presetStore.storeFilePath().value());
-    delegate->presetStore.loadPresets();
+    QFile::remove(delegate->presetStore().storeFilePath().value());
+    delegate->presetStore().loadPresets();
     delegate->settings().metadataSettings.setIsMetadataEnabled(true);
-    delegate->presetStore.savePresetWithTitle(QStringLiteral("Web"));
+    delegate->presetStore().savePresetWithTitle(QStringLiteral("Web"));
     auto watermark = std::make_shared<KVWatermark>();
     watermark->setFontName(QStringLiteral("LiberationSans"));
     delegate->settings().watermarks = {watermark};
@@ -85,7 +91,6 @@ TEST_F(MenuEndToEnd, TheFileMenuRunsAndStopsABatchAndLocksThePresetsMeanwhile)
     window().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     window().activateWindow();
-
     using C = KVMenuCommand;
     const C presetCommands[] = {C::saveCurrentPreset, C::saveCurrentPresetAs, C::renameCurrentPreset,
         C::deleteCurrentPreset, C::import};
@@ -108,11 +113,15 @@ TEST_F(MenuEndToEnd, TheFileMenuRunsAndStopsABatchAndLocksThePresetsMeanwhile)
         EXPECT_FALSE(item(command)->isEnabled()) << int(command);
     closeMenu(format);
 
-    // The shortcuts of the locked commands do nothing while the menus are closed.
+    // The shortcuts of the locked commands reach their items, which refuse them.
     const QVariantMap web = storedPreset(QStringLiteral("Web"));
+    int triggered = 0;
+    for (C command : {C::saveCurrentPreset, C::saveCurrentPresetAs, C::bold})
+        QObject::connect(item(command), &QAction::triggered, [&] { ++triggered; });
     press(Qt::CTRL | Qt::Key_S);
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     press(Qt::CTRL | Qt::Key_B);
+    EXPECT_EQ(triggered, 3);
     EXPECT_EQ(modalWindowsOpened, 0);
     EXPECT_EQ(storedPreset(QStringLiteral("Web")), web);
     EXPECT_EQ(watermark->fontName(), QStringLiteral("LiberationSans"));

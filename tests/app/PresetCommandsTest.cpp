@@ -3,6 +3,7 @@
 
 #include "app/KVPresetWindowController.h"
 #include "app/KVSuccessViewController.h"
+#include "controls/KVGalleryButton.h"
 #include "controls/KVTaggedTextField.h"
 #include "controls/KVTextField.h"
 #include "model/KVPresetKeys.h"
@@ -347,7 +348,8 @@ TEST_F(PresetCommandsTest, TheSuccessScreensSavePresetStoresOrAsksForAName)
     const QString title = Localizer::localizedStringForKey(QStringLiteral("btnSavePreset.title"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        delegate->presetStore.removePreset(QStringLiteral("Sheet Name"));
+        delegate->presetStore().removePreset(QStringLiteral("Sheet Name"));
+        delegate->presetStore().savePresets();
         makeCurrent(c.current);
         edit();
         const int quality = 30 + int(&c - cases);
@@ -376,7 +378,7 @@ TEST_F(PresetCommandsTest, TheSuccessScreensSavePresetStoresOrAsksForAName)
         EXPECT_EQ(screen->btnSavePreset()->text(), title);
     }
     // Without unsaved changes nothing is offered.
-    delegate->presetStore.setHasUnsavedPresetChanges(false);
+    delegate->presetStore().setHasUnsavedPresetChanges(false);
     screen->updateTotalCount(2, 0, dir.path());
     EXPECT_TRUE(screen->btnSavePreset()->isHidden());
 }

@@ -3,14 +3,15 @@
 #include "app/Alerts.h"
 #include "app/KVPresetWindowController.h"
 #include "app/KVPresetsPopUpController.h"
+#include "controls/KVGalleryButton.h"
 #include "controls/KVPresetPopUpButton.h"
 #include "controls/KVTextField.h"
 #include "platform/PropertyList.h"
 #include "platform/StandardPaths.h"
 
-#include <QDir>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -144,10 +145,10 @@ TEST_F(PresetsEndToEnd, Screenshots)
 {
     if (screenshotFolder().isEmpty())
         GTEST_SKIP() << "KORVANE_SCREENSHOT_DIR is not set";
-    QFile::remove(delegate->presetStore.storeFilePath().value());
-    delegate->presetStore.loadPresets();
+    QFile::remove(delegate->presetStore().storeFilePath().value());
+    delegate->presetStore().loadPresets();
     for (const char *name : {"Web", "Print with a rather long name that does not fit", "Holiday"})
-        delegate->presetStore.savePresetWithTitle(QString::fromLatin1(name));
+        delegate->presetStore().savePresetWithTitle(QString::fromLatin1(name));
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
     const QPalette desktop = QApplication::palette();
     QPalette dark(QColor(53, 53, 53), QColor(35, 35, 35));
@@ -189,7 +190,7 @@ TEST_F(PresetsEndToEnd, Screenshots)
             screenshot(list, QStringLiteral("presets-popup-open") + suffix);
         popUp.hidePopup();
         delegate->presetsPopUp().setButton(nullptr);
-        delegate->presetStore.setHasUnsavedPresetChanges(false);
+        delegate->presetStore().setHasUnsavedPresetChanges(false);
     }
     QApplication::setPalette(desktop);
 }
