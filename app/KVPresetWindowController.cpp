@@ -54,7 +54,7 @@ KVPresetWindowController::KVPresetWindowController(
     m_formatter = new KVTextFormatter(this);
     m_formatter->setMaxLength(maximumNameLength);
     m_textFieldPresetName->setFormatter(m_formatter);
-    m_textFieldPresetName->setMinimumWidth(300);
+    m_textFieldPresetName->setMinimumSize(300, 24);
     connect(m_textFieldPresetName, &QLineEdit::textChanged, this, [this] { controlTextDidChange(); });
 
     // OK takes Return through the dialog's default button (and does nothing while disabled);
