@@ -84,6 +84,14 @@ void KVPreviewView::showPhoto(const QImage &image, const QSizeF &pixelSize, cons
     setPhoto(image, pixelSize.isEmpty() ? QSizeF(image.size()) : pixelSize, false);
 }
 
+void KVPreviewView::replacePhotoImage(const QImage &image)
+{
+    if (m_isTemplate || m_isMissing || image.isNull())
+        return;
+    m_backgroundImage = image;
+    update();
+}
+
 void KVPreviewView::showPlaceholder(bool missing)
 {
     if (missing)
@@ -345,6 +353,12 @@ void KVPreviewView::startEditingGraphic(KVGraphicPrimitive *graphic)
     view->show();
     view->setFocus();
     update();
+    Q_EMIT editingStarted();
+}
+
+std::shared_ptr<KVWatermark> KVPreviewView::editedWatermark() const
+{
+    return m_editingView && m_editingGraphic ? m_editingGraphic->underlyingWatermark() : nullptr;
 }
 
 void KVPreviewView::stopEditing()
@@ -364,6 +378,7 @@ void KVPreviewView::stopEditing()
         graphic->finalizeEditingView(view);
     view->deleteLater();
     update();
+    Q_EMIT editingEnded();
     if (m_drag == Drag::none)
         Q_EMIT interactionEnded();
 }

@@ -48,6 +48,10 @@ public:
     /// Shows `image` as the photo at `path`, whose full pixel size (upright, resized) is
     /// `pixelSize`; the graphics take its date and are placed anew.
     void showPhoto(const QImage &image, const QSizeF &pixelSize, const QString &path);
+    /// Puts a better picture of the photo shown in place (the full one after a preview), at the
+    /// same pixel size: the graphics stay where they are and a drag goes on. Ignored while no
+    /// photo is shown.
+    void replacePhotoImage(const QImage &image);
     /// Shows the placeholder picture; with `missing`, nothing is drawn over it and the mouse is
     /// ignored (the photo is missing or unusable).
     void showPlaceholder(bool missing);
@@ -105,6 +109,9 @@ public:
     void stopEditing();
     QWidget *editingView() const { return m_editingView; }
     KVGraphicPrimitive *editingGraphic() const { return m_editingGraphic; }
+    /// The watermark whose text is being edited in place; null when none is. While it is set,
+    /// the font and colour panels edit it: their picks show in the editor at once.
+    std::shared_ptr<KVWatermark> editedWatermark() const;
 
     // Interaction --------------------------------------------------------------------------------
     /// True while a drag runs or a text is edited in place.
@@ -137,6 +144,9 @@ public:
 Q_SIGNALS:
     /// A drag or an in-place edit has ended.
     void interactionEnded();
+    /// An in-place edit has begun (`editedWatermark` names its watermark) or ended.
+    void editingStarted();
+    void editingEnded();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,6 @@
 #include "engine/KVBatch.h"
 
+#include "engine/KVBatchStartCheck.h"
 #include "engine/KVImageProcessingOperation.h"
 #include "engine/KVOutputReservations.h"
 #include "platform/MainThread.h"
@@ -22,7 +23,7 @@ bool KVBatch::start(const QStringList &paths, std::shared_ptr<const KVBatchSetti
     qint64 firstSerialNumber)
 {
     platform::mainThread::assertOnMainThread();
-    if (m_isProcessing)
+    if (m_isProcessing || !KVBatchStartCheck::serialNumbersFit(firstSerialNumber, paths.size()))
         return false;
     const qint64 batch = ++m_batchNumber;
     m_isProcessing = true;

@@ -4,7 +4,10 @@
 #include "panels/KVTableViewDataSource.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 const char *const identifierProperty = "kvCellIdentifier";
@@ -16,6 +19,7 @@ KVTableView::KVTableView(QWidget *parent)
     , m_poolHolder(new QWidget(this))
 {
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     m_content->setObjectName(QStringLiteral("optionsTableContent"));
@@ -28,6 +32,7 @@ KVTableView::KVTableView(QWidget *parent)
     viewport()->setAutoFillBackground(true);
     m_content->setPalette(palette);
     m_content->setAutoFillBackground(true);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &KVTableView::boundsDidChange);
 }
 
 KVTableView::~KVTableView() = default;
@@ -89,6 +94,7 @@ void KVTableView::reloadData()
         row.rowView->setParent(m_content);
         row.rowView->setSelected(r == m_selectedRow);
         connect(row.rowView, &KVOptionsTableRowView::pressed, this, [this, rowView = row.rowView.data()] {
+            setFocus(Qt::MouseFocusReason);
             for (qint64 i = 0; i < m_rows.size(); ++i) {
                 if (m_rows[i].rowView == rowView)
                     selectRow(i);
@@ -99,8 +105,93 @@ void KVTableView::reloadData()
         row.rowView->show();
     }
     layoutRows();
+    updateTabOrder();
     if (m_selectedRow >= count)
         selectRow(-1);
+}
+
+namespace {
+
+/// The controls of a cell that Tab stops at, top to bottom and left to right. A control inside
+/// another one (the field of an editable combo box) is reached through its outer control.
+QList<QWidget *> tabStopsOf(QWidget *cell)
+{
+    QList<QWidget *> stops;
+    const QList<QWidget *> descendants = cell->findChildren<QWidget *>();
+    for (QWidget *widget : descendants) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
+            continue;
+        bool nested = false;
+        for (QWidget *outer = widget->parentWidget(); outer && outer != cell; outer = outer->parentWidget())
+            nested = nested || outer->isWindow() || (outer->focusPolicy() & Qt::TabFocus);
+        if (!nested && !widget->isWindow())
+            stops.append(widget);
+    }
+    std::stable_sort(stops.begin(), stops.end(), [cell](const QWidget *a, const QWidget *b) {
+        const QPoint pa = a->mapTo(cell, QPoint(0, 0));
+        const QPoint pb = b->mapTo(cell, QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return stops;
+}
+
+} // namespace
+
+void KVTableView::updateTabOrder()
+{
+    QWidget *previous = this;
+    for (const Row &row : std::as_const(m_rows)) {
+        QWidget *cell = row.rowView ? row.rowView->cellView() : nullptr;
+        if (!cell)
+            continue;
+        for (QWidget *stop : tabStopsOf(cell)) {
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
+}
+
+void KVTableView::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const int key = event->key();
+    const bool navigation = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End;
+    if (!navigation || !plain) {
+        QScrollArea::keyPressEvent(event);
+        return;
+    }
+    if (!hasFocus()) {
+        // Passed up by a control of a panel that has no use for it: not a table command.
+        event->ignore();
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    switch (key) {
+    case Qt::Key_Up:
+        moveSelection(-1);
+        break;
+    case Qt::Key_Down:
+        moveSelection(1);
+        break;
+    case Qt::Key_Home:
+        bar->setValue(bar->minimum());
+        break;
+    default:
+        bar->setValue(bar->maximum());
+        break;
+    }
+    event->accept();
+}
+
+void KVTableView::moveSelection(int step)
+{
+    const qint64 count = m_rows.size();
+    if (count == 0)
+        return;
+    const qint64 row = m_selectedRow < 0 ? (step > 0 ? 0 : count - 1)
+                                         : std::clamp<qint64>(m_selectedRow + step, 0, count - 1);
+    selectRow(row);
+    scrollRowToVisible(row);
 }
 
 void KVTableView::layoutRows()

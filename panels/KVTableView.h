@@ -19,7 +19,15 @@ class KVTableViewDataSource;
 /// `makeViewWithIdentifier` hands pooled cells out again before it makes a new one with the
 /// factory registered for that identifier. Cells are never deleted while the table lives, and old
 /// row views are deleted only once control returns to the event loop, so a cell may reload the
-/// table from inside one of its own handlers. Main thread only.
+/// table from inside one of its own handlers.
+///
+/// Keyboard: a press on a row's background selects the row and gives the table the focus; while
+/// the table itself has the focus, Up and Down select the row above or below (from no selection,
+/// Down selects the first row and Up the last) and scroll it into view, Home and End scroll to the
+/// top or bottom without changing the selection, and Page Up and Page Down scroll by a page. Keys
+/// typed into a control of a panel stay with that control. Tab walks from the table through the
+/// panels' controls in row order, top to bottom and left to right within a panel, whichever pooled
+/// cell a row holds. Main thread only.
 class KVTableView : public QScrollArea
 {
     Q_OBJECT
@@ -64,8 +72,13 @@ public:
     /// Ends the editing of a field inside the table, so that what was typed is committed.
     void commitEditing();
 
+Q_SIGNALS:
+    /// The visible part of the rows moved (the table scrolled).
+    void boundsDidChange();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Row
@@ -76,6 +89,10 @@ private:
 
     void takeCellsIntoPool();
     void layoutRows();
+    /// Selects the row `step` rows away from the selected one, within the table, and shows it.
+    void moveSelection(int step);
+    /// Chains the panels' controls after the table in row order.
+    void updateTabOrder();
 
     KVTableViewDataSource *m_dataSource = nullptr;
     QWidget *m_content;

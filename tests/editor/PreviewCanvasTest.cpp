@@ -252,6 +252,50 @@ TEST(PreviewCanvas, DoubleClickEditsTextInPlaceAndEndsCleanly)
     EXPECT_TRUE(view.isNull());
 }
 
+TEST(PreviewCanvas, PanelPicksReachTheTextBeingEdited)
+{
+    KVPreviewView canvas;
+    canvas.show();
+    showGreyPhoto(canvas, {400, 300}, {1200, 900});
+    const std::shared_ptr<KVWatermark> other = textMark(QStringLiteral("Other"));
+    const std::shared_ptr<KVWatermark> text = textMark(QStringLiteral("Edited"), 60);
+    text->setRelativePosition(QPointF(0.1, 0.1));
+    canvas.addGraphicFor(other, 0, false);
+    canvas.addGraphicFor(text, 0, false);
+    int started = 0;
+    int ended = 0;
+    QObject::connect(&canvas, &KVPreviewView::editingStarted, [&] { ++started; });
+    QObject::connect(&canvas, &KVPreviewView::editingEnded, [&] { ++ended; });
+    EXPECT_EQ(canvas.editedWatermark(), nullptr);
+
+    canvas.startEditingGraphic(canvas.graphicAt(0));
+    auto *editor = qobject_cast<KVTextView *>(canvas.editingView());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(canvas.editedWatermark(), text);
+
+    // What the panels write into the edited watermark shows in the editor at once, at canvas
+    // size (3 photo pixels a point here) and fully opaque.
+    const int before = editor->font().pixelSize();
+    text->setFontSize(120);
+    EXPECT_EQ(editor->font().pixelSize(), 40);
+    EXPECT_GT(editor->font().pixelSize(), before);
+    text->setFontColor({1, 0, 0, 1});
+    text->setOpacity(0.3);
+    EXPECT_EQ(editor->textColor(), QColor(255, 0, 0));
+    text->setIsUnderline(true);
+    EXPECT_TRUE(editor->font().underline());
+    EXPECT_GE(editor->width(), int(editor->contentSize().width()));
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Edited"));
+    // Another watermark's change leaves the editor alone.
+    other->setFontSize(20);
+    EXPECT_EQ(editor->font().pixelSize(), 40);
+
+    canvas.stopEditing();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(canvas.editedWatermark(), nullptr);
+}
+
 TEST(PreviewCanvas, MissingPhotoDrawsNothingAndIgnoresTheMouse)
 {
     KVPreviewView canvas;
