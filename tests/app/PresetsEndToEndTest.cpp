@@ -129,11 +129,12 @@ TEST_F(PresetsEndToEnd, PresetsFromAFirstLaunchWithEarlierPresetsToAQuitWithUnsa
         ASSERT_EQ(alerts.titles.size(), 1);
         EXPECT_TRUE(alerts.titles[0].contains(QStringLiteral("Holiday for the web")));
     }
-    const QVariantMap saved = platform::PropertyList::readFile(delegate->presetStore().storeFilePath().value())
-                                  .value()
-                                  .toMap()
-                                  .value(QStringLiteral("Holiday for the web"))
-                                  .toMap();
+    const QVariantMap saved =
+        platform::PropertyList::readFile(delegate->presetStore().storeFilePath().value())
+            .value()
+            .toMap()
+            .value(QStringLiteral("Holiday for the web"))
+            .toMap();
     EXPECT_EQ(saved.value("format").toMap().value("quality").toInt(), 60);
     QFile::remove(oldFolder + "/presets.plist");
 }
