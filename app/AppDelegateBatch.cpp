@@ -12,6 +12,7 @@
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
 #include "engine/KVBatchSettings.h"
+#include "engine/KVBatchStartCheck.h"
 #include "engine/KVImageProcessingOperation.h"
 #include "engine/KVOutputFolder.h"
 #include "engine/KVOutputReservations.h"
@@ -136,6 +137,13 @@ void AppDelegate::startProcessing()
     commitTypedEdits();
     if (isProcessing() || !canStartProcessing())
         return;
+    // Settings that would run the whole batch for nothing are refused with their reasons before a
+    // folder is asked for.
+    if (const QStringList problems = KVBatchStartCheck::problems(m_settings, m_pathsToProcess.size());
+        !problems.isEmpty()) {
+        runAlertWithTitle(text("alert.batchCannotStart.title"), problems.join(u'\n'), KVAlertStyle::critical);
+        return;
+    }
 
     const std::optional<QString> chosen = chooseOutputFolder();
     if (!chosen || chosen->isEmpty())
@@ -181,9 +189,10 @@ void AppDelegate::startProcessing()
     // reach it.
     const std::shared_ptr<const KVBatchSettings> settings = KVBatchSettings::snapshot(
         m_settings, m_rootFoldersDictionary, m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::cmEnabled)));
-    const qint64 firstSerialNumber =
-        settings->renameSettings.isRenameEnabled() ? settings->renameSettings.startingNumber.value_or(0) : 0;
-    m_batch.start(m_pathsToProcess, settings, *outputFolder, reservations, firstSerialNumber);
+    if (KVMainEditorViewController *editor = mainEditorVC())
+        editor->setEditingLocked(true);
+    m_batch.start(m_pathsToProcess, settings, *outputFolder, reservations,
+        KVBatchStartCheck::firstSerialNumber(*settings));
     m_mainEditorController->showViewWithTag(KVViewTag::processing);
 }
 
@@ -243,6 +252,8 @@ void AppDelegate::batchProgressed(qint64 processed, qint64 total)
 
 void AppDelegate::batchFinished(qint64 total, qint64 failed, const QString &outputDirectoryPath)
 {
+    if (KVMainEditorViewController *editor = mainEditorVC())
+        editor->setEditingLocked(false);
     m_mainEditorController->showViewWithTag(KVViewTag::success);
     if (KVSuccessViewController *success = m_mainEditorController->successVC())
         success->updateTotalCount(total, failed, outputDirectoryPath);
@@ -252,6 +263,8 @@ void AppDelegate::cancelProcessing()
 {
     doCancelProcessing();
     m_batch.reset();
+    if (KVMainEditorViewController *editor = mainEditorVC())
+        editor->setEditingLocked(false);
     m_mainEditorController->showViewWithTag(KVViewTag::editor);
     updateStartButtonState();
 }

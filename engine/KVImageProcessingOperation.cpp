@@ -270,6 +270,10 @@ bool KVImageProcessingOperation::decodeUpright(const platform::ImageSource &sour
     const QSize uprightSize = turnsSides ? source.info().size.transposed() : source.info().size;
     const QSize target =
         resizes ? KVPreviewHelper::targetSize(m_settings->resizeSettings, uprightSize) : QSize();
+    if (resizes && !PhotoSizeLimit::allows(target)) {
+        didFail(PhotoSizeLimit::resizeRefusal(target));
+        return false;
+    }
     const QSize storedTarget = turnsSides ? target.transposed() : target;
     platform::LoadOptions loading;
     loading.access = platform::PixelAccess::sequential;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -119,7 +120,7 @@ QList<QWidget *> tabStopsOf(QWidget *cell)
     QList<QWidget *> stops;
     const QList<QWidget *> descendants = cell->findChildren<QWidget *>();
     for (QWidget *widget : descendants) {
-        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
+        if (!(widget->focusPolicy() & Qt::TabFocus))
             continue;
         bool nested = false;
         for (QWidget *outer = widget->parentWidget(); outer && outer != cell; outer = outer->parentWidget())
@@ -183,6 +184,17 @@ void KVTableView::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+void KVTableView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    deselectAll();
+    event->accept();
+}
+
 void KVTableView::moveSelection(int step)
 {
     const qint64 count = m_rows.size();
@@ -197,13 +209,20 @@ void KVTableView::moveSelection(int step)
 void KVTableView::layoutRows()
 {
     const int width = viewport()->width();
-    int y = 0;
+    int y = m_topInset;
     for (const Row &row : std::as_const(m_rows)) {
         if (row.rowView)
             row.rowView->setGeometry(0, y, width, row.height);
         y += row.height;
     }
-    m_content->resize(width, y);
+    m_content->resize(width, y + m_bottomInset);
+}
+
+void KVTableView::setContentInsets(int top, int bottom)
+{
+    m_topInset = std::max(0, top);
+    m_bottomInset = std::max(0, bottom);
+    layoutRows();
 }
 
 void KVTableView::resizeEvent(QResizeEvent *event)
@@ -253,7 +272,7 @@ KVOptionsTableRowView *KVTableView::rowViewAtRow(qint64 row) const
 
 int KVTableView::rowTop(qint64 row) const
 {
-    int y = 0;
+    int y = m_topInset;
     for (qint64 i = 0; i < row && i < m_rows.size(); ++i)
         y += m_rows[i].height;
     return y;
@@ -263,8 +282,9 @@ void KVTableView::scrollRowToVisible(qint64 row)
 {
     if (row < 0 || row >= m_rows.size())
         return;
-    const int top = rowTop(row);
-    const int bottom = top + m_rows[row].height;
+    // The row shows with the insets' space around it, as the first and last rows do at the ends.
+    const int top = rowTop(row) - m_topInset;
+    const int bottom = rowTop(row) + m_rows[row].height + m_bottomInset;
     QScrollBar *bar = verticalScrollBar();
     const int visibleHeight = viewport()->height();
     if (top < bar->value())

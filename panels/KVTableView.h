@@ -21,7 +21,8 @@ class KVTableViewDataSource;
 /// row views are deleted only once control returns to the event loop, so a cell may reload the
 /// table from inside one of its own handlers.
 ///
-/// Keyboard: a press on a row's background selects the row and gives the table the focus; while
+/// Keyboard: a press on a row's background selects the row and gives the table the focus (a press
+/// on no row clears the selection); while
 /// the table itself has the focus, Up and Down select the row above or below (from no selection,
 /// Down selects the first row and Up the last) and scroll it into view, Home and End scroll to the
 /// top or bottom without changing the selection, and Page Up and Page Down scroll by a page. Keys
@@ -65,6 +66,12 @@ public:
     QWidget *viewAtRow(qint64 row) const;
     /// The row view of the row, or null; creates nothing.
     KVOptionsTableRowView *rowViewAtRow(qint64 row) const;
+    /// Space above the first row and below the last one, inside the scrolled content (so rows
+    /// scroll through it); none at first.
+    void setContentInsets(int top, int bottom);
+    int topContentInset() const { return m_topInset; }
+    int bottomContentInset() const { return m_bottomInset; }
+
     /// Top edge of the row in the table's content.
     int rowTop(qint64 row) const;
     void scrollRowToVisible(qint64 row);
@@ -79,6 +86,8 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    /// A press below or between the rows (on no row) clears the selection.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     struct Row
@@ -101,4 +110,6 @@ private:
     QHash<QString, CellFactory> m_factories;
     QHash<QString, QList<QPointer<QWidget>>> m_pool;
     qint64 m_selectedRow = -1;
+    int m_topInset = 0;
+    int m_bottomInset = 0;
 };

@@ -45,10 +45,13 @@ bool isAnimated(const QString &path, const QString &typeIdentifier)
 Choice choose(const QString &path)
 {
     Choice choice;
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.exists()) {
         choice.problem = Problem::missing;
         return choice;
     }
+    if (!file.isFile())
+        return choice;
     const std::optional<platform::ImageSource> source = platform::ImageSource::open(path);
     if (!source || source->info().size.isEmpty())
         return choice;

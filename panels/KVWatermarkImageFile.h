@@ -19,9 +19,10 @@ constexpr int maxDimensionValue = 20000;
 
 /// Why a picked file cannot become the watermark's picture.
 enum class Problem {
-    /// No regular file at the path (gone, a folder, a device).
+    /// Nothing at the path.
     missing,
-    /// Not a raster image that can be read (damaged, a vector document, another kind of file).
+    /// Not a raster image that can be read (damaged, a vector document, a folder, another kind of
+    /// file).
     unreadable,
     /// Wider or taller than `maxDimensionValue`, or more than 100 megapixels.
     tooLarge,

@@ -159,6 +159,30 @@ TEST_F(BatchRun, StartChecksTheChosenFolder)
     }
 }
 
+// Settings that would make every photo a single pixel, or leave out a watermark, are refused with
+// their reasons before a folder is asked for; numbers beyond the largest never reach a batch.
+TEST_F(BatchRun, SettingsThatMakeNoSenseAreRefusedBeforeAFolderIsAsked)
+{
+    const QStringList paths = listPhotos({"a.jpg", "b.jpg"});
+    KVResizeSettings &resize = delegate->settings().resizeSettings;
+    resize.setIsResizeEnabled(true);
+    resize.resizeType = KVResizeType::percentage;
+    resize.percentage = -50;
+    chosenFolder = makeFolder(QStringLiteral("out"));
+
+    delegate->startProcessing();
+    EXPECT_TRUE(chooserStarts.isEmpty());
+    EXPECT_FALSE(delegate->isProcessing());
+    EXPECT_TRUE(world->jobs.isEmpty());
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests[0].title, text("alert.batchCannotStart.title"));
+    EXPECT_TRUE(alerts.requests[0].info.contains(QStringLiteral("percentage is -50 %")));
+
+    EXPECT_FALSE(delegate->batch().start(paths, KVBatchSettings::snapshot(delegate->settings(), {}, true),
+        *chosenFolder, std::make_shared<KVOutputReservations>(), std::numeric_limits<qint64>::max()));
+    EXPECT_TRUE(world->jobs.isEmpty());
+}
+
 // A batch queues one job per photo with its serial number, logs the queue width, counts each
 // result on the progress screen and ends on the success screen.
 TEST_F(BatchRun, RunsOneJobPerPhotoAndEndsOnTheSuccessScreen)

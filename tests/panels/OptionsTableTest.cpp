@@ -245,15 +245,18 @@ TEST(OptionsTable, ScrollingToAnOptionRowMovesOnlyForEnabledSettings)
         .format = true,
         .rename = true});
     table.view.resize(332, 200);
+    table.view.setContentInsets(15, 15);
     QApplication::processEvents();
+    EXPECT_EQ(table.view.rowViewAtRow(0)->y(), 15);
+    EXPECT_EQ(table.view.widget()->height(), table.view.rowTop(6) + 107 + 15);
     table.controller.scrollToOptionRow(Id::exif);
     EXPECT_EQ(table.view.verticalScrollBar()->value(), 0);
     table.controller.scrollToOptionRow(Id::rename);
     const int value = table.view.verticalScrollBar()->value();
     EXPECT_GT(value, 0);
     const int top = table.view.rowTop(6);
-    EXPECT_LE(value, top);
-    EXPECT_GE(value + table.view.viewport()->height(), top + 107);
+    EXPECT_LE(value, top - 15);
+    EXPECT_GE(value + table.view.viewport()->height(), top + 107 + 15) << "with the inset below";
 }
 
 TEST(OptionsTable, RowViewsPaintTheirPanelHeaderAndSelectionBar)
@@ -410,7 +413,21 @@ TEST(OptionsTable, TheKeyboardMovesTheSelectionWhileTheTableHasTheFocusAndTabWal
         lastY = y;
     }
     EXPECT_EQ(rowsVisited.last(), 4) << "Tab reaches the last panel";
-    EXPECT_TRUE(rowsVisited.contains(2) && rowsVisited.contains(3));
+    EXPECT_EQ(rowsVisited, (QList<qint64> {0, 1, 2, 3, 4}));
+
+    // A press where no row lies clears the selection.
+    table.host.marks.clear();
+    table.host.format.setIsFormatEnabled(false);
+    table.host.rename.setIsRenameEnabled(false);
+    table.controller.reloadOptionsAndRestoreSelection();
+    table.view.selectRow(0);
+    width->setFocus();
+    const QPoint below(160, 250);
+    QWidget *hit = table.view.viewport()->childAt(below);
+    QWidget *target = hit ? hit : table.view.viewport();
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(table.view.viewport(), below));
+    EXPECT_EQ(table.view.selectedRow(), -1);
+    EXPECT_TRUE(table.view.hasFocus());
 }
 
 TEST(OptionsTable, ScrollingTheTableTellsThePanels)
