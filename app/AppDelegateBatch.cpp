@@ -189,6 +189,8 @@ void AppDelegate::startProcessing()
     // reach it.
     const std::shared_ptr<const KVBatchSettings> settings = KVBatchSettings::snapshot(
         m_settings, m_rootFoldersDictionary, m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::cmEnabled)));
+    if (KVMainEditorViewController *editor = mainEditorVC())
+        editor->setEditingLocked(true);
     m_batch.start(m_pathsToProcess, settings, *outputFolder, reservations,
         KVBatchStartCheck::firstSerialNumber(*settings));
     m_mainEditorController->showViewWithTag(KVViewTag::processing);
@@ -250,6 +252,8 @@ void AppDelegate::batchProgressed(qint64 processed, qint64 total)
 
 void AppDelegate::batchFinished(qint64 total, qint64 failed, const QString &outputDirectoryPath)
 {
+    if (KVMainEditorViewController *editor = mainEditorVC())
+        editor->setEditingLocked(false);
     m_mainEditorController->showViewWithTag(KVViewTag::success);
     if (KVSuccessViewController *success = m_mainEditorController->successVC())
         success->updateTotalCount(total, failed, outputDirectoryPath);
@@ -259,6 +263,8 @@ void AppDelegate::cancelProcessing()
 {
     doCancelProcessing();
     m_batch.reset();
+    if (KVMainEditorViewController *editor = mainEditorVC())
+        editor->setEditingLocked(false);
     m_mainEditorController->showViewWithTag(KVViewTag::editor);
     updateStartButtonState();
 }

@@ -9,6 +9,11 @@ QStringList &AppDelegateEditorHost::pathsToProcess()
     return m_delegate.m_pathsToProcess;
 }
 
+KVSettings &AppDelegateEditorHost::settings()
+{
+    return m_delegate.settings();
+}
+
 bool AppDelegateEditorHost::canStartProcessing()
 {
     return m_delegate.canStartProcessing();

@@ -88,11 +88,12 @@ void AppDelegate::loadCurrentPreset()
     // Plain assignments: applying a preset announces no edit.
     m_settings = static_cast<const KVSettings &>(*preset);
     m_savePath = preset->savePath;
+    KVMainEditorViewController *editor = mainEditorVC();
+    if (editor)
+        editor->showAppliedPreset();
     m_presetStore.setHasUnsavedPresetChanges(false);
-    if (KVMainEditorViewController *editor = mainEditorVC()) {
-        editor->changePreview();
+    if (editor)
         editor->updateStartButtonState();
-    }
 }
 
 void AppDelegate::offerOldPresetImportOnFirstLaunch()

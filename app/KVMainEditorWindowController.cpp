@@ -1,6 +1,7 @@
 #include "app/KVMainEditorWindowController.h"
 
 #include "app/KVMainEditorViewController.h"
+#include "app/KVMainView.h"
 #include "app/KVMainWindowHost.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
@@ -41,7 +42,7 @@ QWidget *makePlaceholderScreen(QWidget *parent)
 KVMainEditorWindowController::KVMainEditorWindowController(platform::UserDefaults &defaults, QWidget *parent)
     : QMainWindow(parent)
     , m_defaults(defaults)
-    , m_mainView(new QWidget(this))
+    , m_mainView(new KVMainView(this))
     , m_mainLayout(new QVBoxLayout(m_mainView))
     , m_frameSaveTimer(new QTimer(this))
 {

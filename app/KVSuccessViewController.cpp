@@ -212,6 +212,6 @@ void KVSuccessViewController::btnShowInFinderAction()
         return;
     }
     if (m_host)
-        m_host->runAlert(text("alert.folderDoesNotExist.title"),
-            text("alert.folderDoesNotExist.info"), KVAlertStyle::informational);
+        m_host->runAlert(text("alert.folderDoesNotExist.title"), text("alert.folderDoesNotExist.info"),
+            KVAlertStyle::informational);
 }
