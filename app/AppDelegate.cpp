@@ -2,6 +2,7 @@
 
 #include "app/AppDelegateEditorHost.h"
 #include "app/AppDelegateMenuHost.h"
+#include "app/AppDelegateScreenHost.h"
 #include "app/AppLog.h"
 #include "app/FeedbackReporter.h"
 #include "app/KVAboutWindowController.h"
@@ -76,8 +77,8 @@ bool askForStatisticsConsentIfNeeded(platform::UserDefaults &defaults)
 AppDelegate::AppDelegate(
     platform::UserDefaults &defaults, FeedbackReporter &feedbackReporter, QObject *parent)
     : QObject(parent)
-    , supportedFileTypes(KVFileIntake::supportedFileTypes())
-    , presetStore(platform::StandardPaths::applicationSupportFolder(), defaults)
+    , m_supportedFileTypes(KVFileIntake::supportedFileTypes())
+    , m_presetStore(platform::StandardPaths::applicationSupportFolder(), defaults)
     , m_defaults(defaults)
     , m_feedbackReporter(feedbackReporter)
     , m_batch(batchQueueWidth(defaults))
@@ -86,26 +87,33 @@ AppDelegate::AppDelegate(
         sharedDelegate = this;
     // Registered before the window reads its stored frame, so that every reader sees them.
     KorvaneDefaults::initializeDefaults(m_defaults);
-    presetStore.setDelegate(this);
+    m_presetStore.setDelegate(this);
     connect(&m_batch, &KVBatch::progressed, this,
         [this](const QString &, bool, qint64 processed, qint64 total) { batchProgressed(processed, total); });
     connect(&m_batch, &KVBatch::finished, this, &AppDelegate::batchFinished);
-    m_presetsPopUp = std::make_unique<KVPresetsPopUpController>(presetStore, m_defaults);
-    connect(&presetStore, &KVPresetStore::currentPresetNeedsApplying, this, &AppDelegate::loadCurrentPreset);
-    connect(&presetStore, &KVPresetStore::settingsEdited, this, &AppDelegate::updateStartButtonState);
+    m_presetsPopUp = std::make_unique<KVPresetsPopUpController>(m_presetStore, m_defaults);
+    connect(
+        &m_presetStore, &KVPresetStore::currentPresetNeedsApplying, this, &AppDelegate::loadCurrentPreset);
+    connect(&m_presetStore, &KVPresetStore::settingsEdited, this, &AppDelegate::updateStartButtonState);
 
     m_mainEditorController = std::make_unique<KVMainEditorWindowController>(m_defaults);
+    m_screenHost = std::make_unique<AppDelegateScreenHost>(*this);
+    m_mainEditorController->setHost(m_screenHost.get());
     m_editorHost = std::make_unique<AppDelegateEditorHost>(*this);
     auto *editor = new KVMainEditorViewController(m_editorHost.get());
     m_mainEditorController->setEditorView(editor);
     m_mainEditorController->setSelectedIndexProvider([this]() -> std::optional<qint64> {
         const KVMainEditorViewController *editor = mainEditorVC();
-        if (!editor || editor->selectedIndex() < 0 || editor->selectedIndex() >= pathsToProcess.size())
+        if (!editor || editor->selectedIndex() < 0 || editor->selectedIndex() >= m_pathsToProcess.size())
             return std::nullopt;
         return editor->selectedIndex();
     });
-    m_mainEditorController->setScreenView(KVViewTag::processing, new KVProcessingViewController);
-    m_mainEditorController->setScreenView(KVViewTag::success, new KVSuccessViewController);
+    auto *processing = new KVProcessingViewController;
+    connect(processing, &KVProcessingViewController::cancelRequested, this, &AppDelegate::cancelProcessing);
+    m_mainEditorController->setScreenView(KVViewTag::processing, processing);
+    auto *success = new KVSuccessViewController;
+    success->setHost(m_screenHost.get());
+    m_mainEditorController->setScreenView(KVViewTag::success, success);
     m_fileIntake = [this](const QStringList &paths) { takeInItems(paths); };
     m_updater = new Updater(m_defaults, this);
     connect(m_updater, &Updater::checkFinished, this,
@@ -140,6 +148,8 @@ AppDelegate::~AppDelegate()
     // No operation may report into a delegate that is going away.
     m_batch.queue().cancelAllOperations();
     m_batch.queue().waitUntilAllOperationsAreFinished();
+    // The window and its screens go before the hosts they call.
+    m_mainEditorController.reset();
     platform::NotificationCenter::defaultCenter().removeObservers(this);
     if (sharedDelegate == this)
         sharedDelegate = nullptr;
@@ -199,10 +209,10 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     bringMainWindowToFront();
 
-    presetStore.observeSettingsChanges(platform::NotificationCenter::defaultCenter());
+    m_presetStore.observeSettingsChanges(platform::NotificationCenter::defaultCenter());
     askForStatisticsConsentIfNeeded(m_defaults);
     offerOldPresetImportOnFirstLaunch();
-    presetStore.loadPresets();
+    m_presetStore.loadPresets();
 
     m_feedbackReporter.reportIfCrash(m_mainEditorController.get());
 
@@ -284,7 +294,7 @@ void AppDelegate::applicationWillTerminate()
         m_batch.reset();
     }
     platform::NotificationCenter::defaultCenter().removeObservers(this);
-    platform::NotificationCenter::defaultCenter().removeObservers(&presetStore);
+    platform::NotificationCenter::defaultCenter().removeObservers(&m_presetStore);
     m_mainEditorController->saveFrame();
     m_feedbackReporter.endSession();
 }
@@ -325,14 +335,14 @@ void AppDelegate::updateStartButtonState()
 
 void AppDelegate::presetChanged()
 {
-    presetStore.presetChanged();
+    m_presetStore.presetChanged();
 }
 
 KVPresetConfiguration AppDelegate::currentConfiguration() const
 {
     KVPresetConfiguration configuration;
     static_cast<KVSettings &>(configuration) = m_settings;
-    configuration.savePath = savePath;
+    configuration.savePath = m_savePath;
     return configuration;
 }
 

@@ -19,6 +19,7 @@
 
 class AppDelegateEditorHost;
 class AppDelegateMenuHost;
+class AppDelegateScreenHost;
 class KVMainMenu;
 class FeedbackReporter;
 class KVAboutWindowController;
@@ -37,8 +38,9 @@ class UserDefaults;
 
 /// The application's delegate and the owner of its shared state: the photos to process and the
 /// folders they came from, the five settings objects, the state of a running batch, the presets,
-/// and the main window. It lives for the whole run; other parts reach it through `shared()` and
-/// read and write its fields directly, on the main thread.
+/// and the main window. It lives for the whole run and is used on the main thread only. Its
+/// screens see it through narrow hosts (`KVEditorHost`, `KVMainWindowHost`, `KVSuccessHost`) and
+/// signals, never through `shared()`.
 ///
 /// The launch runs in two steps, `applicationWillFinishLaunching` before the event loop starts and
 /// `applicationDidFinishLaunching` from it. Files handed to the application (command line, a
@@ -68,16 +70,30 @@ public:
     static int batchQueueWidth(const platform::UserDefaults &defaults);
 
     // Shared state (see the class comment).
-    const QStringList supportedFileTypes;
-    QStringList pathsToProcess;
-    QMap<QString, QString> rootFoldersDictionary;
+    /// The photo types the intake takes, by file name extension.
+    const QStringList &supportedFileTypes() const { return m_supportedFileTypes; }
+    /// The photos listed for the batch, in the gallery's order.
+    const QStringList &pathsToProcess() const { return m_pathsToProcess; }
+    void setPathsToProcess(const QStringList &paths) { m_pathsToProcess = paths; }
+    /// The folders taken in whole, each with the output folder that mirrors it (assigned when a
+    /// batch starts).
+    const QMap<QString, QString> &rootFoldersDictionary() const { return m_rootFoldersDictionary; }
+    void setRootFoldersDictionary(const QMap<QString, QString> &folders)
+    {
+        m_rootFoldersDictionary = folders;
+    }
+    /// Leaves only the photos the last batch could not process listed, and forgets the folders.
+    void keepOnlyFailedPhotos();
     /// The live watermark stack and the five settings objects, as the editor shows them.
     KVSettings &settings() { return m_settings; }
     const KVSettings &settings() const { return m_settings; }
-    std::optional<QString> savePath;
+    /// The output folder last chosen or applied from a preset; none before either.
+    const std::optional<QString> &savePath() const { return m_savePath; }
+    void setSavePath(const std::optional<QString> &path) { m_savePath = path; }
     /// The named presets, the current preset's key and its edited mark.
-    KVPresetStore presetStore;
-    bool hasUnsavedPresetChanges() const { return presetStore.hasUnsavedPresetChanges(); }
+    KVPresetStore &presetStore() { return m_presetStore; }
+    const KVPresetStore &presetStore() const { return m_presetStore; }
+    bool hasUnsavedPresetChanges() const { return m_presetStore.hasUnsavedPresetChanges(); }
 
     /// The batch run: its queue, counters, output folder and reservations.
     KVBatch &batch() { return m_batch; }
@@ -225,11 +241,19 @@ public:
     void bringMainWindowToFront();
 
 private:
+    // The editor changes the photo list in place.
+    friend class AppDelegateEditorHost;
+
     void batchProgressed(qint64 processed, qint64 total);
     void batchFinished(qint64 total, qint64 failed, const QString &outputDirectoryPath);
     std::optional<QString> chooseOutputFolder();
     void sendBatchStatistics() const;
 
+    const QStringList m_supportedFileTypes;
+    QStringList m_pathsToProcess;
+    QMap<QString, QString> m_rootFoldersDictionary;
+    std::optional<QString> m_savePath;
+    KVPresetStore m_presetStore;
     platform::UserDefaults &m_defaults;
     FeedbackReporter &m_feedbackReporter;
     KVSettings m_settings;
@@ -249,6 +273,7 @@ private:
     std::function<void(const QStringList &)> m_fileIntake;
     QStringList m_pathsAwaitingIntake;
     std::unique_ptr<AppDelegateEditorHost> m_editorHost;
+    std::unique_ptr<AppDelegateScreenHost> m_screenHost;
     OpenPanelRunner m_openPanelRunner;
     FolderChooser m_folderChooser;
 };

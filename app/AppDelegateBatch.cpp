@@ -12,6 +12,7 @@
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
 #include "engine/KVBatchSettings.h"
+#include "engine/KVBatchStartCheck.h"
 #include "engine/KVImageProcessingOperation.h"
 #include "engine/KVOutputFolder.h"
 #include "engine/KVOutputReservations.h"
@@ -113,19 +114,19 @@ QStringList AppDelegate::enabledSettingsNames() const
 
 bool AppDelegate::canStartProcessing() const
 {
-    return !pathsToProcess.isEmpty() && m_settings.changesAnything();
+    return !m_pathsToProcess.isEmpty() && m_settings.changesAnything();
 }
 
 std::optional<QString> AppDelegate::chooseOutputFolder()
 {
     QString startingFolder;
-    if (rootFoldersDictionary.size() > 1) {
-        if (savePath && platform::Files::fileExists(*savePath))
-            startingFolder = *savePath;
+    if (m_rootFoldersDictionary.size() > 1) {
+        if (m_savePath && platform::Files::fileExists(*m_savePath))
+            startingFolder = *m_savePath;
         else
             startingFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    } else if (!pathsToProcess.isEmpty()) {
-        startingFolder = platform::Files::deletingLastPathComponent(pathsToProcess.first());
+    } else if (!m_pathsToProcess.isEmpty()) {
+        startingFolder = platform::Files::deletingLastPathComponent(m_pathsToProcess.first());
     }
     return m_folderChooser ? m_folderChooser(startingFolder)
                            : KVOpenPanel::chooseOutputFolder(startingFolder);
@@ -136,6 +137,13 @@ void AppDelegate::startProcessing()
     commitTypedEdits();
     if (isProcessing() || !canStartProcessing())
         return;
+    // Settings that would run the whole batch for nothing are refused with their reasons before a
+    // folder is asked for.
+    if (const QStringList problems = KVBatchStartCheck::problems(m_settings, m_pathsToProcess.size());
+        !problems.isEmpty()) {
+        runAlertWithTitle(text("alert.batchCannotStart.title"), problems.join(u'\n'), KVAlertStyle::critical);
+        return;
+    }
 
     const std::optional<QString> chosen = chooseOutputFolder();
     if (!chosen || chosen->isEmpty())
@@ -153,8 +161,8 @@ void AppDelegate::startProcessing()
             KVAlertStyle::critical);
         return;
     }
-    if (!savePath || *savePath != chosenFolder) {
-        savePath = chosenFolder;
+    if (!m_savePath || *m_savePath != chosenFolder) {
+        m_savePath = chosenFolder;
         presetChanged();
     }
 
@@ -166,7 +174,7 @@ void AppDelegate::startProcessing()
             KVAlertStyle::critical);
         return;
     }
-    KVOutputFolder::assignRootFolders(rootFoldersDictionary, *outputFolder);
+    KVOutputFolder::assignRootFolders(m_rootFoldersDictionary, *outputFolder);
 
     const int width = batchQueueWidth(m_defaults);
     const bool softwareRenderer = m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::useSoftwareRenderer));
@@ -180,10 +188,11 @@ void AppDelegate::startProcessing()
     // Every operation reads this copy of the settings; edits made while the batch runs cannot
     // reach it.
     const std::shared_ptr<const KVBatchSettings> settings = KVBatchSettings::snapshot(
-        m_settings, rootFoldersDictionary, m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::cmEnabled)));
-    const qint64 firstSerialNumber =
-        settings->renameSettings.isRenameEnabled() ? settings->renameSettings.startingNumber.value_or(0) : 0;
-    m_batch.start(pathsToProcess, settings, *outputFolder, reservations, firstSerialNumber);
+        m_settings, m_rootFoldersDictionary, m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::cmEnabled)));
+    if (KVMainEditorViewController *editor = mainEditorVC())
+        editor->setEditingLocked(true);
+    m_batch.start(m_pathsToProcess, settings, *outputFolder, reservations,
+        KVBatchStartCheck::firstSerialNumber(*settings));
     m_mainEditorController->showViewWithTag(KVViewTag::processing);
 }
 
@@ -195,7 +204,7 @@ void AppDelegate::sendBatchStatistics() const
     const KVFormatSettings &formatSettings = m_settings.formatSettings;
     using P = KVNumbrelEventParameterName;
     sendUsageEvent(KVNumbrelEvent::processFiles,
-        {{P::count, qint64(pathsToProcess.size())}, {P::watermarkCount, qint64(watermarks.size())}});
+        {{P::count, qint64(m_pathsToProcess.size())}, {P::watermarkCount, qint64(watermarks.size())}});
     if (watermarks.isEmpty())
         sendUsageEvent(
             KVNumbrelEvent::watermark, {{P::state, 0}, {P::type, QStringLiteral("text")}, {P::lockSize, 0}});
@@ -243,6 +252,8 @@ void AppDelegate::batchProgressed(qint64 processed, qint64 total)
 
 void AppDelegate::batchFinished(qint64 total, qint64 failed, const QString &outputDirectoryPath)
 {
+    if (KVMainEditorViewController *editor = mainEditorVC())
+        editor->setEditingLocked(false);
     m_mainEditorController->showViewWithTag(KVViewTag::success);
     if (KVSuccessViewController *success = m_mainEditorController->successVC())
         success->updateTotalCount(total, failed, outputDirectoryPath);
@@ -252,6 +263,8 @@ void AppDelegate::cancelProcessing()
 {
     doCancelProcessing();
     m_batch.reset();
+    if (KVMainEditorViewController *editor = mainEditorVC())
+        editor->setEditingLocked(false);
     m_mainEditorController->showViewWithTag(KVViewTag::editor);
     updateStartButtonState();
 }
@@ -265,4 +278,10 @@ void AppDelegate::removeCompletedFiles()
 {
     if (m_batch.outputDirectoryPath() && m_batch.outputReservations())
         m_batch.outputReservations()->removeCreatedItems();
+}
+
+void AppDelegate::keepOnlyFailedPhotos()
+{
+    m_pathsToProcess = m_batch.failedToProcessPaths();
+    m_rootFoldersDictionary.clear();
 }

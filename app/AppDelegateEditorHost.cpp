@@ -2,11 +2,18 @@
 
 #include "app/AppDelegate.h"
 #include "app/KVPresetsPopUpController.h"
+#include "model/Localizer.h"
+#include "platform/StringFormat.h"
 #include "platform/Workspace.h"
 
 QStringList &AppDelegateEditorHost::pathsToProcess()
 {
-    return m_delegate.pathsToProcess;
+    return m_delegate.m_pathsToProcess;
+}
+
+KVSettings &AppDelegateEditorHost::settings()
+{
+    return m_delegate.settings();
 }
 
 bool AppDelegateEditorHost::canStartProcessing()
@@ -26,7 +33,12 @@ void AppDelegateEditorHost::startProcessing()
 
 void AppDelegateEditorHost::selectFileInFileViewer(const QString &path)
 {
-    platform::Workspace::selectFile(path);
+    if (!platform::Workspace::selectFile(path))
+        m_delegate.runAlertWithTitle(
+            Localizer::localizedStringForKey(QStringLiteral("alert.cannotShowInFileManager.title")),
+            platform::formatString(
+                Localizer::localizedStringForKey(QStringLiteral("alert.cannotShowInFileManager.info")), {path}),
+            KVAlertStyle::warning);
 }
 
 void AppDelegateEditorHost::showWatermarkQuickTourIfFirstTime()

@@ -14,6 +14,7 @@ public:
     { }
 
     QStringList &pathsToProcess() override;
+    KVSettings &settings() override;
     bool canStartProcessing() override;
     void showOpenPanel() override;
     void startProcessing() override;

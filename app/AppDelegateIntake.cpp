@@ -20,25 +20,25 @@ QString text(const char *key)
 
 void AppDelegate::takeInItems(const QStringList &paths)
 {
-    if (pathsToProcess.isEmpty() && !rootFoldersDictionary.isEmpty())
-        rootFoldersDictionary.clear();
+    if (m_pathsToProcess.isEmpty() && !m_rootFoldersDictionary.isEmpty())
+        m_rootFoldersDictionary.clear();
 
-    const KVFileIntakeResult intake = KVFileIntake::takeIn(paths, supportedFileTypes);
+    const KVFileIntakeResult intake = KVFileIntake::takeIn(paths, m_supportedFileTypes);
     for (auto folder = intake.rootFolders.cbegin(); folder != intake.rootFolders.cend(); ++folder) {
-        if (!rootFoldersDictionary.contains(folder.key()))
-            rootFoldersDictionary.insert(folder.key(), folder.value());
+        if (!m_rootFoldersDictionary.contains(folder.key()))
+            m_rootFoldersDictionary.insert(folder.key(), folder.value());
     }
     if (!intake.refusedAnimations.isEmpty()) {
         runAlertWithTitle(text("alert.animatedFileFound.title"), text("alert.animatedFileFound.info"),
             KVAlertStyle::critical);
     }
-    const QSet<QString> listed(pathsToProcess.cbegin(), pathsToProcess.cend());
+    const QSet<QString> listed(m_pathsToProcess.cbegin(), m_pathsToProcess.cend());
     for (const QString &path : intake.acceptedPaths) {
         if (!listed.contains(path))
-            pathsToProcess.append(path);
+            m_pathsToProcess.append(path);
     }
 
-    if (pathsToProcess.isEmpty()) {
+    if (m_pathsToProcess.isEmpty()) {
         runAlertWithTitle(text("alert.unsupportedFileFormat.title"), text("alert.unsupportedFileFormat.info"),
             KVAlertStyle::critical);
         return;
@@ -50,7 +50,7 @@ void AppDelegate::takeInItems(const QStringList &paths)
     if (editor->btnRemoveFromGallery())
         editor->btnRemoveFromGallery()->setVisible(true);
     const qint64 indexToSelect =
-        intake.acceptedPaths.isEmpty() ? qint64(-1) : pathsToProcess.indexOf(intake.acceptedPaths.first());
+        intake.acceptedPaths.isEmpty() ? qint64(-1) : m_pathsToProcess.indexOf(intake.acceptedPaths.first());
     if (editor->thumbnailCollectionView())
         editor->thumbnailCollectionView()->deselectAllItems();
     editor->reloadGalleryWithIndexOfItemToSelect(indexToSelect);
@@ -59,17 +59,17 @@ void AppDelegate::takeInItems(const QStringList &paths)
 void AppDelegate::showOpenPanel()
 {
     const std::optional<QStringList> chosen = m_openPanelRunner
-        ? m_openPanelRunner(supportedFileTypes)
-        : KVOpenPanel::chooseItems(supportedFileTypes);
+        ? m_openPanelRunner(m_supportedFileTypes)
+        : KVOpenPanel::chooseItems(m_supportedFileTypes);
     if (chosen)
         processDraggedOrOpenedItems(*chosen);
 }
 
 bool AppDelegate::removeImageAt(qint64 index)
 {
-    if (index < 0 || index >= pathsToProcess.size())
+    if (index < 0 || index >= m_pathsToProcess.size())
         return false;
-    pathsToProcess.removeAt(index);
+    m_pathsToProcess.removeAt(index);
     return true;
 }
 

@@ -149,10 +149,10 @@ KVMenuState AppDelegateMenuHost::menuState()
     state.editorScreenShown = isEditorScreenShown();
     state.isProcessing = m_delegate.isProcessing();
     state.canStartProcessing = m_delegate.canStartProcessing();
-    state.hasPhotos = !m_delegate.pathsToProcess.isEmpty();
+    state.hasPhotos = !m_delegate.pathsToProcess().isEmpty();
     state.selectedWatermark = selected.get();
     state.hasUnsavedPresetChanges = m_delegate.hasUnsavedPresetChanges();
-    state.defaultPresetShown = m_delegate.presetStore.currentPresetKey() == u"default";
+    state.defaultPresetShown = m_delegate.presetStore().currentPresetKey() == u"default";
     if (m_sidebarShown && state.hasEditor)
         state.sidebarShown = m_sidebarShown();
     state.sendStatistics = m_defaults.boolForKey(rawValue(KVUserDefaultsKeys::sendStatistics));

@@ -33,7 +33,7 @@ KVPresetWindowController *AppDelegate::presetWindowController()
 {
     if (!m_presetWindowController)
         m_presetWindowController =
-            new KVPresetWindowController(presetStore, m_defaults, m_mainEditorController.get());
+            new KVPresetWindowController(m_presetStore, m_defaults, m_mainEditorController.get());
     return m_presetWindowController;
 }
 
@@ -50,7 +50,7 @@ bool AppDelegate::menuItemActionSaveCurrentPreset()
     if (!mainEditorVC())
         return false;
     commitTypedEdits();
-    return presetStore.saveCurrentPreset();
+    return m_presetStore.saveCurrentPreset();
 }
 
 void AppDelegate::menuItemActionSaveCurrentPresetAs()
@@ -60,7 +60,7 @@ void AppDelegate::menuItemActionSaveCurrentPresetAs()
 
 void AppDelegate::menuItemActionRenameCurrentPreset()
 {
-    const QString key = presetStore.currentPresetKey();
+    const QString key = m_presetStore.currentPresetKey();
     if (!mainEditorVC() || key == defaultPresetKey())
         return;
     commitTypedEdits();
@@ -71,28 +71,29 @@ void AppDelegate::menuItemActionRenameCurrentPreset()
 
 void AppDelegate::menuItemActionDeleteCurrentPreset()
 {
-    if (!mainEditorVC() || presetStore.currentPresetKey() == defaultPresetKey())
+    if (!mainEditorVC() || m_presetStore.currentPresetKey() == defaultPresetKey())
         return;
     const AlertAnswer answer =
         runSuppressibleAlert(text("alert.deletePreset.title"), text("alert.deletePreset.info"), false,
             KVAlertStyle::warning, text("button-yes"), text("button-no"), QString());
     if (answer.response == KVModalResponse::firstButton)
-        presetStore.deleteCurrentPreset();
+        m_presetStore.deleteCurrentPreset();
 }
 
 void AppDelegate::loadCurrentPreset()
 {
-    const std::optional<KVPresetConfiguration> preset = presetStore.currentPresetConfiguration();
+    const std::optional<KVPresetConfiguration> preset = m_presetStore.currentPresetConfiguration();
     if (!preset)
         return;
     // Plain assignments: applying a preset announces no edit.
     m_settings = static_cast<const KVSettings &>(*preset);
-    savePath = preset->savePath;
-    presetStore.setHasUnsavedPresetChanges(false);
-    if (KVMainEditorViewController *editor = mainEditorVC()) {
-        editor->changePreview();
+    m_savePath = preset->savePath;
+    KVMainEditorViewController *editor = mainEditorVC();
+    if (editor)
+        editor->showAppliedPreset();
+    m_presetStore.setHasUnsavedPresetChanges(false);
+    if (editor)
         editor->updateStartButtonState();
-    }
 }
 
 void AppDelegate::offerOldPresetImportOnFirstLaunch()
@@ -120,7 +121,7 @@ void AppDelegate::importPresetsFromDictionary(const QVariantMap &oldPresets)
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
     const auto presets =
         KVOldPresetImport::convertOldPresets(oldPresets, now, platform::FontRegistry::shared());
-    if (presetStore.addImportedPresets(presets))
+    if (m_presetStore.addImportedPresets(presets))
         qInfo().noquote() << QStringLiteral("Presets: %1 earlier preset(s) imported.").arg(presets.size());
 }
 
@@ -147,7 +148,7 @@ AppDelegate::TerminateReply AppDelegate::askAboutUnsavedPresetChanges()
     if (!editor)
         return TerminateReply::terminateNow;
 
-    const QString key = presetStore.currentPresetKey();
+    const QString key = m_presetStore.currentPresetKey();
     const AlertAnswer answer =
         runThreeButtonAlert(platform::formatString(text("alert.savePresetChangesBeforeQuit.title"),
                                 {KVPresetStore::titleForKey(key)}),

@@ -28,8 +28,11 @@ void AppDelegate::menuItemActionShowAbout()
 
 void AppDelegate::menuItemActionWatermarkQuickTour()
 {
-    if (!m_watermarkQuickTourController)
+    if (!m_watermarkQuickTourController) {
         m_watermarkQuickTourController = std::make_unique<KVWatermarkQuickTourWindowController>();
+        connect(m_watermarkQuickTourController.get(), &KVWatermarkQuickTourWindowController::quitRequested,
+            this, &AppDelegate::requestQuit);
+    }
     m_watermarkQuickTourController->animateTutorialIfNeeded();
     KVModalWindowRunner::current().runModalForWindow(*m_watermarkQuickTourController);
 }

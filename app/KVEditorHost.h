@@ -1,19 +1,23 @@
 #pragma once
 
+#include "model/KVSettings.h"
+
 #include <QString>
 #include <QStringList>
 
 class KVPresetPopUpButton;
 
 /// What the main editor needs of the application's shared state and services: the list of
-/// photos to process (read and changed in place), the open panel, the batch start and the file
-/// manager. The application delegate provides them.
+/// photos to process and the settings (both read and changed in place), the open panel, the batch
+/// start and the file manager. The application delegate provides them.
 class KVEditorHost
 {
 public:
     virtual ~KVEditorHost() = default;
 
     virtual QStringList &pathsToProcess() = 0;
+    /// The watermark stack and the five settings objects: one value for the life of the editor.
+    virtual KVSettings &settings() = 0;
     /// Whether the Start button may be pressed; by default, whenever photos are listed.
     virtual bool canStartProcessing() { return !pathsToProcess().isEmpty(); }
     virtual void showOpenPanel() = 0;

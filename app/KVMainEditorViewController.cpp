@@ -5,6 +5,11 @@
 #include "controls/KVFadingScrollView.h"
 #include "controls/KVGalleryButton.h"
 #include "controls/KVImageExtras.h"
+#include "editor/KVPreviewRefresh.h"
+#include "editor/KVRotationControlAnswers.h"
+#include "editor/KVRotationControlView.h"
+#include "panels/KVOptionsTableController.h"
+#include "panels/KVTableView.h"
 #include "gallery/BCCollectionViewTCX.h"
 #include "gallery/KVThumbnailCache.h"
 #include "gallery/KVThumbnailQueue.h"
@@ -49,21 +54,25 @@ KVMainEditorViewController::KVMainEditorViewController(KVEditorHost *host, QWidg
     , m_modifierSource([] { return QGuiApplication::keyboardModifiers(); })
     , m_menuPresenter([](QMenu *menu, const QPoint &position) { menu->exec(position); })
 {
-    buildGallery();
+    buildScreen();
     connect(m_thumbnailQueue.get(), &KVThumbnailQueue::thumbnailFinished, this,
         [this](const QString &, const IndexSet &indexes) {
             if (m_thumbnailCollectionView)
                 m_thumbnailCollectionView->reloadDataForIndexes(indexes);
         });
-    platform::NotificationCenter::defaultCenter().addObserver(this,
-        rawValue(KVNotification::mainEditorWindowDidChangeScreen), nullptr,
-        [this](const platform::Notification &) { windowScreenChanged(); });
+    changePreview();
     reloadGalleryWithIndexOfItemToSelect(-1);
+    observeNotifications();
 }
 
 KVMainEditorViewController::~KVMainEditorViewController()
 {
     platform::NotificationCenter::defaultCenter().removeObservers(this);
+    if (m_rotationControlView)
+        m_rotationControlView->setDelegate(nullptr);
+    if (m_tableViewOptions)
+        m_tableViewOptions->setDataSource(nullptr);
+    m_optionsController.reset();
     // The grid and the scroll view must not call back into a half-destroyed editor.
     if (m_galleryScrollView)
         m_galleryScrollView->setFadeDelegate(nullptr);
@@ -73,18 +82,10 @@ KVMainEditorViewController::~KVMainEditorViewController()
     }
 }
 
-void KVMainEditorViewController::buildGallery()
+void KVMainEditorViewController::buildGallery(QWidget *column)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    // The preview area above the strip.
-    auto *previewArea = new QWidget(this);
-    previewArea->setObjectName(QStringLiteral("previewArea"));
-    previewArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    layout->addWidget(previewArea, 1);
-
-    auto *bar = new QWidget(this);
+    auto *layout = static_cast<QVBoxLayout *>(column->layout());
+    auto *bar = new QWidget(column);
     bar->setObjectName(QStringLiteral("galleryBar"));
     bar->setAutoFillBackground(true);
     QPalette barPalette = bar->palette();
@@ -188,6 +189,8 @@ void KVMainEditorViewController::setPreviewImagePath(const std::optional<QString
 void KVMainEditorViewController::changePreview()
 {
     Q_EMIT previewRefreshRequested();
+    if (m_previewRefresh)
+        m_previewRefresh->changePreview();
 }
 
 // Filling items ----------------------------------------------------------------------------------

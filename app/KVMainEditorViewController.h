@@ -5,6 +5,9 @@
 #include "gallery/BCCollectionViewDelegate.h"
 #include "gallery/BCCollectionViewTCX.h"
 #include "gallery/IndexSet.h"
+#include "panels/KVOptionsHost.h"
+#include "panels/KVOptionsSelectionLink.h"
+#include "panels/KVOptionsViewEnums.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -18,22 +21,47 @@
 #include <optional>
 
 class KVEditorHost;
+class KVEditorSidebar;
+class KVEmptySettingsHint;
+class KVMissingImagePanel;
+class KVOptionsTableController;
+class KVPresetPopUpButton;
+class KVRotationControlAnswers;
+class KVPreviewRefresh;
+class KVPreviewView;
+class KVRotationControlView;
+class KVSplitView;
+class KVTableView;
 class KVThumbnailCache;
 class KVThumbnailQueue;
+struct KVPreviewState;
 class QAction;
+class QCheckBox;
 class QMenu;
 
-/// The editor screen of the main window. It owns the gallery strip along its bottom edge: the
-/// thumbnail grid and its fading scroll view, the hint shown while no photo is listed, and the
-/// add, remove and start buttons. The strip lists the host's photo paths in their order; the
-/// selected photo is the one the preview shows.
+/// The editor screen of the main window, where the whole job is set up. From left to right: the
+/// sidebar (preset pop-up and the six switches; it can be hidden), the options table with one
+/// panel per watermark and per switched-on setting (or a hint while there is none), and the
+/// preview of the selected photo with its watermarks over the gallery strip (thumbnails, Add,
+/// Remove, Start).
+///
+/// The editor holds no settings of its own: it edits the host's one settings value in place, and
+/// serves it to the panels as their options host. It keeps three orders in step: watermark i of
+/// the list is row i of the options table and graphic n − 1 − i of the canvas, after every add,
+/// type change and delete, with the selection set again on all three. The switches answer clicks
+/// only (a preset that sets them acts on nothing) and announce "bulkSettingsDidChange".
 ///
 /// Thumbnails are made in the background on the serial thumbnail queue and kept in a bounded
 /// cache; until one is ready the item shows a placeholder, and a photo whose file is gone shows
-/// the lost-photo picture.
+/// the lost-photo picture. The preview photo is decoded in the background too; a settings change
+/// rebuilds it half a second later, never under a running drag or in-place edit.
+///
+/// While a batch runs (`setEditingLocked`) nothing in the screen takes input. Main thread.
 class KVMainEditorViewController : public QWidget,
                                    public BCCollectionViewTCXDelegate,
-                                   public KVFadingScrollViewDelegate
+                                   public KVFadingScrollViewDelegate,
+                                   public KVOptionsHost,
+                                   public KVOptionsSelectionLink
 {
     Q_OBJECT
 public:
@@ -55,6 +83,81 @@ public:
     std::optional<QString> previewImagePath() const { return m_previewImagePath; }
     /// Stores the path and refreshes the preview, also for an unchanged value.
     void setPreviewImagePath(const std::optional<QString> &path);
+
+    KVSplitView *mainSplitView() const { return m_mainSplitView; }
+    KVEditorSidebar *sidebarView() const { return m_sidebarView; }
+    KVPresetPopUpButton *popUpBtnPresets() const;
+    QCheckBox *checkBoxWatermark() const;
+    QCheckBox *checkBoxResize() const;
+    QCheckBox *checkBoxOptimize() const;
+    QCheckBox *checkBoxFormat() const;
+    QCheckBox *checkBoxExif() const;
+    QCheckBox *checkBoxRename() const;
+    QAbstractButton *btnShowHideSidebar() const { return m_btnShowHideSidebar; }
+    KVEmptySettingsHint *viewEmptyOptionsBar() const { return m_viewEmptyOptionsBar; }
+    KVTableView *tableViewOptions() const { return m_tableViewOptions; }
+    KVOptionsTableController *optionsController() const { return m_optionsController.get(); }
+    QLabel *lblImageInfo() const { return m_lblImageInfo; }
+    KVPreviewView *previewView() const { return m_previewView; }
+    KVRotationControlView *rotationControlView() const { return m_rotationControlView; }
+    KVMissingImagePanel *missingOrInvalidImageView() const { return m_missingOrInvalidImageView; }
+    KVPreviewRefresh *previewRefresh() const { return m_previewRefresh.get(); }
+    static constexpr qreal sidebarSplitViewDividerPosition() { return 174; }
+
+    // Option switches, sidebar and presets ---------------------------------------------------------
+    void toggleWatermark();
+    void toggleResize();
+    void toggleOptimize();
+    void toggleFormat();
+    void toggleExif();
+    void toggleRename();
+    /// Hides the sidebar when it shows and shows it when hidden; remembered under "showSidebar".
+    void toggleSidebar();
+    bool isSidebarShown() const;
+    /// Shows the settings a preset has just put in place: the canvas gets one graphic per
+    /// watermark (none selected), the options table is rebuilt, the switches follow the settings,
+    /// and the preview photo is rebuilt.
+    void showAppliedPreset();
+    /// Sets the six switches from the settings, sending no action.
+    void updateSwitches();
+    /// While a batch runs, nothing of the screen takes input, and typed edits are committed first.
+    void setEditingLocked(bool locked);
+    bool isEditingLocked() const { return m_editingLocked; }
+
+    // Options table glue ----------------------------------------------------------------------------
+    void reloadOptionsAndRestoreSelection();
+    void scrollToOptionRow(KVOptionsViewIdentifier identifier);
+    void hideRotationControlIfNeeded();
+    /// The selected row of the options table; -1 for none.
+    qint64 selectedOptionsRow() const;
+    /// The colour panel's colour for the cell of watermark row `row`.
+    void setWatermarkCellColor(qint64 row, const QColor &color);
+
+    // Event handling (answers to the panels' and the canvas's notifications) ------------------------
+    void selectedSettingsChanged(const void *object);
+    void watermarkAdded();
+    void watermarkTypeChanged(const void *object);
+    void watermarkDeleted(const void *object);
+    void previewBackgroundClicked();
+    void graphicClicked(const QVariantMap &userInfo);
+    void scriptWatermarkClicked(const QVariantMap &userInfo);
+    void graphicChanged();
+    void settingsScrollViewDidScroll();
+
+    // KVOptionsHost
+    KVSettings &settings() override;
+    void requestPreviewRebuild() override;
+    std::optional<QSizeF> previewPhotoSize() const override;
+    std::optional<QString> selectedPhotoPath() const override { return m_previewImagePath; }
+    std::optional<QString> chooseWatermarkImageFile() override;
+    void showAlert(const QString &title, const QString &info, bool isWarning) override;
+
+    // KVOptionsSelectionLink
+    qint64 graphicCount() const override;
+    void selectGraphic(std::optional<qint64> index) override;
+    bool isBackgroundImageMissing() const override;
+    void showRotationControl(double angle) override;
+    void hideRotationControl() override;
 
     // Gallery operations ---------------------------------------------------------------------
     /// Shows the listed photos and selects one: `index`, or for -1 the photo selected before
@@ -131,7 +234,18 @@ Q_SIGNALS:
     void previewRefreshRequested();
 
 private:
-    void buildGallery();
+    void buildScreen();
+    QWidget *buildOptionsPane();
+    QWidget *buildPreviewArea();
+    void buildGallery(QWidget *column);
+    void observeNotifications();
+    void previewStateChanged(const KVPreviewState &state);
+    /// The watermark row of the cell that posted, or -1.
+    qint64 rowOfCell(const void *object) const;
+    void applySidebarShown(bool shown);
+    /// The common steps of the five settings switches.
+    void settingToggled(KVOptionsViewIdentifier identifier);
+    void postBulkSettingsDidChange();
     QVariantList galleryItems() const;
     IndexSet neighbourSet(qint64 index) const;
     void reloadNeighbours(qint64 index);
@@ -139,6 +253,20 @@ private:
     qint64 pathCount() const;
 
     KVEditorHost *m_host;
+    // Children of the editor, alive as long as it is.
+    KVSplitView *m_mainSplitView = nullptr;
+    KVEditorSidebar *m_sidebarView = nullptr;
+    QPointer<QAbstractButton> m_btnShowHideSidebar;
+    KVEmptySettingsHint *m_viewEmptyOptionsBar = nullptr;
+    KVTableView *m_tableViewOptions = nullptr;
+    std::unique_ptr<KVOptionsTableController> m_optionsController;
+    QPointer<QLabel> m_lblImageInfo;
+    KVPreviewView *m_previewView = nullptr;
+    KVRotationControlView *m_rotationControlView = nullptr;
+    KVMissingImagePanel *m_missingOrInvalidImageView = nullptr;
+    std::unique_ptr<KVPreviewRefresh> m_previewRefresh;
+    std::unique_ptr<KVRotationControlAnswers> m_rotationAnswers;
+    bool m_editingLocked = false;
     QPointer<BCCollectionViewTCX> m_thumbnailCollectionView;
     QPointer<KVFadingScrollView> m_galleryScrollView;
     QPointer<QLabel> m_lblGalleryHint;

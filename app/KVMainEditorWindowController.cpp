@@ -1,7 +1,8 @@
 #include "app/KVMainEditorWindowController.h"
 
-#include "app/AppDelegate.h"
 #include "app/KVMainEditorViewController.h"
+#include "app/KVMainView.h"
+#include "app/KVMainWindowHost.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
 #include "app/KVTitlebarAccessoryViewController.h"
@@ -41,7 +42,7 @@ QWidget *makePlaceholderScreen(QWidget *parent)
 KVMainEditorWindowController::KVMainEditorWindowController(platform::UserDefaults &defaults, QWidget *parent)
     : QMainWindow(parent)
     , m_defaults(defaults)
-    , m_mainView(new QWidget(this))
+    , m_mainView(new KVMainView(this))
     , m_mainLayout(new QVBoxLayout(m_mainView))
     , m_frameSaveTimer(new QTimer(this))
 {
@@ -158,16 +159,14 @@ void KVMainEditorWindowController::showViewWithTag(KVViewTag tag)
 {
     const QString name = applicationName();
     QString title = name;
-    if (tag == KVViewTag::editor && screenView(KVViewTag::editor) && m_selectedIndexProvider) {
-        if (AppDelegate *delegate = AppDelegate::shared())
-            title = windowTitleFor(name, m_selectedIndexProvider(), delegate->pathsToProcess.size());
-    }
+    if (tag == KVViewTag::editor && screenView(KVViewTag::editor) && m_selectedIndexProvider && m_host)
+        title = windowTitleFor(name, m_selectedIndexProvider(), m_host->photoCount());
     setWindowTitle(title);
 
     QWidget *view = screenView(tag);
     if (tag == KVViewTag::processing) {
         if (KVProcessingViewController *processing = processingVC())
-            processing->prepareForUse();
+            processing->prepareForUse(m_host ? m_host->photoCount() : 0);
     }
     if (view)
         Q_EMIT willShowScreen(tag);
@@ -213,7 +212,7 @@ void KVMainEditorWindowController::scheduleFrameSave()
 
 bool KVMainEditorWindowController::acceptsDrops() const
 {
-    if (const AppDelegate *delegate = AppDelegate::shared(); delegate && delegate->isProcessing())
+    if (m_host && m_host->isProcessing())
         return false;
     return m_currentViewTag == KVViewTag::editor && m_currentView;
 }
@@ -253,17 +252,15 @@ void KVMainEditorWindowController::dropEvent(QDropEvent *event)
         if (url.isLocalFile() && !url.toLocalFile().isEmpty())
             paths << url.toLocalFile();
     }
-    AppDelegate *delegate = AppDelegate::shared();
-    if (delegate && !paths.isEmpty())
-        delegate->processDraggedOrOpenedItems(paths);
+    if (m_host && !paths.isEmpty())
+        m_host->takeInDroppedItems(paths);
 }
 
 void KVMainEditorWindowController::closeEvent(QCloseEvent *event)
 {
     saveFrame();
     // Closing the window quits the application, through the same questions as Quit.
-    AppDelegate *delegate = AppDelegate::shared();
-    if (delegate && !delegate->requestQuit()) {
+    if (m_host && !m_host->requestQuit()) {
         event->ignore();
         return;
     }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class KVMainEditorViewController;
+class KVMainWindowHost;
 class KVTitlebarAccessoryViewController;
 class KVProcessingViewController;
 class KVSuccessViewController;
@@ -23,7 +24,7 @@ class UserDefaults;
 /// The application's one window. It holds the three screens that take turns in it (the editor,
 /// the processing screen and the success screen), switches between them with `showViewWithTag`,
 /// keeps its frame between runs under "MainWindowFrame", and takes files and folders dropped on it
-/// while the editor shows and no batch runs, handing them to the application's file intake.
+/// while the editor shows and no batch runs, handing them to the application through its host.
 ///
 /// The screens' views are given to the window (`setScreenView`); until a screen's own view exists
 /// the window holds an empty page for it.
@@ -36,6 +37,10 @@ public:
 
     explicit KVMainEditorWindowController(platform::UserDefaults &defaults, QWidget *parent = nullptr);
     ~KVMainEditorWindowController() override;
+
+    /// The host answers for the application; it must outlive the window (null: none, and then
+    /// the title names no photo, drops go nowhere and closing needs no answer).
+    void setHost(KVMainWindowHost *host) { m_host = host; }
 
     /// The container into which the current screen's view is placed.
     QWidget *mainView() const { return m_mainView; }
@@ -103,6 +108,7 @@ private:
     void scheduleFrameSave();
 
     platform::UserDefaults &m_defaults;
+    KVMainWindowHost *m_host = nullptr;
     QWidget *m_mainView;
     QVBoxLayout *m_mainLayout;
     std::array<QPointer<QWidget>, 3> m_screens;

@@ -1,6 +1,5 @@
 #include "app/KVProcessingViewController.h"
 
-#include "app/AppDelegate.h"
 #include "app/KVScreenStyle.h"
 #include "controls/KVAnimationView.h"
 #include "controls/KVGalleryButton.h"
@@ -44,13 +43,12 @@ KVProcessingViewController::KVProcessingViewController(QWidget *parent)
         KVScreenStyle::finishScreen(parts, Localizer::localizedStringForKey(QStringLiteral("button-cancel")));
     cancel->setIsPrimary(false);
     m_btnCancel = cancel;
-    connect(m_btnCancel, &QPushButton::clicked, this, &KVProcessingViewController::btnCancelAction);
+    connect(m_btnCancel, &QPushButton::clicked, this, &KVProcessingViewController::cancelRequested);
 
     m_progressIndicator->setDoubleValue(0);
     updateAnimation();
     m_lblProcessing->setText(Localizer::localizedStringForKey(QStringLiteral("lblProcessing")));
-    const AppDelegate *delegate = AppDelegate::shared();
-    m_lblInfo->setText(progressText(0, delegate ? delegate->pathsToProcess.size() : 1));
+    m_lblInfo->setText(progressText(0, 0));
 }
 
 QString KVProcessingViewController::progressText(qint64 done, qint64 total)
@@ -67,12 +65,9 @@ void KVProcessingViewController::updateAnimation(const QString &path)
     m_animatedConveyorView->setAnimation(animation);
 }
 
-void KVProcessingViewController::prepareForUse()
+void KVProcessingViewController::prepareForUse(qint64 total)
 {
-    const AppDelegate *delegate = AppDelegate::shared();
-    if (!delegate)
-        return;
-    m_lblInfo->setText(progressText(0, delegate->pathsToProcess.size()));
+    m_lblInfo->setText(progressText(0, total));
     m_progressIndicator->setDoubleValue(preparedProgress);
     m_animatedConveyorView->resume();
 }
@@ -83,10 +78,4 @@ void KVProcessingViewController::updateProgress(qint64 done, qint64 total)
     if (total == 0)
         return;
     m_progressIndicator->setDoubleValue(double(done) / double(total) * 100.0);
-}
-
-void KVProcessingViewController::btnCancelAction()
-{
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->cancelProcessing();
 }

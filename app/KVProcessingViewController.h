@@ -11,8 +11,8 @@ class QPushButton;
 
 /// The screen the main window shows while a batch runs: a conveyor animation, the title, a line
 /// that counts the photos done out of all, a progress bar and a Cancel button that stops the
-/// batch. The window prepares it for each batch (`prepareForUse`) and the batch reports each
-/// photo (`updateProgress`).
+/// batch. The window prepares it for each batch (`prepareForUse`), the batch reports each photo
+/// (`updateProgress`), and Cancel is announced (`cancelRequested`) to whoever runs the batch.
 class KVProcessingViewController : public QWidget
 {
     Q_OBJECT
@@ -34,17 +34,18 @@ public:
     /// (Re)loads the conveyor animation from `path`; a missing or unreadable file leaves the
     /// conveyor empty and the rest of the screen working.
     void updateAnimation(const QString &path = conveyorAnimationPath());
-    /// Resets the screen for a new batch: zero of the photos listed, an all but empty bar, and the
-    /// conveyor running.
-    void prepareForUse();
+    /// Resets the screen for a new batch of `total` photos: zero of them, an all but empty bar, and
+    /// the conveyor running.
+    void prepareForUse(qint64 total);
     /// Shows that `done` of `total` photos are finished.
     void updateProgress(qint64 done, qint64 total);
 
     /// The progress line: the localised "progressFormat" with the two numbers.
     static QString progressText(qint64 done, qint64 total);
 
-public Q_SLOTS:
-    void btnCancelAction();
+Q_SIGNALS:
+    /// The user pressed Cancel.
+    void cancelRequested();
 
 private:
     KVSplitView *m_splitView = nullptr;

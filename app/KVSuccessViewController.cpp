@@ -1,14 +1,12 @@
 #include "app/KVSuccessViewController.h"
 
-#include "app/AppDelegate.h"
-#include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVScreenStyle.h"
+#include "app/KVSuccessHost.h"
 #include "controls/KVButtonCell.h"
 #include "controls/KVGalleryButton.h"
 #include "controls/KVSplitView.h"
 #include "controls/KVTaggedTextField.h"
-#include "model/KVPresetKeys.h"
 #include "model/Localizer.h"
 #include "platform/Files.h"
 #include "platform/StringFormat.h"
@@ -144,19 +142,18 @@ void KVSuccessViewController::setSaveOfferVisible(bool visible)
 
 void KVSuccessViewController::btnSavePresetAction()
 {
-    AppDelegate *delegate = AppDelegate::shared();
-    if (!delegate || !delegate->mainEditorVC())
+    if (!m_host || !m_host->hasEditor())
         return;
     const bool altHeld = m_modifierSource && m_modifierSource().testFlag(Qt::AltModifier);
-    if (altHeld || delegate->presetStore.currentPresetKey() == defaultPresetKey()) {
-        const int response = delegate->saveCurrentPresetAs();
+    if (altHeld || m_host->isDefaultPresetCurrent()) {
+        const int response = m_host->saveCurrentPresetAs();
         m_btnSavePreset->setText(text("btnSavePreset.title"));
         if (response == 1)
             setSaveOfferVisible(false);
         return;
     }
     // A preset that could not be written stays offered.
-    if (delegate->menuItemActionSaveCurrentPreset())
+    if (m_host->saveCurrentPreset())
         setSaveOfferVisible(false);
 }
 
@@ -184,34 +181,26 @@ void KVSuccessViewController::updateTotalCount(
     m_lblOutputFolderName->setText(platform::Files::lastPathComponent(outputDirectoryPath));
     m_outputDirectoryPath = outputDirectoryPath;
 
-    AppDelegate *delegate = AppDelegate::shared();
-    setSaveOfferVisible(!allFailed && delegate && delegate->hasUnsavedPresetChanges());
-    if (failed >= 1 && delegate) {
+    setSaveOfferVisible(!allFailed && m_host && m_host->hasUnsavedPresetChanges());
+    if (!m_host)
+        return;
+    if (failed >= 1) {
         const QString applicationName = KVMainEditorWindowController::applicationName();
         if (failed == 1) {
-            delegate->runAlertWithTitle(text("alert.oneSkippedFile.title"),
+            m_host->runAlert(text("alert.oneSkippedFile.title"),
                 formatted("alert.oneSkippedFile.info", {applicationName}), KVAlertStyle::critical);
         } else {
-            delegate->runAlertWithTitle(formatted("alert.skippedFiles.title", {failed}),
+            m_host->runAlert(formatted("alert.skippedFiles.title", {failed}),
                 formatted("alert.skippedFiles.info", {applicationName}), KVAlertStyle::critical);
         }
     }
-    if (delegate) {
-        delegate->pathsToProcess = delegate->batch().failedToProcessPaths();
-        delegate->rootFoldersDictionary.clear();
-    }
+    m_host->keepOnlyFailedPhotos();
 }
 
 void KVSuccessViewController::btnDoneAction()
 {
-    AppDelegate *delegate = AppDelegate::shared();
-    if (!delegate)
-        return;
-    KVMainEditorWindowController *window = delegate->mainEditorController();
-    if (KVMainEditorViewController *editor = delegate->mainEditorVC())
-        editor->reloadGalleryAfterProcessingComplete();
-    delegate->updateStartButtonState();
-    window->showViewWithTag(KVViewTag::editor);
+    if (m_host)
+        m_host->returnToEditor();
 }
 
 void KVSuccessViewController::btnShowInFinderAction()
@@ -219,10 +208,12 @@ void KVSuccessViewController::btnShowInFinderAction()
     if (!m_outputDirectoryPath)
         return;
     if (platform::Files::fileExists(*m_outputDirectoryPath)) {
-        platform::Workspace::selectFile(*m_outputDirectoryPath);
+        if (!platform::Workspace::selectFile(*m_outputDirectoryPath) && m_host)
+            m_host->runAlert(text("alert.cannotShowInFileManager.title"),
+                formatted("alert.cannotShowInFileManager.info", {*m_outputDirectoryPath}), KVAlertStyle::warning);
         return;
     }
-    if (AppDelegate *delegate = AppDelegate::shared())
-        delegate->runAlertWithTitle(text("alert.folderDoesNotExist.title"),
-            text("alert.folderDoesNotExist.info"), KVAlertStyle::informational);
+    if (m_host)
+        m_host->runAlert(text("alert.folderDoesNotExist.title"), text("alert.folderDoesNotExist.info"),
+            KVAlertStyle::informational);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class KVSuccessHost;
 class KVSplitView;
 class KVTaggedTextField;
 class QFrame;
@@ -15,12 +16,16 @@ class QPushButton;
 /// The screen the main window shows when a batch has finished: how many photos were processed,
 /// a result icon, the output folder's name with a link that shows it in the file manager, and
 /// Done, which leads back to the editor. Photos that could not be processed are reported in an
-/// alert and stay in the list; every other photo leaves it.
+/// alert and stay in the list; every other photo leaves it. What it asks of the application goes
+/// through its host; without one the screen only shows the result.
 class KVSuccessViewController : public QWidget
 {
     Q_OBJECT
 public:
     explicit KVSuccessViewController(QWidget *parent = nullptr);
+
+    /// The host answers for the application; it must outlive the screen (null: none).
+    void setHost(KVSuccessHost *host) { m_host = host; }
 
     KVSplitView *splitView() const { return m_splitView; }
     QLabel *lblSuccess() const { return m_lblSuccess; }
@@ -68,6 +73,8 @@ protected:
 
 private:
     void setSaveOfferVisible(bool visible);
+
+    KVSuccessHost *m_host = nullptr;
 
     KVSplitView *m_splitView = nullptr;
     QLabel *m_lblSuccess = nullptr;

@@ -1,6 +1,5 @@
 #include "app/KVWatermarkQuickTourWindowController.h"
 
-#include "app/AppDelegate.h"
 #include "app/KVSecondaryWindowStyle.h"
 #include "controls/KVAnimationView.h"
 #include "controls/KVGalleryButton.h"
@@ -137,8 +136,5 @@ void KVWatermarkQuickTourWindowController::quitApplication()
 {
     close();
     // Once the modal run has ended, so that the quit's own questions can show.
-    QTimer::singleShot(0, qApp, [] {
-        if (AppDelegate *delegate = AppDelegate::shared())
-            delegate->requestQuit();
-    });
+    QTimer::singleShot(0, this, &KVWatermarkQuickTourWindowController::quitRequested);
 }

@@ -18,7 +18,7 @@ class QPushButton;
 /// first frame; closing the window, however it closes, stops it and ends the modal run. The frames
 /// are held only while the window shows (drawn for two pixels per point they take some 100 MB), and
 /// read again from the application's resources at the next showing. Ctrl+Q
-/// still quits while it shows: the window closes and the application's quit follows. A missing
+/// still quits while it shows: the window closes and `quitRequested` follows. A missing
 /// or unreadable animation leaves its area empty and the rest working. Main thread only.
 class KVWatermarkQuickTourWindowController : public QDialog
 {
@@ -45,6 +45,11 @@ public:
 
     /// Puts the animation back on its view, from the first frame, when closing took it away.
     void animateTutorialIfNeeded();
+
+Q_SIGNALS:
+    /// Ctrl+Q was pressed; emitted once the window has closed and its modal run has ended, so
+    /// that the quit's own questions can show.
+    void quitRequested();
 
 public Q_SLOTS:
     /// Closes the window.

@@ -37,7 +37,9 @@ class BenchHost : public KVEditorHost
 {
 public:
     QStringList paths;
+    KVSettings shared;
     QStringList &pathsToProcess() override { return paths; }
+    KVSettings &settings() override { return shared; }
     void showOpenPanel() override { }
     void startProcessing() override { }
     void selectFileInFileViewer(const QString &) override { }

@@ -15,11 +15,13 @@
 #include "bench/BenchSupport.h"
 #include "engine/KVBatch.h"
 #include "engine/KVBatchSettings.h"
+#include "engine/KVBatchStartCheck.h"
 #include "engine/KVFileIntake.h"
 #include "engine/KVImageProcessingOperation.h"
 #include "engine/KVOutputFolder.h"
 #include "engine/KVOutputReservations.h"
 #include "model/KVPresetConfiguration.h"
+#include "platform/Files.h"
 #include "platform/PropertyList.h"
 #include "platform/TerminationSignals.h"
 
@@ -28,6 +30,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -67,6 +70,61 @@ std::optional<Arguments> parseArguments(const QStringList &arguments)
     return parsed;
 }
 
+// The preset under `key` in the preset store `file`; none, with a message that says what is
+// wrong with the file, when there is no such preset.
+std::optional<QVariantMap> readPreset(const QString &file, const QString &key, QString *problem)
+{
+    const QFileInfo info(file);
+    if (!info.exists()) {
+        *problem = QStringLiteral("no preset file %1").arg(file);
+        return std::nullopt;
+    }
+    if (!platform::Files::isRegularFile(file)) {
+        *problem = QStringLiteral("the preset file %1 is not a regular file").arg(file);
+        return std::nullopt;
+    }
+    if (info.size() == 0) {
+        *problem = QStringLiteral("the preset file %1 is empty").arg(file);
+        return std::nullopt;
+    }
+    QString error;
+    const std::optional<QVariant> contents = platform::PropertyList::readFile(file, &error);
+    if (!contents) {
+        *problem = QStringLiteral("the preset file %1 is not a readable property list: %2").arg(file, error);
+        return std::nullopt;
+    }
+    const std::optional<QVariantMap> store = platform::plist::dictionary(*contents);
+    if (!store) {
+        *problem = QStringLiteral("the preset file %1 holds no presets: its root is not a dictionary").arg(file);
+        return std::nullopt;
+    }
+    if (!store->contains(key)) {
+        *problem = QStringLiteral("the preset file %1 holds no preset \"%2\"; it holds: %3")
+                       .arg(file, key, store->isEmpty() ? QStringLiteral("none") : store->keys().join(u", "));
+        return std::nullopt;
+    }
+    const std::optional<QVariantMap> preset = platform::plist::dictionary(store->value(key));
+    if (!preset)
+        *problem = QStringLiteral("the preset \"%1\" in %2 is not a dictionary").arg(key, file);
+    return preset;
+}
+
+// Makes the output folder and tries a file in it: a folder that exists but takes no files (read
+// only, or on a read-only disk) is refused before any photo is processed.
+bool prepareOutputFolder(const QString &folder, QString *problem)
+{
+    if (!QDir().mkpath(folder)) {
+        *problem = QStringLiteral("cannot create the output folder %1").arg(folder);
+        return false;
+    }
+    QTemporaryFile probe(folder + QStringLiteral("/.korvane-batch-XXXXXX"));
+    if (!probe.open()) {
+        *problem = QStringLiteral("cannot write into the output folder %1: %2").arg(folder, probe.errorString());
+        return false;
+    }
+    return true;
+}
+
 // The settings a preset holds, read as the application reads a preset it applies; a relative path
 // of an image watermark is taken relative to the preset file's folder.
 KVSettings settingsFromPreset(const QVariantMap &preset, const QDir &presetFolder)
@@ -95,18 +153,10 @@ int main(int argc, char **argv)
             "usage: korvane-batch --preset FILE [--preset-key KEY] --output DIR [--width N] PATH...\n");
         return 2;
     }
-    const std::optional<QVariantMap> store = platform::plist::dictionary(
-        platform::PropertyList::readFile(arguments->presetFile).value_or(QVariant()));
-    const std::optional<QVariantMap> preset =
-        store ? platform::plist::dictionary(store->value(arguments->presetKey)) : std::nullopt;
+    QString problem;
+    const std::optional<QVariantMap> preset = readPreset(arguments->presetFile, arguments->presetKey, &problem);
     if (!preset) {
-        std::fprintf(stderr, "korvane-batch: %s holds no preset \"%s\"\n", qPrintable(arguments->presetFile),
-            qPrintable(arguments->presetKey));
-        return 2;
-    }
-    const QString outputFolder = QFileInfo(arguments->outputFolder).absoluteFilePath();
-    if (!QDir().mkpath(outputFolder)) {
-        std::fprintf(stderr, "korvane-batch: cannot create %s\n", qPrintable(outputFolder));
+        std::fprintf(stderr, "korvane-batch: %s\n", qPrintable(problem));
         return 2;
     }
 
@@ -119,11 +169,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "korvane-batch: no such file or folder: %s\n", qPrintable(missing));
     for (const auto &[path, reason] : std::as_const(intake.skippedPaths))
         std::printf("skipped %s: %s\n", qPrintable(path), qPrintable(reason));
+    // Settings that would run the whole batch for nothing stop it before anything is written.
+    if (const QStringList problems = KVBatchStartCheck::problems(configuration, intake.acceptedPaths.size());
+        !problems.isEmpty()) {
+        for (const QString &line : problems)
+            std::fprintf(stderr, "korvane-batch: %s\n", qPrintable(line));
+        return 2;
+    }
+    const QString outputFolder = QFileInfo(arguments->outputFolder).absoluteFilePath();
+    if (!prepareOutputFolder(outputFolder, &problem)) {
+        std::fprintf(stderr, "korvane-batch: %s\n", qPrintable(problem));
+        return 2;
+    }
     KVOutputFolder::assignRootFolders(intake.rootFolders, outputFolder);
     const std::shared_ptr<const KVBatchSettings> settings =
         KVBatchSettings::snapshot(configuration, intake.rootFolders, true);
-    const qint64 firstSerialNumber =
-        settings->renameSettings.isRenameEnabled() ? settings->renameSettings.startingNumber.value_or(0) : 0;
 
     // The batch's own operations, kept so that each report can name the file written.
     QHash<QString, std::shared_ptr<KVImageProcessingOperation>> operations;
@@ -146,7 +206,7 @@ int main(int argc, char **argv)
     QObject::connect(&batch, &KVBatch::finished, &QCoreApplication::quit);
     const qsizetype total = intake.acceptedPaths.size();
     batch.start(intake.acceptedPaths, settings, outputFolder, std::make_shared<KVOutputReservations>(),
-        firstSerialNumber);
+        KVBatchStartCheck::firstSerialNumber(*settings));
     // Ctrl+C, a kill or a closed terminal stops the batch: running photos are cancelled and their
     // temporary files removed; finished outputs stay.
     bool interrupted = false;

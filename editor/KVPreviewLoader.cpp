@@ -65,26 +65,38 @@ void KVPreviewLoader::run()
                 break;
             job.swap(m_pending);
         }
-        Result result = decode(job->second, &m_lastDecoded);
-        result.generation = job->first;
-        std::lock_guard lock(m_mutex);
-        if (job->first != m_generation)
-            continue; // a newer request came in meanwhile
-        const std::shared_ptr<bool> alive = m_alive;
-        platform::mainThread::post([this, alive, result = std::move(result)] {
-            // The loader may have gone, or a newer request may have come in, since.
-            if (*alive && result.generation == latestGeneration())
-                Q_EMIT loaded(result);
-        });
+        const quint64 generation = job->first;
+        const auto showProvisional = [this, generation](Result &&provisional) {
+            provisional.generation = generation;
+            post(std::move(provisional));
+            return latestGeneration() == generation;
+        };
+        Result result = decode(job->second, &m_lastDecoded, showProvisional);
+        result.generation = generation;
+        post(std::move(result));
     }
+}
+
+void KVPreviewLoader::post(Result &&result)
+{
+    std::lock_guard lock(m_mutex);
+    if (result.generation != m_generation)
+        return; // a newer request came in meanwhile
+    const std::shared_ptr<bool> alive = m_alive;
+    platform::mainThread::post([this, alive, result = std::move(result)] {
+        // The loader may have gone, or a newer request may have come in, since.
+        if (*alive && result.generation == latestGeneration())
+            Q_EMIT loaded(result);
+    });
 }
 
 KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request)
 {
-    return decode(request, nullptr);
+    return decode(request, nullptr, {});
 }
 
-KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request, std::optional<Decoded> *last)
+KVPreviewLoader::Result KVPreviewLoader::decode(
+    const Request &request, std::optional<Decoded> *last, const std::function<bool(Result &&)> &showProvisional)
 {
     Result result;
     result.path = request.path;
@@ -121,6 +133,19 @@ KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request, std::opt
         result.image = (*last)->image;
         result.pixelSize = pixelSize;
         return result;
+    }
+    if (showProvisional) {
+        if (const std::optional<platform::Image> preview = source->embeddedPreview()) {
+            // The embedded preview is upright already.
+            const std::optional<platform::Image> scaled = preview->scaled(target.width(), target.height());
+            Result provisional = result;
+            provisional.outcome = Outcome::photo;
+            provisional.image = scaled ? scaled->toQImage() : QImage();
+            provisional.pixelSize = pixelSize;
+            provisional.provisional = true;
+            if (!provisional.image.isNull() && !showProvisional(std::move(provisional)))
+                return result; // overtaken: not worth the full decode
+        }
     }
     const int orientation = source->info().orientation;
     const bool sideways = orientation >= 5 && orientation <= 8;

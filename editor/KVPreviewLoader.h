@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,9 +23,13 @@
 /// the frame's device pixels, so the canvas only copies it; the result also carries the photo's full pixel
 /// size, upright and resized as the batch composites it, which the canvas's geometry uses.
 ///
+/// A photo whose full decode takes long (HEIC) is shown first from the small preview embedded in
+/// it: a provisional result, scaled to the same frame, followed by the full one.
+///
 /// One worker thread decodes one request at a time; only the latest request waits behind it, so a
 /// burst of selections costs at most two decodes, and `loaded` is emitted (on the main thread)
-/// for the latest request only. Results of earlier requests are dropped.
+/// for the latest request only. Results of earlier requests are dropped, and a request overtaken
+/// after its provisional result is not decoded in full.
 class KVPreviewLoader : public QObject
 {
     Q_OBJECT
@@ -55,6 +60,8 @@ public:
         QImage image;
         /// The photo's pixel size, upright and resized.
         QSize pixelSize;
+        /// The image is the embedded preview scaled up; the full one follows for this request.
+        bool provisional = false;
     };
 
     explicit KVPreviewLoader(QObject *parent = nullptr);
@@ -84,7 +91,11 @@ private:
         QImage image;
     };
 
-    static Result decode(const Request &request, std::optional<Decoded> *last);
+    /// `showProvisional`, when given, receives the provisional result and answers whether the
+    /// request is still wanted.
+    static Result decode(const Request &request, std::optional<Decoded> *last,
+        const std::function<bool(Result &&)> &showProvisional);
+    void post(Result &&result);
     void run();
 
     mutable std::mutex m_mutex;

@@ -40,6 +40,7 @@ KVPreviewRefresh::KVPreviewRefresh(
 {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(debounceMilliseconds);
+    m_debounce.setTimerType(Qt::PreciseTimer);
     connect(&m_debounce, &QTimer::timeout, this, &KVPreviewRefresh::debounceFired);
     connect(&m_loader, &KVPreviewLoader::loaded, this, &KVPreviewRefresh::apply);
     if (canvas)
@@ -161,16 +162,22 @@ void KVPreviewRefresh::apply(const KVPreviewLoader::Result &result)
 {
     if (!m_request.path || result.path != *m_request.path)
         return;
-    if (m_canvas && m_canvas->isInteracting()) {
+    using Outcome = KVPreviewLoader::Result::Outcome;
+    using Kind = KVPreviewState::Kind;
+    // The full picture of a photo shown from its preview only changes pixels: safe during a drag.
+    const bool completesProvisional = m_state.kind == Kind::photo && m_state.provisional
+        && result.outcome == Outcome::photo && result.generation == m_shownGeneration;
+    if (m_canvas && m_canvas->isInteracting() && !completesProvisional) {
         m_heldResult = result;
         return;
     }
-    using Outcome = KVPreviewLoader::Result::Outcome;
-    using Kind = KVPreviewState::Kind;
+    m_shownGeneration = result.generation;
     Kind kind = Kind::photo;
     switch (result.outcome) {
     case Outcome::photo:
-        if (m_canvas)
+        if (m_canvas && completesProvisional)
+            m_canvas->replacePhotoImage(result.image);
+        else if (m_canvas)
             m_canvas->showPhoto(result.image, QSizeF(result.pixelSize), result.path);
         break;
     case Outcome::missingFile:
@@ -185,7 +192,9 @@ void KVPreviewRefresh::apply(const KVPreviewLoader::Result &result)
     }
     if (kind != Kind::photo && m_canvas)
         m_canvas->showPlaceholder(true);
-    setState(stateFor(kind, m_request, result.pixelSize));
+    KVPreviewState state = stateFor(kind, m_request, result.pixelSize);
+    state.provisional = kind == Kind::photo && result.provisional;
+    setState(state);
 }
 
 void KVPreviewRefresh::setState(const KVPreviewState &state)

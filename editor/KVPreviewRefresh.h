@@ -26,6 +26,8 @@ struct KVPreviewState
         tooLarge,
     };
     Kind kind = Kind::noPhoto;
+    /// The photo is shown from the small preview embedded in its file; the full picture follows.
+    bool provisional = false;
     /// "name (width x height)", or the file name alone on failure; empty without a photo.
     QString imageInfo;
     QString windowTitle;
@@ -56,7 +58,8 @@ struct KVPreviewRequest
 /// Rebuilds the editor's preview: shows the selected photo on the canvas, upright and resized by
 /// the batch's own rules, or the placeholder, or a failure panel (missing file, unreadable file,
 /// a photo too large). The photo is decoded off the main thread at the resolution the canvas
-/// needs; the latest request wins.
+/// needs; the latest request wins. A photo first shown from its embedded preview gets its full
+/// picture in place, without the graphics moving or a drag ending.
 ///
 /// `changePreview` runs at once (a new selection); `changePreviewImageIfNeeded` runs 0.5 s after
 /// the last of a burst of calls (settings changes), and, while the canvas is being dragged on or
@@ -100,6 +103,8 @@ private:
     QTimer m_debounce;
     KVPreviewRequest m_request;
     std::optional<KVPreviewLoader::Result> m_heldResult;
+    /// The request whose result the canvas shows.
+    quint64 m_shownGeneration = 0;
     bool m_rebuildAfterInteraction = false;
     KVPreviewState m_state;
 };

@@ -8,11 +8,13 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class KVScript;
@@ -31,6 +33,9 @@ class KVToolTipView;
 /// ends it first, so no graphic is ever removed under the pointer; `interactionEnded` tells the
 /// owner when a drag or an in-place edit is over, so that deferred work can run.
 ///
+/// A graphic that changes (a drag step, a watermark edited in a panel, typing in place) is painted
+/// again only where it was and where it is now; the owner need not repaint the canvas for it.
+///
 /// The canvas posts "userDidClickOnGraphic", "userDidClickOnBackground" and
 /// "userDidClickOnScriptWatermark" on the default notification centre with itself as object.
 /// Main thread only.
@@ -48,6 +53,10 @@ public:
     /// Shows `image` as the photo at `path`, whose full pixel size (upright, resized) is
     /// `pixelSize`; the graphics take its date and are placed anew.
     void showPhoto(const QImage &image, const QSizeF &pixelSize, const QString &path);
+    /// Puts a better picture of the photo shown in place (the full one after a preview), at the
+    /// same pixel size: the graphics stay where they are and a drag goes on. Ignored while no
+    /// photo is shown.
+    void replacePhotoImage(const QImage &image);
     /// Shows the placeholder picture; with `missing`, nothing is drawn over it and the mouse is
     /// ignored (the photo is missing or unusable).
     void showPlaceholder(bool missing);
@@ -105,6 +114,9 @@ public:
     void stopEditing();
     QWidget *editingView() const { return m_editingView; }
     KVGraphicPrimitive *editingGraphic() const { return m_editingGraphic; }
+    /// The watermark whose text is being edited in place; null when none is. While it is set,
+    /// the font and colour panels edit it: their picks show in the editor at once.
+    std::shared_ptr<KVWatermark> editedWatermark() const;
 
     // Interaction --------------------------------------------------------------------------------
     /// True while a drag runs or a text is edited in place.
@@ -130,13 +142,17 @@ public:
     QSizeF backgroundImageSize() const override;
     QString backgroundImageCreationDateStringWithDateStyle(qint64 dateStyle) override;
     void showToolTip(const QString &text, const QRectF &rect) override;
-    void graphicNeedsDisplay() override;
+    /// Repaints only the graphic's old and new areas (a script's is the photo).
+    void graphicNeedsDisplay(const KVGraphicPrimitive &graphic) override;
     void hideToolTipAfterDelay();
     void doHideToolTip();
 
 Q_SIGNALS:
     /// A drag or an in-place edit has ended.
     void interactionEnded();
+    /// An in-place edit has begun (`editedWatermark` names its watermark) or ended.
+    void editingStarted();
+    void editingEnded();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -161,6 +177,8 @@ private:
     void setPhoto(const QImage &image, const QSizeF &pixelSize, bool isTemplate);
     void selectAndTrack(const QPointF &point, Qt::KeyboardModifiers modifiers);
     void dragTo(const QPointF &point, Qt::KeyboardModifiers modifiers);
+    /// Where a graphic paints itself and its handles.
+    QRegion paintedRegion(const KVGraphicPrimitive &graphic) const;
     void chooseCursor(const QPointF &point);
     void postClick(KVNotification name, const QVariantMap &userInfo = {});
     qsizetype indexOf(const KVGraphicPrimitive *graphic) const;
@@ -186,6 +204,8 @@ private:
 
     Drag m_drag = Drag::none;
     KVGraphicPrimitive *m_dragGraphic = nullptr;
+    /// Where each graphic was last painted or asked to be: what to repaint when it changes.
+    std::unordered_map<const KVGraphicPrimitive *, QRegion> m_shownRegions;
     KVGraphicHandle m_dragHandle = KVGraphicHandle::none;
     QPointF m_dragLast;
     bool m_dragOnScript = false;

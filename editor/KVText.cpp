@@ -253,15 +253,37 @@ QWidget *KVText::newEditingView(QWidget *parent)
     if (!watermark || isDateStamp() || !m_layout)
         return nullptr;
     stopProportionalSizing();
-    QFont font = platform::TextLayout::watermarkFont(watermark->fontName()).value_or(QFont());
-    font.setPixelSize(std::max(1, int(roundHalf(m_layout->pixelSize() / scale()))));
-    font.setUnderline(watermark->isUnderline());
-    QColor colour = watermarkText::color(*watermark);
-    colour.setAlphaF(1);
-    m_editingView = new KVTextView(m_contents, font, colour, parent);
+    m_editingView = new KVTextView(m_contents, editingFont(), editingColor(), parent);
     m_editingView->setGeometry(bounds().toAlignedRect());
     QObject::connect(m_editingView, &QTextEdit::textChanged, m_editingView, [this] { textEdited(); });
     return m_editingView;
+}
+
+QFont KVText::editingFont() const
+{
+    const std::shared_ptr<KVWatermark> &watermark = underlyingWatermark();
+    QFont font = platform::TextLayout::watermarkFont(watermark->fontName()).value_or(QFont());
+    const double size = m_layout ? m_layout->pixelSize() : watermark->fontSize();
+    font.setPixelSize(std::max(1, int(roundHalf(size / scale()))));
+    font.setUnderline(watermark->isUnderline());
+    return font;
+}
+
+QColor KVText::editingColor() const
+{
+    // The text being typed shows at full strength, whatever the watermark's opacity.
+    QColor colour = watermarkText::color(*underlyingWatermark());
+    colour.setAlphaF(1);
+    return colour;
+}
+
+void KVText::restyleEditingView()
+{
+    if (!m_editingView || !underlyingWatermark())
+        return;
+    m_editingView->setTextStyle(editingFont(), editingColor());
+    const QSizeF size = bounds().size().expandedTo(m_editingView->contentSize());
+    m_editingView->setGeometry(QRectF(bounds().topLeft(), size).toAlignedRect());
 }
 
 void KVText::textEdited()
@@ -310,6 +332,11 @@ void KVText::settingsChanged(KVWatermarkChangeType change)
             reposition();
         else
             relayout();
+        restyleEditingView();
+        break;
+    case KVWatermarkChangeType::fontColorChanged:
+    case KVWatermarkChangeType::opacityChanged:
+        restyleEditingView();
         break;
     case KVWatermarkChangeType::dateStyleChanged:
         if (isDateStamp()) {

@@ -57,6 +57,11 @@ protected:
 private:
     void relayout();
     void textEdited();
+    /// The in-place editor's font and colour: the watermark's, at canvas size, fully opaque.
+    QFont editingFont() const;
+    QColor editingColor() const;
+    /// The in-place editor follows a change of the watermark's font, size or colour.
+    void restyleEditingView();
     QSize photoPixelSize() const;
     double scale() const;
 

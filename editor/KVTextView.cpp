@@ -16,14 +16,31 @@ KVTextView::KVTextView(const QString &text, const QFont &font, const QColor &col
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
     document()->setDocumentMargin(0);
-    setFont(font);
     QPalette colours = palette();
-    colours.setColor(QPalette::Text, color);
     colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, color);
     setPalette(colours);
+    setTextStyle(font, color);
     setPlainText(text);
     selectAll();
     setMinimumSize(10, 10);
+}
+
+void KVTextView::setTextStyle(const QFont &font, const QColor &color)
+{
+    // Plain text takes the widget's font and palette; no character formats to rewrite.
+    if (font != this->font())
+        setFont(font);
+    if (color != textColor()) {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Text, color);
+        setPalette(colours);
+    }
+}
+
+QColor KVTextView::textColor() const
+{
+    return palette().color(QPalette::Text);
 }
 
 QSizeF KVTextView::contentSize() const

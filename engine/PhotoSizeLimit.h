@@ -29,4 +29,14 @@ inline QString refusal(const QSize &size)
         .arg(maximumPixels / 1000000);
 }
 
+/// Why a resize to this size is refused.
+inline QString resizeRefusal(const QSize &size)
+{
+    return QStringLiteral("resized, the photo would be %1 × %2 pixels, more than the %3 million pixels Korvane "
+                          "processes")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(maximumPixels / 1000000);
+}
+
 } // namespace PhotoSizeLimit

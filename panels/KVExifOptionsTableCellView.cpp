@@ -15,9 +15,9 @@ constexpr qint64 allKinds = 7;
 
 KVExifOptionsTableCellView::KVExifOptionsTableCellView(KVOptionsHost &host, QWidget *parent)
     : KVSettingsCellView(host, parent)
-    , m_lblMetadata(makeLabel(QStringLiteral("lblMetadata"), QRect(panelLeft + margin, 0, 120, 39)))
+    , m_lblMetadata(makeLabel(QStringLiteral("lblMetadata"), QRect(panelLeft + margin, 0, 96, 39)))
     , m_popUpBtnMetadata(makePopUp(QStringLiteral("popUpBtnMetadata"),
-          QRect(panelLeft + margin + 124, 8, panelWidth - 2 * margin - 124, 22)))
+          QRect(panelLeft + margin + 100, 8, panelWidth - 2 * margin - 100, 22)))
     , m_menu(new QMenu(this))
 {
 

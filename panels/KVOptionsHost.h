@@ -33,4 +33,17 @@ public:
     /// The path of the photo selected in the gallery; none without one. The image watermark
     /// panel fits a newly chosen image inside that photo.
     virtual std::optional<QString> selectedPhotoPath() const { return std::nullopt; }
+
+    /// Asks the user, modally, for one picture for an image watermark: files only, of the types
+    /// the application accepts. None when cancelled (and without a dialog, as here).
+    virtual std::optional<QString> chooseWatermarkImageFile() { return std::nullopt; }
+
+    /// Tells the user something in a modal alert with one "button-ok" button: informational, or a
+    /// warning when `isWarning`. Without a window to show it in, nothing is shown (as here).
+    virtual void showAlert(const QString &title, const QString &info, bool isWarning)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(info);
+        Q_UNUSED(isWarning);
+    }
 };

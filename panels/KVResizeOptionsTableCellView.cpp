@@ -80,6 +80,11 @@ KVResizeOptionsTableCellView::KVResizeOptionsTableCellView(KVOptionsHost &host, 
         field->setEndingString(QStringLiteral(" px"));
         field->setFormatter(m_sizeFormatter);
     }
+    for (KVTextField *field : {m_textFieldWidthOrHeight, m_textFieldHeight, m_textFieldPercent}) {
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::PlaceholderText, QColor(137, 137, 137));
+        field->setPalette(palette);
+    }
     m_textFieldPercent->setPlaceholderText(QStringLiteral("%"));
     m_textFieldPercent->setEndingString(QStringLiteral("%"));
     m_textFieldPercent->setFormatter(m_percentFormatter);

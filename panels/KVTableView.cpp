@@ -4,7 +4,13 @@
 #include "panels/KVTableViewDataSource.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 const char *const identifierProperty = "kvCellIdentifier";
@@ -16,6 +22,7 @@ KVTableView::KVTableView(QWidget *parent)
     , m_poolHolder(new QWidget(this))
 {
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     m_content->setObjectName(QStringLiteral("optionsTableContent"));
@@ -28,6 +35,7 @@ KVTableView::KVTableView(QWidget *parent)
     viewport()->setAutoFillBackground(true);
     m_content->setPalette(palette);
     m_content->setAutoFillBackground(true);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &KVTableView::boundsDidChange);
 }
 
 KVTableView::~KVTableView() = default;
@@ -76,8 +84,22 @@ void KVTableView::takeCellsIntoPool()
     m_rows.clear();
 }
 
+void KVTableView::dropUncommittedEditing()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !m_content->isAncestorOf(focused))
+        return;
+    // Leaving the field quietly: its end-of-editing handler must not store the stale text.
+    std::vector<QSignalBlocker> quiet;
+    quiet.emplace_back(focused);
+    for (QObject *part : focused->findChildren<QObject *>())
+        quiet.emplace_back(part);
+    setFocus(Qt::OtherFocusReason);
+}
+
 void KVTableView::reloadData()
 {
+    dropUncommittedEditing();
     takeCellsIntoPool();
     const qint64 count = m_dataSource ? std::max<qint64>(0, m_dataSource->numberOfRows(this)) : 0;
     for (qint64 r = 0; r < count; ++r) {
@@ -89,6 +111,7 @@ void KVTableView::reloadData()
         row.rowView->setParent(m_content);
         row.rowView->setSelected(r == m_selectedRow);
         connect(row.rowView, &KVOptionsTableRowView::pressed, this, [this, rowView = row.rowView.data()] {
+            setFocus(Qt::MouseFocusReason);
             for (qint64 i = 0; i < m_rows.size(); ++i) {
                 if (m_rows[i].rowView == rowView)
                     selectRow(i);
@@ -99,20 +122,123 @@ void KVTableView::reloadData()
         row.rowView->show();
     }
     layoutRows();
+    updateTabOrder();
     if (m_selectedRow >= count)
         selectRow(-1);
+}
+
+namespace {
+
+/// The controls of a cell that Tab stops at, top to bottom and left to right. A control inside
+/// another one (the field of an editable combo box) is reached through its outer control.
+QList<QWidget *> tabStopsOf(QWidget *cell)
+{
+    QList<QWidget *> stops;
+    const QList<QWidget *> descendants = cell->findChildren<QWidget *>();
+    for (QWidget *widget : descendants) {
+        if (!(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        bool nested = false;
+        for (QWidget *outer = widget->parentWidget(); outer && outer != cell; outer = outer->parentWidget())
+            nested = nested || outer->isWindow() || (outer->focusPolicy() & Qt::TabFocus);
+        if (!nested && !widget->isWindow())
+            stops.append(widget);
+    }
+    std::stable_sort(stops.begin(), stops.end(), [cell](const QWidget *a, const QWidget *b) {
+        const QPoint pa = a->mapTo(cell, QPoint(0, 0));
+        const QPoint pb = b->mapTo(cell, QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return stops;
+}
+
+} // namespace
+
+void KVTableView::updateTabOrder()
+{
+    QWidget *previous = this;
+    for (const Row &row : std::as_const(m_rows)) {
+        QWidget *cell = row.rowView ? row.rowView->cellView() : nullptr;
+        if (!cell)
+            continue;
+        for (QWidget *stop : tabStopsOf(cell)) {
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
+}
+
+void KVTableView::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const int key = event->key();
+    const bool navigation = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End;
+    if (!navigation || !plain) {
+        QScrollArea::keyPressEvent(event);
+        return;
+    }
+    if (!hasFocus()) {
+        // Passed up by a control of a panel that has no use for it: not a table command.
+        event->ignore();
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    switch (key) {
+    case Qt::Key_Up:
+        moveSelection(-1);
+        break;
+    case Qt::Key_Down:
+        moveSelection(1);
+        break;
+    case Qt::Key_Home:
+        bar->setValue(bar->minimum());
+        break;
+    default:
+        bar->setValue(bar->maximum());
+        break;
+    }
+    event->accept();
+}
+
+void KVTableView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    deselectAll();
+    event->accept();
+}
+
+void KVTableView::moveSelection(int step)
+{
+    const qint64 count = m_rows.size();
+    if (count == 0)
+        return;
+    const qint64 row = m_selectedRow < 0 ? (step > 0 ? 0 : count - 1)
+                                         : std::clamp<qint64>(m_selectedRow + step, 0, count - 1);
+    selectRow(row);
+    scrollRowToVisible(row);
 }
 
 void KVTableView::layoutRows()
 {
     const int width = viewport()->width();
-    int y = 0;
+    int y = m_topInset;
     for (const Row &row : std::as_const(m_rows)) {
         if (row.rowView)
             row.rowView->setGeometry(0, y, width, row.height);
         y += row.height;
     }
-    m_content->resize(width, y);
+    m_content->resize(width, y + m_bottomInset);
+}
+
+void KVTableView::setContentInsets(int top, int bottom)
+{
+    m_topInset = std::max(0, top);
+    m_bottomInset = std::max(0, bottom);
+    layoutRows();
 }
 
 void KVTableView::resizeEvent(QResizeEvent *event)
@@ -162,7 +288,7 @@ KVOptionsTableRowView *KVTableView::rowViewAtRow(qint64 row) const
 
 int KVTableView::rowTop(qint64 row) const
 {
-    int y = 0;
+    int y = m_topInset;
     for (qint64 i = 0; i < row && i < m_rows.size(); ++i)
         y += m_rows[i].height;
     return y;
@@ -172,8 +298,9 @@ void KVTableView::scrollRowToVisible(qint64 row)
 {
     if (row < 0 || row >= m_rows.size())
         return;
-    const int top = rowTop(row);
-    const int bottom = top + m_rows[row].height;
+    // The row shows with the insets' space around it, as the first and last rows do at the ends.
+    const int top = rowTop(row) - m_topInset;
+    const int bottom = rowTop(row) + m_rows[row].height + m_bottomInset;
     QScrollBar *bar = verticalScrollBar();
     const int visibleHeight = viewport()->height();
     if (top < bar->value())

@@ -126,13 +126,14 @@ protected:
     /// has the focus.
     void watchClicks(QWidget *control);
     KVTextField *makeTextField(const QString &objectName);
+    /// Shows the proportional toggle on or off.
+    void setProportionalToggle(bool on);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setTitlebarHidden(bool hidden);
     void showOpacity(double opacity);
-    void setProportionalToggle(bool on);
 
     KVOptionsHost &m_host;
     const KVWatermarkType m_shownType;

@@ -182,7 +182,7 @@ bool ImageSource::readHeader()
     return true;
 }
 
-std::optional<Image> ImageSource::loadWithVips(const LoadOptions &options) const
+std::optional<Image> ImageSource::loadWithVips(const LoadOptions &options, bool embeddedPreview) const
 {
     if (!vipsRuntime::ensureStarted())
         return std::nullopt;
@@ -207,6 +207,8 @@ std::optional<Image> ImageSource::loadWithVips(const LoadOptions &options) const
             ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
         if (shrink > 1)
             arguments->set("shrink", shrink);
+        if (embeddedPreview)
+            arguments->set("thumbnail", true);
         VImage::call(loader.constData(), arguments->set("out", &loaded));
         // The decoder has already applied a HEIF file's rotation and mirroring.
         if (isHeif(m_info.typeIdentifier)) {
@@ -256,6 +258,19 @@ std::optional<Image> ImageSource::thumbnail(const QSize &box) const
     if (!decoded)
         return std::nullopt;
     return decoded->scaled(target.width(), target.height());
+}
+
+std::optional<Image> ImageSource::embeddedPreview() const
+{
+    if (!isHeif(m_info.typeIdentifier))
+        return std::nullopt;
+    // The loader gives the main image when the file embeds no preview: only a smaller one counts.
+    const std::optional<Image> preview = loadWithVips(LoadOptions {}, true);
+    if (!preview || preview->size().isEmpty() || preview->width() >= m_info.size.width()
+        || preview->height() >= m_info.size.height())
+        return std::nullopt;
+    // Decoded here, so that a damaged preview shows as none rather than failing later.
+    return preview->copiedToMemory();
 }
 
 } // namespace platform

@@ -60,10 +60,15 @@ public:
     /// the cheapest reduction the type allows and finished with Lanczos; stored layout.
     std::optional<Image> thumbnail(const QSize &box) const;
 
+    /// The small preview picture a camera embeds in a HEIC or HEIF file, upright like the main
+    /// image: decoding it takes milliseconds where the main image takes seconds. None for other
+    /// types, and when the file has none or it cannot be read.
+    std::optional<Image> embeddedPreview() const;
+
 private:
     ImageSource() = default;
     bool readHeader();
-    std::optional<Image> loadWithVips(const LoadOptions &options) const;
+    std::optional<Image> loadWithVips(const LoadOptions &options, bool embeddedPreview = false) const;
     std::optional<Image> loadWithQt() const;
 
     QString m_path;

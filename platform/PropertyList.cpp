@@ -1,5 +1,6 @@
 #include "platform/PropertyList.h"
 
+#include "platform/Files.h"
 #include "platform/PlatformLog.h"
 
 #include <QDateTime>
@@ -10,9 +11,12 @@
 #include <QXmlStreamWriter>
 #include <QtDebug>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
+#include <unistd.h>
 
 namespace platform {
 
@@ -363,10 +367,16 @@ std::optional<QVariant> fromXml(const QByteArray &bytes, QString *error)
 
 std::optional<QVariant> readFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
+    // Only a regular file is read: a pipe named like a property list would block the reader.
+    const int descriptor = Files::openRegularFileForReading(path);
+    QFile file;
+    if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (error && descriptor < 0)
+            *error = errno == EINVAL ? QStringLiteral("not a regular file") : QString::fromLocal8Bit(std::strerror(errno));
+        else if (error)
             *error = file.errorString();
+        if (descriptor >= 0)
+            ::close(descriptor);
         return std::nullopt;
     }
     return fromXml(file.readAll(), error);

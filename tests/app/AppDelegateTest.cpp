@@ -20,11 +20,11 @@ using AppDelegateLaunch = AppDelegateFixture;
 
 TEST_F(AppDelegateLaunch, StartsWithEmptyStateAndRegisteredDefaults)
 {
-    EXPECT_EQ(delegate->supportedFileTypes,
+    EXPECT_EQ(delegate->supportedFileTypes(),
         (QStringList {"public.jpeg", "public.png", "com.compuserve.gif", "public.tiff", "com.microsoft.bmp",
             "public.heic"}));
-    EXPECT_TRUE(delegate->pathsToProcess.isEmpty());
-    EXPECT_TRUE(delegate->rootFoldersDictionary.isEmpty());
+    EXPECT_TRUE(delegate->pathsToProcess().isEmpty());
+    EXPECT_TRUE(delegate->rootFoldersDictionary().isEmpty());
     EXPECT_FALSE(delegate->settings().resizeSettings.isResizeEnabled());
     EXPECT_FALSE(delegate->settings().optimizeSettings.isOptimizeEnabled());
     EXPECT_FALSE(delegate->settings().formatSettings.isFormatEnabled());
@@ -34,7 +34,7 @@ TEST_F(AppDelegateLaunch, StartsWithEmptyStateAndRegisteredDefaults)
     EXPECT_EQ(delegate->batch().numberOfFilesProcessed(), 0);
     EXPECT_EQ(delegate->batch().numberOfFilesFailed(), 0);
     EXPECT_FALSE(delegate->batch().outputDirectoryPath());
-    EXPECT_FALSE(delegate->savePath);
+    EXPECT_FALSE(delegate->savePath());
     EXPECT_FALSE(delegate->hasUnsavedPresetChanges());
     EXPECT_EQ(delegate->batch().queue().maxConcurrentOperationCount(), 5);
     EXPECT_EQ(delegate->mainEditorController()->currentViewTag(), KVViewTag::editor);
@@ -99,7 +99,7 @@ TEST_F(AppDelegateLaunch, PathsWaitForAnIntakeThatArrivesLater)
     delegate->processDraggedOrOpenedItems({QStringLiteral("/a.jpg")});
     delegate->openFiles({QStringLiteral("/b.jpg")});
     EXPECT_EQ(delegate->pathsAwaitingIntake(), (QStringList {"/a.jpg", "/b.jpg"}));
-    EXPECT_TRUE(delegate->pathsToProcess.isEmpty()); // only the intake decides what is added
+    EXPECT_TRUE(delegate->pathsToProcess().isEmpty()); // only the intake decides what is added
 
     QList<QStringList> taken;
     delegate->setFileIntake([&](const QStringList &paths) { taken << paths; });
@@ -119,7 +119,7 @@ TEST_F(AppDelegateLaunch, SettingsChangesMarkThePresetEditedOnceObserved)
         delegate->applicationDidFinishLaunching();
         center.post(rawValue(name), &center);
         EXPECT_TRUE(delegate->hasUnsavedPresetChanges());
-        delegate->presetStore.setHasUnsavedPresetChanges(false);
+        delegate->presetStore().setHasUnsavedPresetChanges(false);
         delegate->applicationWillTerminate();
         center.post(rawValue(name));
         EXPECT_FALSE(delegate->hasUnsavedPresetChanges());
@@ -129,10 +129,10 @@ TEST_F(AppDelegateLaunch, SettingsChangesMarkThePresetEditedOnceObserved)
 TEST_F(AppDelegateLaunch, LaunchLoadsThePresetsWithTheDefaultOne)
 {
     makeDelegate();
-    EXPECT_TRUE(delegate->presetStore.presetsDictionary().isEmpty());
+    EXPECT_TRUE(delegate->presetStore().presetsDictionary().isEmpty());
     delegate->applicationDidFinishLaunching();
-    EXPECT_TRUE(delegate->presetStore.presetsDictionary().contains(QStringLiteral("default")));
-    const std::optional<QString> store = delegate->presetStore.storeFilePath();
+    EXPECT_TRUE(delegate->presetStore().presetsDictionary().contains(QStringLiteral("default")));
+    const std::optional<QString> store = delegate->presetStore().storeFilePath();
     ASSERT_TRUE(store);
     EXPECT_TRUE(QFile::exists(*store));
     delegate->applicationWillTerminate();

@@ -90,7 +90,7 @@ TEST_F(BatchEndToEnd, PhotosFromAFolderAreWatermarkedAndResized)
     window().show();
     delegate->applicationDidFinishLaunching();
     delegate->openFiles({trip});
-    ASSERT_EQ(delegate->pathsToProcess.size(), 7);
+    ASSERT_EQ(delegate->pathsToProcess().size(), 7);
     KVMainEditorViewController *editor = delegate->mainEditorVC();
     ASSERT_TRUE(editor);
     EXPECT_FALSE(editor->btnStart()->isEnabled()); // nothing would change the photos yet
@@ -116,7 +116,7 @@ TEST_F(BatchEndToEnd, PhotosFromAFolderAreWatermarkedAndResized)
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.requests[0].title,
         Localizer::localizedStringForKey(QStringLiteral("alert.oneSkippedFile.title")));
-    EXPECT_EQ(delegate->pathsToProcess, QStringList {trip + "/broken.jpg"});
+    EXPECT_EQ(delegate->pathsToProcess(), QStringList {trip + "/broken.jpg"});
     screenshot(QStringLiteral("success.png"));
 
     // The output mirrors the added folder; every photo is a JPEG 600 pixels wide.

@@ -134,7 +134,7 @@ TEST_F(BatchRun, StartChecksTheChosenFolder)
         installFakes();
         alerts.requests.clear();
         chooserStarts.clear();
-        delegate->pathsToProcess = c.listed ? listPhotos({"a.jpg"}) : QStringList();
+        delegate->setPathsToProcess(c.listed ? listPhotos({"a.jpg"}) : QStringList());
         delegate->settings().metadataSettings.setIsMetadataEnabled(c.settings);
         chosenFolder = c.cancelled ? std::nullopt : std::optional<QString>(makeFolder(c.name));
         probe.writable = c.writable;
@@ -157,6 +157,30 @@ TEST_F(BatchRun, StartChecksTheChosenFolder)
         delegate->cancelProcessing();
         world->jobs.clear();
     }
+}
+
+// Settings that would make every photo a single pixel, or leave out a watermark, are refused with
+// their reasons before a folder is asked for; numbers beyond the largest never reach a batch.
+TEST_F(BatchRun, SettingsThatMakeNoSenseAreRefusedBeforeAFolderIsAsked)
+{
+    const QStringList paths = listPhotos({"a.jpg", "b.jpg"});
+    KVResizeSettings &resize = delegate->settings().resizeSettings;
+    resize.setIsResizeEnabled(true);
+    resize.resizeType = KVResizeType::percentage;
+    resize.percentage = -50;
+    chosenFolder = makeFolder(QStringLiteral("out"));
+
+    delegate->startProcessing();
+    EXPECT_TRUE(chooserStarts.isEmpty());
+    EXPECT_FALSE(delegate->isProcessing());
+    EXPECT_TRUE(world->jobs.isEmpty());
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests[0].title, text("alert.batchCannotStart.title"));
+    EXPECT_TRUE(alerts.requests[0].info.contains(QStringLiteral("percentage is -50 %")));
+
+    EXPECT_FALSE(delegate->batch().start(paths, KVBatchSettings::snapshot(delegate->settings(), {}, true),
+        *chosenFolder, std::make_shared<KVOutputReservations>(), std::numeric_limits<qint64>::max()));
+    EXPECT_TRUE(world->jobs.isEmpty());
 }
 
 // A batch queues one job per photo with its serial number, logs the queue width, counts each
@@ -216,7 +240,7 @@ TEST_F(BatchRun, RunsOneJobPerPhotoAndEndsOnTheSuccessScreen)
     EXPECT_FALSE(delegate->batch().outputDirectoryPath());
     EXPECT_EQ(delegate->batch().numberOfFilesProcessed(), 3);
     EXPECT_TRUE(alerts.requests.isEmpty());
-    EXPECT_TRUE(delegate->pathsToProcess.isEmpty()); // nothing failed, nothing stays listed
+    EXPECT_TRUE(delegate->pathsToProcess().isEmpty()); // nothing failed, nothing stays listed
     EXPECT_EQ(itemsBelow(*chosenFolder), (QStringList {"a.jpg", "b.jpg", "c.jpg"}));
 
     // Without rename the numbers start at 0.
@@ -266,10 +290,10 @@ TEST_F(BatchRun, FailedPhotosStayListed)
             if (c.failing.contains(platform::Files::lastPathComponent(path)))
                 failedPaths << path;
         }
-        QStringList listed = delegate->pathsToProcess;
+        QStringList listed = delegate->pathsToProcess();
         listed.sort();
         EXPECT_EQ(listed, failedPaths);
-        EXPECT_TRUE(delegate->rootFoldersDictionary.isEmpty());
+        EXPECT_TRUE(delegate->rootFoldersDictionary().isEmpty());
     }
 }
 
@@ -315,7 +339,7 @@ TEST_F(BatchRun, CancelRemovesExactlyWhatTheBatchCreated)
         EXPECT_EQ(delegate->batch().numberOfFilesFailed(), 0);
         EXPECT_FALSE(delegate->batch().outputDirectoryPath());
         EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
-        EXPECT_EQ(delegate->pathsToProcess.size(), 4);
+        EXPECT_EQ(delegate->pathsToProcess().size(), 4);
     }
 }
 
@@ -337,7 +361,7 @@ TEST_F(BatchRun, ResultsOfAStoppedBatchAreIgnored)
     QCoreApplication::processEvents();
     EXPECT_EQ(delegate->batch().numberOfFilesProcessed(), 0);
     EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
-    EXPECT_EQ(delegate->pathsToProcess, paths);
+    EXPECT_EQ(delegate->pathsToProcess(), paths);
     EXPECT_TRUE(itemsBelow(*chosenFolder).isEmpty());
 
     // The next batch counts its own results only.

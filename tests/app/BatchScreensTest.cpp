@@ -51,7 +51,7 @@ TEST_F(BatchScreens, ProcessingScreenShowsTheProgress)
         EXPECT_DOUBLE_EQ(screen->progressIndicator()->doubleValue(), step.bar);
     }
     // Shown for a new batch, it starts again from zero of the photos now listed.
-    delegate->pathsToProcess = {"/a.jpg", "/b.jpg"};
+    delegate->setPathsToProcess({"/a.jpg", "/b.jpg"});
     window().showViewWithTag(KVViewTag::processing);
     EXPECT_EQ(screen->lblInfo()->text(), QStringLiteral("0 of 2 photos done"));
     EXPECT_DOUBLE_EQ(screen->progressIndicator()->doubleValue(), 0.0001);
@@ -107,9 +107,9 @@ TEST_F(BatchScreens, SuccessScreenReportsTheResult)
         QStringList failedPaths;
         for (qint64 i = 0; i < c.failed; ++i)
             failedPaths << QStringLiteral("/photos/%1.jpg").arg(i);
-        delegate->pathsToProcess = {"/photos/kept.jpg"};
+        delegate->setPathsToProcess({"/photos/kept.jpg"});
         delegate->batch().setFailedPathsForTesting(failedPaths);
-        delegate->rootFoldersDictionary = {{"/photos", "/out/photos"}};
+        delegate->setRootFoldersDictionary({{"/photos", "/out/photos"}});
 
         screen->updateTotalCount(c.total, c.failed, QStringLiteral("/out/[Watermark]"));
         EXPECT_EQ(screen->lblSuccess()->text(), text(c.title));
@@ -125,8 +125,8 @@ TEST_F(BatchScreens, SuccessScreenReportsTheResult)
                 EXPECT_EQ(alerts.requests[0].info, c.alertInfo);
             EXPECT_EQ(alerts.requests[0].style, KVAlertStyle::critical);
         }
-        EXPECT_EQ(delegate->pathsToProcess, failedPaths);
-        EXPECT_TRUE(delegate->rootFoldersDictionary.isEmpty());
+        EXPECT_EQ(delegate->pathsToProcess(), failedPaths);
+        EXPECT_TRUE(delegate->rootFoldersDictionary().isEmpty());
     }
 }
 
@@ -135,9 +135,10 @@ TEST_F(BatchScreens, SuccessScreenReportsTheResult)
 TEST_F(BatchScreens, SuccessScreenLeadsToTheFolderAndBack)
 {
     QStringList revealed;
+    bool fileManagerAnswers = true;
     platform::Workspace::setRevealerForTesting([&](const QString &path) {
         revealed << path;
-        return true;
+        return fileManagerAnswers;
     });
     KVSuccessViewController *screen = window().successVC();
     const QString output = makeFolder(QStringLiteral("out"));
@@ -147,9 +148,19 @@ TEST_F(BatchScreens, SuccessScreenLeadsToTheFolderAndBack)
     EXPECT_EQ(revealed, QStringList {output});
     EXPECT_TRUE(alerts.requests.isEmpty());
 
+    // When nothing on the desktop answers, the user is told where the folder is.
+    fileManagerAnswers = false;
+    screen->btnShowInFinderAction();
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests[0].title, text("alert.cannotShowInFileManager.title"));
+    EXPECT_TRUE(alerts.requests[0].info.endsWith(output));
+    alerts.requests.clear();
+    revealed.clear();
+    fileManagerAnswers = true;
+
     QDir(output).removeRecursively();
     screen->btnShowInFinderAction();
-    EXPECT_EQ(revealed.size(), 1);
+    EXPECT_TRUE(revealed.isEmpty());
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.requests[0].title, text("alert.folderDoesNotExist.title"));
     EXPECT_EQ(alerts.requests[0].style, KVAlertStyle::informational);

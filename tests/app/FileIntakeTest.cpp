@@ -72,8 +72,8 @@ TEST_F(FileIntake, FoldersAreWalkedAndAnimationsRefused)
     QDir().mkpath(empty);
 
     delegate->processDraggedOrOpenedItems({trip + "/", empty, dir.file(QStringLiteral("missing.jpg"))});
-    EXPECT_EQ(sorted(delegate->pathsToProcess), sorted(accepted));
-    EXPECT_EQ(delegate->rootFoldersDictionary, (QMap<QString, QString> {{trip, trip}}));
+    EXPECT_EQ(sorted(delegate->pathsToProcess()), sorted(accepted));
+    EXPECT_EQ(delegate->rootFoldersDictionary(), (QMap<QString, QString> {{trip, trip}}));
     EXPECT_EQ(alertTitles(), QStringList {text("alert.animatedFileFound.title")});
     EXPECT_EQ(alerts.requests[0].style, KVAlertStyle::critical);
 
@@ -110,14 +110,14 @@ TEST_F(FileIntake, DropsAddNewPhotosOnceAndTellWhenNothingCouldBeAdded)
         SCOPED_TRACE(c.name);
         makeDelegate();
         alerts.requests.clear();
-        delegate->pathsToProcess = c.listed;
+        delegate->setPathsToProcess(c.listed);
         KVMainEditorViewController *editor = delegate->mainEditorVC();
         editor->reloadGalleryWithIndexOfItemToSelect(0);
         ASSERT_TRUE(
             testsupport::waitUntil([&] { return c.listed.isEmpty() || editor->selectedIndex() == 0; }));
 
         delegate->processDraggedOrOpenedItems(c.dropped);
-        EXPECT_EQ(delegate->pathsToProcess, c.afterwards);
+        EXPECT_EQ(delegate->pathsToProcess(), c.afterwards);
         EXPECT_EQ(alertTitles(), c.alerts);
         if (c.selected >= 0)
             EXPECT_TRUE(testsupport::waitUntil([&] { return editor->selectedIndex() == c.selected; }));
@@ -131,23 +131,23 @@ TEST_F(FileIntake, AnEmptiedListForgetsItsFolders)
     dir.write(QStringLiteral("trip/a.jpg"), "jpeg");
     const QString single = dir.write(QStringLiteral("single.jpg"), "jpeg");
     delegate->processDraggedOrOpenedItems({trip});
-    ASSERT_EQ(delegate->rootFoldersDictionary.size(), 1);
+    ASSERT_EQ(delegate->rootFoldersDictionary().size(), 1);
 
     delegate->processDraggedOrOpenedItems({single}); // the list is not empty: the folder stays
-    EXPECT_EQ(delegate->rootFoldersDictionary.size(), 1);
-    delegate->pathsToProcess.clear();
+    EXPECT_EQ(delegate->rootFoldersDictionary().size(), 1);
+    delegate->setPathsToProcess({});
     delegate->processDraggedOrOpenedItems({single});
-    EXPECT_TRUE(delegate->rootFoldersDictionary.isEmpty());
-    EXPECT_EQ(delegate->pathsToProcess, QStringList {single});
+    EXPECT_TRUE(delegate->rootFoldersDictionary().isEmpty());
+    EXPECT_EQ(delegate->pathsToProcess(), QStringList {single});
 }
 
 TEST_F(FileIntake, RemovingAnEntryChecksTheIndex)
 {
-    delegate->pathsToProcess = {"/a.jpg", "/b.jpg"};
+    delegate->setPathsToProcess({"/a.jpg", "/b.jpg"});
     for (qint64 index : {qint64(-1), qint64(2)})
         EXPECT_FALSE(delegate->removeImageAt(index));
     EXPECT_TRUE(delegate->removeImageAt(0));
-    EXPECT_EQ(delegate->pathsToProcess, QStringList {"/b.jpg"});
+    EXPECT_EQ(delegate->pathsToProcess(), QStringList {"/b.jpg"});
 }
 
 // The open panel's choice goes through the same intake; a cancelled panel adds nothing.
@@ -161,10 +161,10 @@ TEST_F(FileIntake, TheOpenPanelFeedsTheIntake)
         return answer;
     });
     delegate->showOpenPanel();
-    EXPECT_TRUE(delegate->pathsToProcess.isEmpty());
+    EXPECT_TRUE(delegate->pathsToProcess().isEmpty());
     EXPECT_TRUE(alerts.requests.isEmpty());
-    EXPECT_EQ(offeredTypes, delegate->supportedFileTypes);
+    EXPECT_EQ(offeredTypes, delegate->supportedFileTypes());
     answer = QStringList {a};
     delegate->mainEditorVC()->addToGallery();
-    EXPECT_EQ(delegate->pathsToProcess, QStringList {a});
+    EXPECT_EQ(delegate->pathsToProcess(), QStringList {a});
 }

@@ -30,7 +30,9 @@ struct FakeHost : KVEditorHost
     int openPanels = 0;
     int starts = 0;
 
+    KVSettings shared;
     QStringList &pathsToProcess() override { return paths; }
+    KVSettings &settings() override { return shared; }
     void showOpenPanel() override { ++openPanels; }
     void startProcessing() override { ++starts; }
     void selectFileInFileViewer(const QString &path) override { revealed << path; }
@@ -67,7 +69,8 @@ protected:
     {
         platform::UserDefaults::standard().removeObject(clearKey);
         AlertRunner::setCurrent(&alerts);
-        window.resize(400, 200);
+        // The strip gets 400 points beside the sidebar and the options pane.
+        window.resize(1110, 300);
         editor = new KVMainEditorViewController(&host, &window);
         editor->setGeometry(window.rect());
         QObject::connect(

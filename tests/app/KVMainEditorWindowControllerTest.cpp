@@ -74,7 +74,7 @@ TEST_F(MainWindow, TitleNamesTheSelectedPhoto)
 
     std::optional<qint64> selected;
     window().setSelectedIndexProvider([&] { return selected; });
-    delegate->pathsToProcess = {"/a.jpg", "/b.jpg", "/c.jpg", "/d.jpg", "/e.jpg"};
+    delegate->setPathsToProcess({"/a.jpg", "/b.jpg", "/c.jpg", "/d.jpg", "/e.jpg"});
     window().showViewWithTag(KVViewTag::editor);
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Korvane"));
     selected = 1;

@@ -72,7 +72,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             const QString path = dir.file(QStringLiteral("photo-%1.jpg").arg(i));
             fixtures::write(fixtures::uniform(60, 40, {120, 90, 200}), path);
-            delegate->pathsToProcess << path;
+            delegate->setPathsToProcess(delegate->pathsToProcess() + QStringList {path});
         }
         editor().reloadGalleryWithIndexOfItemToSelect(0);
         settle();
@@ -93,13 +93,13 @@ TEST_F(MenuCommands, ResetDialogWarningsBringsBackASilencedQuestion)
     addPhotos(2);
     item(KVMenuCommand::deleteAll)->trigger();
     ASSERT_EQ(alerts.requests.size(), 1);
-    EXPECT_TRUE(delegate->pathsToProcess.isEmpty());
+    EXPECT_TRUE(delegate->pathsToProcess().isEmpty());
 
     // Silenced: the next Remove All asks nothing.
     addPhotos(2);
     item(KVMenuCommand::deleteAll)->trigger();
     EXPECT_EQ(alerts.requests.size(), 1);
-    EXPECT_TRUE(delegate->pathsToProcess.isEmpty());
+    EXPECT_TRUE(delegate->pathsToProcess().isEmpty());
 
     for (const QString &key : dontAskKeys)
         defaults().setBool(key, true);
@@ -110,7 +110,7 @@ TEST_F(MenuCommands, ResetDialogWarningsBringsBackASilencedQuestion)
     addPhotos(2);
     item(KVMenuCommand::deleteAll)->trigger();
     EXPECT_EQ(alerts.requests.size(), 2);
-    EXPECT_TRUE(delegate->pathsToProcess.isEmpty());
+    EXPECT_TRUE(delegate->pathsToProcess().isEmpty());
 }
 
 TEST_F(MenuCommands, PhotoCommandsFollowTheListAndTheScreen)
@@ -128,21 +128,32 @@ TEST_F(MenuCommands, PhotoCommandsFollowTheListAndTheScreen)
 
     // Show in File Manager reveals the selected photo; one whose file is gone may be removed.
     QStringList revealed;
+    bool fileManagerAnswers = false;
     platform::Workspace::setRevealerForTesting([&](const QString &path) {
         revealed << path;
-        return true;
+        return fileManagerAnswers;
     });
     editor().reloadGalleryWithIndexOfItemToSelect(1);
     settle();
+    {
+        // Nothing on the desktop answers: the user is told, with the photo's place.
+        ScriptedAlertRunner alerts({{KVModalResponse::firstButton, 0}});
+        item(KVMenuCommand::showInFinder)->trigger();
+        ASSERT_EQ(alerts.requests.size(), 1);
+        EXPECT_EQ(alerts.requests[0].title, QStringLiteral("No file manager could show it"));
+        EXPECT_TRUE(alerts.requests[0].info.endsWith(delegate->pathsToProcess().at(1)));
+    }
+    revealed.clear();
+    fileManagerAnswers = true;
     item(KVMenuCommand::showInFinder)->trigger();
-    EXPECT_EQ(revealed, QStringList {delegate->pathsToProcess.at(1)});
+    EXPECT_EQ(revealed, QStringList {delegate->pathsToProcess().at(1)});
 
-    QFile::remove(delegate->pathsToProcess.at(1));
+    QFile::remove(delegate->pathsToProcess().at(1));
     ScriptedAlertRunner alerts({{KVModalResponse::firstButton, 0}});
     item(KVMenuCommand::showInFinder)->trigger();
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.requests[0].title, QStringLiteral("The file no longer exists"));
-    EXPECT_EQ(delegate->pathsToProcess.size(), 2);
+    EXPECT_EQ(delegate->pathsToProcess().size(), 2);
     EXPECT_EQ(revealed.size(), 1);
 
     // Away from the editor screen the photo commands are off, shortcuts included.
@@ -152,7 +163,7 @@ TEST_F(MenuCommands, PhotoCommandsFollowTheListAndTheScreen)
     EXPECT_FALSE(item(KVMenuCommand::import)->isEnabled());
     QTest::keyClick(
         delegate->mainEditorController(), Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(delegate->pathsToProcess.size(), 2);
+    EXPECT_EQ(delegate->pathsToProcess().size(), 2);
 }
 
 TEST_F(MenuCommands, TextCommandsEditTheSelectedWatermarkThroughTheirShortcuts)

@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override { platform::UsageStatistics::shared().removeListener(statisticsToken); }
 
-    KVPresetStore &store() { return delegate->presetStore; }
+    KVPresetStore &store() { return delegate->presetStore(); }
     QStringList titles() const
     {
         QStringList list;
@@ -61,7 +61,7 @@ protected:
         button.setCurrentIndex(target);
         Q_EMIT button.activated(target);
     }
-    QString current() const { return delegate->presetStore.currentPresetKey(); }
+    QString current() const { return delegate->presetStore().currentPresetKey(); }
 
     KVPresetPopUpButton button;
     QStringList events;

@@ -84,7 +84,7 @@ TEST_F(SecondaryWindows, WelcomeRunsFirstAndOnlyAtTheFirstLaunch)
     modalWindows.onRun = [&](QDialog &) {
         flagWrittenFirst = defaults.boolForKey(QStringLiteral("welcomeWindowWasShown"));
         mainWindowWaited = !window().isVisible();
-        presetsWaited = delegate->presetStore.presetsDictionary().isEmpty() && alerts.requests.isEmpty();
+        presetsWaited = delegate->presetStore().presetsDictionary().isEmpty() && alerts.requests.isEmpty();
     };
     delegate->applicationWillFinishLaunching();
     delegate->applicationDidFinishLaunching();
@@ -93,7 +93,7 @@ TEST_F(SecondaryWindows, WelcomeRunsFirstAndOnlyAtTheFirstLaunch)
     EXPECT_TRUE(mainWindowWaited);
     EXPECT_TRUE(presetsWaited);
     EXPECT_TRUE(window().isVisible());
-    EXPECT_FALSE(delegate->presetStore.presetsDictionary().isEmpty());
+    EXPECT_FALSE(delegate->presetStore().presetsDictionary().isEmpty());
     delegate->applicationWillTerminate();
 
     // The next launch goes straight to the main window.

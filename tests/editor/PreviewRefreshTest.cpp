@@ -3,6 +3,7 @@
 #include "editor/KVPreviewLoader.h"
 #include "editor/KVPreviewRefresh.h"
 
+#include "support/HeicFixtures.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
@@ -172,4 +173,46 @@ TEST(PreviewRefresh, SettingsChangesRebuildOnceAndWaitForADrag)
     EXPECT_TRUE(refresh.refresh.isRebuildPending());
     mouse(refresh.canvas, QEvent::MouseButtonRelease, centre + QPointF(10, 0));
     EXPECT_TRUE(testsupport::waitUntil([&] { return rebuilds == 2; }, 3000));
+}
+
+TEST(PreviewRefresh, EmbeddedPreviewFirstThenTheFullPictureInPlace)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("camera.heic"));
+    if (!fixtures::writeHeicWithPreview(fixtures::uniform(960, 720, {40, 160, 40}), path, 120))
+        GTEST_SKIP() << "no HEVC encoder";
+    Refresh refresh;
+    refresh.canvas.addGraphicFor(textMark(), 0, true);
+    QList<KVPreviewState> states;
+    qint64 previewKey = 0;
+    QRectF dragged;
+    QObject::connect(&refresh.refresh, &KVPreviewRefresh::stateChanged, [&](const KVPreviewState &state) {
+        states.append(state);
+        if (!state.provisional)
+            return;
+        // The user starts dragging the text over the preview before the full picture is in.
+        previewKey = refresh.canvas.backgroundImage().cacheKey();
+        const QPointF centre = refresh.canvas.graphicAt(0)->bounds().center();
+        mouse(refresh.canvas, QEvent::MouseButtonPress, centre);
+        mouse(refresh.canvas, QEvent::MouseMove, centre + QPointF(12, 0));
+        dragged = refresh.canvas.graphicAt(0)->bounds();
+    });
+    refresh.request.path = path;
+    refresh.refresh.changePreview();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return states.size() == 2; }, 20000));
+
+    EXPECT_TRUE(states[0].provisional);
+    EXPECT_FALSE(states[1].provisional);
+    for (const KVPreviewState &state : states) {
+        EXPECT_EQ(state.kind, Kind::photo);
+        EXPECT_EQ(state.imageInfo, QStringLiteral("camera.heic (960 x 720)"));
+    }
+    // The full picture came in under the running drag: nothing moved, the drag goes on.
+    EXPECT_TRUE(refresh.canvas.isInteracting());
+    EXPECT_EQ(refresh.canvas.graphicAt(0)->bounds(), dragged);
+    EXPECT_NE(refresh.canvas.backgroundImage().cacheKey(), previewKey);
+    EXPECT_EQ(refresh.canvas.backgroundImage().size(), refresh.canvas.backgroundRect().size().toSize());
+    EXPECT_EQ(refresh.canvas.backgroundImageSize(), QSizeF(960, 720));
+    mouse(refresh.canvas, QEvent::MouseButtonRelease, dragged.center());
+    EXPECT_FALSE(refresh.canvas.isInteracting());
 }

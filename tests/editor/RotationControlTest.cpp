@@ -1,6 +1,7 @@
 #include "CanvasFixture.h"
 
 #include "editor/KVCursors.h"
+#include "editor/KVRotationControlAnswers.h"
 #include "editor/KVRotationControlDelegate.h"
 #include "editor/KVRotationControlView.h"
 
@@ -89,4 +90,40 @@ TEST(RotationControl, CursorsExistForEveryDirectionAndAxisOnly)
         EXPECT_TRUE(KVCursors::resizeCursorWithAxis(axis)) << axis;
     EXPECT_FALSE(KVCursors::resizeCursorWithAxis(QStringLiteral("diagonal")));
     EXPECT_FALSE(KVCursors::cursorWithName(QStringLiteral("spin"), QStringLiteral("n")));
+}
+
+// The editor's answers: dragging the dial turns the selected script watermark (and no other
+// kind), and a press beside the handle puts the dial away.
+TEST(RotationControl, TheEditorsAnswersTurnTheSelectedScriptAndHideTheDial)
+{
+    KVPreviewView canvas;
+    showGreyPhoto(canvas, {400, 300}, {1600, 1200});
+    const std::shared_ptr<KVWatermark> text = textMark();
+    const std::shared_ptr<KVWatermark> script = scriptMark();
+    canvas.addGraphicFor(text, 0, false);
+    canvas.addGraphicFor(script, 0, true);
+
+    QWidget window;
+    KVRotationControlView control(&window);
+    control.resize(300, 300);
+    KVRotationControlAnswers answers(&control, &canvas);
+    control.setDelegate(&answers);
+    window.show();
+    control.setRotationAngle(0);
+
+    drag(control, control.handleCentre(0), {150, 20});
+    EXPECT_EQ(script->rotationAngle(), 90);
+
+    canvas.setSelectionIndexes({1});
+    drag(control, control.handleCentre(90), {250, 150});
+    EXPECT_EQ(text->rotationAngle(), 0) << "only a script watermark is turned by the dial";
+    EXPECT_EQ(script->rotationAngle(), 90);
+
+    ASSERT_TRUE(control.isVisible());
+    mouse(control, QEvent::MouseButtonPress, {150, 280});
+    mouse(control, QEvent::MouseButtonRelease, {150, 280});
+    EXPECT_FALSE(control.isVisible());
+    control.show();
+    answers.hideRotationControlIfNeeded();
+    EXPECT_TRUE(control.isHidden());
 }

@@ -138,6 +138,15 @@ TEST(BadInput, APhotoBeyondThePixelLimitIsRefusedBeforeDecoding)
         << outcome.reason.toStdString();
     EXPECT_LT(outcome.milliseconds, 2000);
 
+    // A small photo resized far beyond the limit is refused the same way, before anything is
+    // scaled.
+    const QString small = dir.write(QStringLiteral("small.jpg"), fixtures::makeJpeg({.width = 200, .height = 100}));
+    const Outcome enlarged = process(small, output.path(), {.resizeWidth = 100000});
+    EXPECT_TRUE(enlarged.failed);
+    EXPECT_TRUE(enlarged.reason.contains(QStringLiteral("100000 × 50000 pixels")))
+        << enlarged.reason.toStdString();
+    EXPECT_LT(enlarged.milliseconds, 2000);
+
     // The limit itself, at its edge.
     EXPECT_TRUE(PhotoSizeLimit::allows({16384, 16384}));
     EXPECT_FALSE(PhotoSizeLimit::allows({16385, 16384}));

@@ -2,8 +2,12 @@
 
 #include "controls/KVSlider.h"
 #include "controls/KVTextField.h"
+#include "controls/KVPopUpButton.h"
+#include "panels/KVExifOptionsTableCellView.h"
 #include "panels/KVFormatOptionsTableCellView.h"
 #include "panels/KVOptimizeOptionsTableCellView.h"
+#include "panels/KVRenameOptionsTableCellView.h"
+#include "panels/KVResizeOptionsTableCellView.h"
 #include "panels/KVOptionsTableController.h"
 #include "panels/KVOptionsTableRowView.h"
 #include "panels/KVTableView.h"
@@ -241,15 +245,18 @@ TEST(OptionsTable, ScrollingToAnOptionRowMovesOnlyForEnabledSettings)
         .format = true,
         .rename = true});
     table.view.resize(332, 200);
+    table.view.setContentInsets(15, 15);
     QApplication::processEvents();
+    EXPECT_EQ(table.view.rowViewAtRow(0)->y(), 15);
+    EXPECT_EQ(table.view.widget()->height(), table.view.rowTop(6) + 107 + 15);
     table.controller.scrollToOptionRow(Id::exif);
     EXPECT_EQ(table.view.verticalScrollBar()->value(), 0);
     table.controller.scrollToOptionRow(Id::rename);
     const int value = table.view.verticalScrollBar()->value();
     EXPECT_GT(value, 0);
     const int top = table.view.rowTop(6);
-    EXPECT_LE(value, top);
-    EXPECT_GE(value + table.view.viewport()->height(), top + 107);
+    EXPECT_LE(value, top - 15);
+    EXPECT_GE(value + table.view.viewport()->height(), top + 107 + 15) << "with the inset below";
 }
 
 TEST(OptionsTable, RowViewsPaintTheirPanelHeaderAndSelectionBar)
@@ -315,4 +322,211 @@ TEST(OptionsTable, LockingForABatchCommitsWhatIsBeingTypedAndDisablesEveryPanel)
     EXPECT_FALSE(table.view.viewAtRow(1)->isEnabled());
     table.controller.setEditingLocked(false);
     EXPECT_TRUE(table.view.viewAtRow(1)->isEnabled());
+}
+
+TEST(OptionsTable, TheKeyboardMovesTheSelectionWhileTheTableHasTheFocusAndTabWalksThePanelsInRowOrder)
+{
+    Table table({.watermarks = {KVWatermarkType::text, KVWatermarkType::text},
+        .resize = true,
+        .format = true,
+        .rename = true});
+    table.link.graphics = 2;
+    table.view.resize(332, 260);
+    table.view.show();
+    QApplication::setActiveWindow(&table.view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table.view));
+    QScrollBar *bar = table.view.verticalScrollBar();
+
+    struct Case
+    {
+        qint64 selected;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        qint64 expected;
+    };
+    const Case cases[] = {
+        {-1, Qt::Key_Down, Qt::NoModifier, 0},
+        {-1, Qt::Key_Up, Qt::NoModifier, 4},
+        {0, Qt::Key_Up, Qt::NoModifier, 0},
+        {4, Qt::Key_Down, Qt::NoModifier, 4},
+        {2, Qt::Key_Down, Qt::NoModifier, 3},
+        {0, Qt::Key_Down, Qt::NoModifier, 1},
+        {1, Qt::Key_Down, Qt::ShiftModifier, 1},
+        {3, Qt::Key_Home, Qt::NoModifier, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "from row " << c.selected << ", key " << c.key);
+        table.view.selectRow(c.selected);
+        table.view.setFocus();
+        QTest::keyClick(&table.view, c.key, c.modifiers);
+        EXPECT_EQ(table.view.selectedRow(), c.expected);
+        const int top = table.view.rowTop(c.expected);
+        if (c.key != Qt::Key_Home && c.modifiers == Qt::NoModifier) {
+            EXPECT_LE(bar->value(), top) << "the row is scrolled into view";
+            EXPECT_GE(bar->value() + table.view.viewport()->height(), top + 20);
+        }
+    }
+    EXPECT_EQ(bar->value(), 0) << "Home scrolls to the top";
+    QTest::keyClick(&table.view, Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(table.view.selectedRow(), 3);
+    table.view.selectRow(0);
+    QTest::keyClick(&table.view, Qt::Key_Down);
+    EXPECT_EQ(table.link.selectedGraphic, 0) << "row 1 of two watermarks is graphic 0";
+
+    // Arrows typed into a field of a panel are the field's; a press on a row's background gives
+    // the focus back to the table.
+    auto *resize = table.view.viewAtRow(2);
+    auto *width = resize->findChild<KVTextField *>(QStringLiteral("textFieldWidthOrHeight"));
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_Up);
+    QTest::keyClick(width, Qt::Key_Down);
+    EXPECT_EQ(table.view.selectedRow(), 1);
+    table.view.scrollRowToVisible(2);
+    QTest::mouseClick(resize->findChild<QWidget *>(QStringLiteral("lblTitle")), Qt::LeftButton);
+    EXPECT_EQ(table.view.selectedRow(), 2);
+    EXPECT_TRUE(table.view.hasFocus());
+
+    // Cells come back from the pool in another order than they were made; Tab still follows the rows.
+    table.host.resize.setIsResizeEnabled(false);
+    table.host.format.setIsFormatEnabled(false);
+    table.controller.reloadOptionsAndRestoreSelection();
+    table.host.resize.setIsResizeEnabled(true);
+    table.host.format.setIsFormatEnabled(true);
+    table.controller.reloadOptionsAndRestoreSelection();
+    table.view.setFocus();
+    qint64 lastRow = 0;
+    int lastY = -1;
+    QList<qint64> rowsVisited;
+    for (int step = 0; step < 60; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        const qint64 row = table.view.rowForView(focused);
+        if (row < 0)
+            break;
+        const int y = focused->mapTo(table.view.viewAtRow(row), QPoint(0, 0)).y();
+        ASSERT_TRUE(row > lastRow || (row == lastRow && y >= lastY))
+            << "row " << row << " y " << y << " after row " << lastRow << " y " << lastY;
+        if (rowsVisited.isEmpty() || rowsVisited.last() != row)
+            rowsVisited.append(row);
+        lastRow = row;
+        lastY = y;
+    }
+    EXPECT_EQ(rowsVisited.last(), 4) << "Tab reaches the last panel";
+    EXPECT_EQ(rowsVisited, (QList<qint64> {0, 1, 2, 3, 4}));
+
+    // A press where no row lies clears the selection.
+    table.host.marks.clear();
+    table.host.format.setIsFormatEnabled(false);
+    table.host.rename.setIsRenameEnabled(false);
+    table.controller.reloadOptionsAndRestoreSelection();
+    table.view.selectRow(0);
+    width->setFocus();
+    const QPoint below(160, 250);
+    QWidget *hit = table.view.viewport()->childAt(below);
+    QWidget *target = hit ? hit : table.view.viewport();
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(table.view.viewport(), below));
+    EXPECT_EQ(table.view.selectedRow(), -1);
+    EXPECT_TRUE(table.view.hasFocus());
+}
+
+TEST(OptionsTable, ScrollingTheTableTellsThePanels)
+{
+    Table table({.watermarks = {KVWatermarkType::text, KVWatermarkType::text, KVWatermarkType::text},
+        .resize = true,
+        .rename = true});
+    table.view.resize(332, 200);
+    PostCounter scrolled(rawValue(KVNotification::settingsScrollViewDidScroll));
+    table.view.verticalScrollBar()->setValue(40);
+    table.view.verticalScrollBar()->setValue(40);
+    table.view.verticalScrollBar()->setValue(90);
+    EXPECT_EQ(scrolled.count(), 2);
+    EXPECT_EQ(scrolled.objects.value(0), static_cast<const QObject *>(&table.controller));
+}
+
+// Applying a preset writes the shared settings and reloads the table: the panels already shown
+// take the new values (out-of-range ones within their bounds) and nothing is announced, so the
+// preset is not marked edited and no rebuild is asked for.
+TEST(OptionsTable, APresetAppliedWhileThePanelsAreShownRefreshesThemWithoutAnnouncingAnything)
+{
+    Table table({.resize = true, .optimize = true, .format = true, .exif = true, .rename = true});
+    table.view.selectRow(2);
+    auto *resize = qobject_cast<KVResizeOptionsTableCellView *>(table.view.viewAtRow(0));
+    auto *optimize = qobject_cast<KVOptimizeOptionsTableCellView *>(table.view.viewAtRow(1));
+    auto *format = qobject_cast<KVFormatOptionsTableCellView *>(table.view.viewAtRow(2));
+    auto *exif = qobject_cast<KVExifOptionsTableCellView *>(table.view.viewAtRow(3));
+    auto *rename = qobject_cast<KVRenameOptionsTableCellView *>(table.view.viewAtRow(4));
+    ASSERT_TRUE(resize && optimize && format && exif && rename);
+
+    PostLog posts({rawValue(KVNotification::bulkSettingsDidChange),
+        rawValue(KVNotification::selectedSettingsDidChange)});
+    table.host.resize.resizeType = KVResizeType::freeSize;
+    table.host.resize.width = -40;
+    table.host.resize.height = 1200;
+    table.host.optimize.optimizeLevel = KVOptimizeSettings::KVOptimizationLevel::fifth;
+    table.host.format.fileType = KVFormatSettings::KVOutputType::JPEG;
+    table.host.format.quality = 150;
+    table.host.metadata.metadataOptions = KVMetadataSettings::KVMetadataOptions(4);
+    table.host.rename.name = QString(300, QLatin1Char('n'));
+    table.host.rename.startingNumber = 12000;
+    table.host.rename.digitsPosition = KVRenameSettings::KVDigitsPosition::prefix;
+    table.controller.reloadOptionsAndRestoreSelection();
+
+    EXPECT_EQ(table.view.viewAtRow(0), resize) << "the same panels are handed out again";
+    EXPECT_EQ(resize->popUpBtnResizeType()->currentIndex(), 3);
+    EXPECT_EQ(resize->textFieldWidthOrHeight()->text(), QStringLiteral("1"));
+    EXPECT_EQ(resize->textFieldHeight()->text(), QStringLiteral("1200"));
+    EXPECT_EQ(optimize->sliderOptimizeLevel()->value(), 5);
+    EXPECT_EQ(format->popUpBtnFormat()->currentIndex(), 1);
+    EXPECT_EQ(format->sliderQuality()->value(), 100);
+    EXPECT_EQ(format->textFieldQuality()->text(), QStringLiteral("100"));
+    EXPECT_EQ(exif->popUpBtnMetadata()->caption(), QStringLiteral("Copyright"));
+    EXPECT_EQ(rename->textFieldName()->text().size(), 230);
+    EXPECT_EQ(rename->textFieldBeginAt()->text(), QStringLiteral("9999"));
+    EXPECT_EQ(rename->popUpBtnDigitsPosition()->currentIndex(), 1);
+    EXPECT_EQ(table.view.selectedRow(), 2);
+
+    EXPECT_TRUE(posts.entries.isEmpty()) << posts.entries.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(table.host.previewRebuildRequests, 0);
+    EXPECT_EQ(table.host.format.quality, 150) << "showing a value within bounds leaves the stored one";
+    EXPECT_EQ(table.host.resize.width, -40);
+}
+
+// A reload while a field is still being typed in (a preset applied from the keyboard, say) shows
+// the settings as they now are: the stale text is neither stored over them nor announced.
+TEST(OptionsTable, AReloadWhileTypingDropsTheUncommittedTextInsteadOfStoringItOverTheNewSettings)
+{
+    Table table({.watermarks = {KVWatermarkType::text}, .format = true});
+    table.view.show();
+    QApplication::setActiveWindow(&table.view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table.view));
+    auto applied = std::make_shared<KVWatermark>();
+    applied->setOpacity(0.5);
+    PostLog posts({rawValue(KVNotification::bulkSettingsDidChange),
+        rawValue(KVNotification::watermarkSettingsDidChange)});
+
+    auto *format = qobject_cast<KVFormatOptionsTableCellView *>(table.view.viewAtRow(1));
+    ASSERT_NE(format, nullptr);
+    format->textFieldQuality()->setFocus();
+    format->textFieldQuality()->selectAll();
+    QTest::keyClicks(format->textFieldQuality(), QStringLiteral("64"));
+    table.host.format.quality = 50;
+    table.controller.reloadOptionsAndRestoreSelection();
+    EXPECT_EQ(table.host.format.quality, 50);
+    EXPECT_EQ(format->textFieldQuality()->text(), QStringLiteral("50"));
+
+    const std::shared_ptr<KVWatermark> before = table.host.marks.at(0);
+    auto *opacity = table.view.viewAtRow(0)->findChild<KVTextField *>(QStringLiteral("textFieldOpacity"));
+    ASSERT_NE(opacity, nullptr);
+    opacity->setFocus();
+    opacity->selectAll();
+    QTest::keyClicks(opacity, QStringLiteral("30"));
+    table.host.marks[0] = applied;
+    table.controller.reloadOptionsAndRestoreSelection();
+    EXPECT_DOUBLE_EQ(before->opacity(), 0.8);
+    EXPECT_DOUBLE_EQ(applied->opacity(), 0.5);
+    EXPECT_EQ(opacity->text(), QStringLiteral("50"));
+
+    EXPECT_TRUE(posts.entries.isEmpty()) << posts.entries.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(table.view.hasFocus());
 }

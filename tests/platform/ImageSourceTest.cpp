@@ -1,6 +1,7 @@
 #include "platform/ImageSource.h"
 #include "platform/FileTypes.h"
 
+#include "support/HeicFixtures.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
@@ -304,6 +305,31 @@ TEST(ImageSource, DecodesSmallerOnRequest)
     const std::vector<double> corner = fixtures::pixel(*jpeg->thumbnail(QSize(100, 100)), 99, 74);
     EXPECT_NEAR(corner[1], 200, 3);
     EXPECT_FALSE(png->thumbnail(QSize(0, 10)).has_value());
+}
+
+TEST(ImageSource, EmbeddedPreviewOnlyWhereTheFileHasOne)
+{
+    TempDir dir;
+    const vips::VImage picture = fixtures::uniform(640, 480, {200, 40, 40});
+    const QString withPreview = dir.file(QStringLiteral("camera.heic"));
+    if (!fixtures::writeHeicWithPreview(picture, withPreview, 160))
+        GTEST_SKIP() << "no HEVC encoder";
+    const std::optional<ImageSource> camera = ImageSource::open(withPreview);
+    ASSERT_TRUE(camera.has_value());
+    EXPECT_EQ(camera->info().size, QSize(640, 480));
+    const std::optional<Image> preview = camera->embeddedPreview();
+    ASSERT_TRUE(preview.has_value());
+    EXPECT_EQ(preview->size(), QSize(160, 120));
+    EXPECT_NEAR(fixtures::pixel(*preview, 80, 60)[0], 200, 6);
+
+    // A HEIC file without one, and a JPEG (whose reduced decode is cheap already), have none.
+    const std::optional<ImageSource> plain =
+        ImageSource::open(fixtures::write(picture, dir.file(QStringLiteral("plain.heic"))));
+    const std::optional<ImageSource> jpeg =
+        ImageSource::open(fixtures::write(picture, dir.file(QStringLiteral("plain.jpg"))));
+    ASSERT_TRUE(plain && jpeg);
+    EXPECT_FALSE(plain->embeddedPreview().has_value());
+    EXPECT_FALSE(jpeg->embeddedPreview().has_value());
 }
 
 TEST(ImageSource, ReadsFileContentsHeldInMemory)

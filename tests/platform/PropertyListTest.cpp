@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -146,6 +147,22 @@ TEST(PropertyList, MalformedDocumentsAreRefused)
         QString error;
         EXPECT_FALSE(PropertyList::fromXml(QByteArray(text), &error)) << text;
         EXPECT_FALSE(error.isEmpty()) << text;
+    }
+
+    // A file that is not one: missing, a folder, or a pipe that would make a reader wait for ever.
+    testsupport::TempDir dir;
+    const QString pipe = dir.file(QStringLiteral("presets.plist"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct
+    {
+        QString path;
+        const char *error;
+    } files[] = {{dir.file(QStringLiteral("none.plist")), "No such file or directory"},
+        {dir.path(), "not a regular file"}, {pipe, "not a regular file"}};
+    for (const auto &file : files) {
+        QString error;
+        EXPECT_FALSE(PropertyList::readFile(file.path, &error)) << file.path.toStdString();
+        EXPECT_EQ(error, QLatin1String(file.error));
     }
 }
 

@@ -3,6 +3,8 @@
 #include "model/KVFormatSettings.h"
 #include "model/KVOptimizeSettings.h"
 #include "model/KVPresetKeys.h"
+#include "model/KVResizeSettings.h"
+#include "model/KVWatermark.h"
 #include "platform/PropertyList.h"
 
 #include "support/EncodedFixtures.h"
@@ -17,6 +19,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <unistd.h>
 
 using testsupport::TempDir;
 
@@ -68,18 +71,26 @@ struct DriverRun
 {
     int exitCode = -1;
     QStringList lines;
+    /// What it said on its error output.
+    QString errors;
 };
 
-DriverRun runDriver(const QStringList &arguments)
+DriverRun runProgram(const QString &program, const QStringList &arguments)
 {
     QProcess process;
-    process.start(driverProgram(), arguments);
+    process.start(program, arguments);
     DriverRun run;
     if (!process.waitForFinished(120000))
         return run;
     run.exitCode = process.exitCode();
     run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    run.errors = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+DriverRun runDriver(const QStringList &arguments)
+{
+    return runProgram(driverProgram(), arguments);
 }
 
 } // namespace
@@ -144,4 +155,95 @@ TEST(KorvaneBatchProgram, AnInterruptedBatchLeavesNoTemporaryFiles)
         EXPECT_EQ(process.exitCode(), 1);
         EXPECT_TRUE(temporaryFilesIn(output).isEmpty()) << temporaryFilesIn(output).join(u' ').toStdString();
     }
+}
+
+TEST(KorvaneBatchProgram, APresetOrSettingsItCannotUseSayWhatIsWrongAndWriteNothing)
+{
+    TempDir dir;
+    const QStringList photos = writePhotos(dir, 2);
+    const QByteArray good = testsupport::readFile(writePreset(dir, optimizing()));
+    auto imageWatermarkAt = [](const QString &picture) {
+        KVWatermark watermark;
+        watermark.setPostsPropertyChangedNotifications(false);
+        watermark.setType(KVWatermarkType::image);
+        watermark.setImagePath(picture);
+        watermark.setImageWidth(100);
+        watermark.setImageHeight(50);
+        return QVariantMap {
+            {rawValue(KVPresetKeys::watermarks), QVariantList {watermark.dictionaryRepresentation()}}};
+    };
+    const QVariantMap widthZero {{rawValue(KVPresetKeys::resize),
+        QVariantMap {{rawValue(KVResizeSettings::KVResizeDefaultsKeys::type), qint64(0)},
+            {rawValue(KVResizeSettings::KVResizeDefaultsKeys::width), qint64(0)}}}};
+    const struct
+    {
+        const char *name;
+        std::function<QString()> preset;
+        const char *says;
+    } cases[] = {
+        {"missing", [&] { return dir.file(QStringLiteral("none.plist")); }, "no preset file"},
+        {"empty", [&] { return dir.write(QStringLiteral("empty.plist"), {}); }, "is empty"},
+        {"truncated", [&] { return dir.write(QStringLiteral("cut.plist"), good.left(good.size() / 2)); },
+            "is not a readable property list"},
+        {"binary", [&] { return dir.write(QStringLiteral("bin.plist"), QByteArray("\x00\xff\xfe\x01bplist", 10)); },
+            "is not a readable property list"},
+        {"a list at its root",
+            [&] {
+                return dir.write(
+                    QStringLiteral("list.plist"), platform::PropertyList::toXml(QVariantList {1, 2}).value());
+            },
+            "root is not a dictionary"},
+        {"another preset",
+            [&] {
+                return dir.write(QStringLiteral("other.plist"),
+                    platform::PropertyList::toXml(QVariantMap {{QStringLiteral("holiday"), QVariantMap {}}})
+                        .value());
+            },
+            "holds no preset \"default\"; it holds: holiday"},
+        {"resize to width 0", [&] { return writePreset(dir, widthZero); }, "resize width is 0 pixels"},
+        {"missing watermark picture",
+            [&] { return writePreset(dir, imageWatermarkAt(dir.file(QStringLiteral("logo.png")))); },
+            "picture of an image watermark is missing"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString output = dir.file(QStringLiteral("out"));
+        const DriverRun run = runDriver(
+            {QStringLiteral("--preset"), c.preset(), QStringLiteral("--output"), output, photos[0], photos[1]});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.errors.contains(QLatin1String(c.says))) << run.errors.toStdString();
+        EXPECT_TRUE(run.lines.isEmpty()) << run.lines.join(u'\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(output));
+    }
+}
+
+TEST(KorvaneBatchProgram, AReadOnlyOutputFolderIsRefusedBeforeAnyPhoto)
+{
+    TempDir dir;
+    const QStringList photos = writePhotos(dir, 1);
+    const QString preset = writePreset(dir, optimizing());
+    const QString output = dir.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(output));
+    const QStringList arguments {QStringLiteral("--preset"), preset, QStringLiteral("--output"), output, photos[0]};
+    DriverRun run;
+    if (::geteuid() != 0) {
+        QFile::setPermissions(output, QFile::ReadOwner | QFile::ExeOwner);
+        run = runDriver(arguments);
+    } else {
+        // Root writes into any folder; a read-only file system mounted over the folder, in a mount
+        // namespace of the driver's own, stops it too.
+        const DriverRun probe = runProgram(QStringLiteral("unshare"),
+            {QStringLiteral("-m"), QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                QStringLiteral("-o"), QStringLiteral("ro"), QStringLiteral("tmpfs"), output});
+        if (probe.exitCode != 0)
+            GTEST_SKIP() << "no read-only folder can be made for root here";
+        run = runProgram(QStringLiteral("unshare"),
+            QStringList {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("mount -t tmpfs -o ro tmpfs \"$0\" && exec \"$@\""), output, driverProgram()}
+                + arguments);
+    }
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("cannot write into the output folder %1").arg(output)))
+        << run.errors.toStdString();
+    EXPECT_TRUE(run.lines.isEmpty()) << run.lines.join(u'\n').toStdString();
 }

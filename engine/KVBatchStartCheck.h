@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/KVSettings.h"
+
+#include <QStringList>
+
+/// The settings a batch refuses to start with, and why.
+///
+/// A setting can be complete and still make no sense: a resize to a width of 0 or to -50 percent
+/// would turn every photo into a single pixel, an image watermark whose picture is gone would be
+/// left out of every photo, and a starting number at the top of the number range leaves no
+/// numbers for the photos after the first. Each of these would run the whole batch and report
+/// success; the batch start asks here first and shows the reasons instead. Only settings that
+/// take effect are looked at (a resize that is off, an image watermark without a picture).
+///
+/// Reads the watermark pictures' headers (not their pixels) from disk. Any thread.
+namespace KVBatchStartCheck {
+
+/// What keeps a batch of `photoCount` photos with `settings` from starting, one sentence per
+/// problem; empty when it may start.
+QStringList problems(const KVSettings &settings, qint64 photoCount);
+
+/// Whether photos numbered from `firstSerialNumber` on, one number each, stay within the range of
+/// the numbers a name can hold.
+bool serialNumbersFit(qint64 firstSerialNumber, qint64 photoCount);
+
+/// The number of the batch's first photo: the rename setting's starting number when renaming is
+/// on (0 without one), else 0.
+qint64 firstSerialNumber(const KVSettings &settings);
+
+} // namespace KVBatchStartCheck

@@ -1,0 +1,115 @@
+#include "engine/KVBatchStartCheck.h"
+
+#include "support/EncodedFixtures.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr qint64 largest = std::numeric_limits<qint64>::max();
+
+KVSettings resizing(KVResizeType type, std::optional<qint64> width, std::optional<qint64> height,
+    std::optional<qint64> percentage, bool enabled = true)
+{
+    KVSettings settings;
+    settings.resizeSettings.setIsResizeEnabled(enabled);
+    settings.resizeSettings.resizeType = type;
+    settings.resizeSettings.width = width;
+    settings.resizeSettings.height = height;
+    settings.resizeSettings.percentage = percentage;
+    return settings;
+}
+
+KVSettings imageWatermark(std::optional<QString> path, std::optional<QByteArray> data = {},
+    double width = 120, double height = 40)
+{
+    auto watermark = std::make_shared<KVWatermark>();
+    watermark->setPostsPropertyChangedNotifications(false);
+    watermark->setType(KVWatermarkType::image);
+    watermark->setImagePath(path);
+    watermark->setImageData(data);
+    watermark->setImageWidth(width);
+    watermark->setImageHeight(height);
+    KVSettings settings;
+    settings.watermarks = {watermark};
+    return settings;
+}
+
+KVSettings numberedFrom(std::optional<qint64> start, bool enabled = true)
+{
+    KVSettings settings;
+    settings.renameSettings.setIsRenameEnabled(enabled);
+    settings.renameSettings.startingNumber = start;
+    return settings;
+}
+
+} // namespace
+
+TEST(KVBatchStartCheck, RefusesSettingsThatWouldRunTheBatchForNothing)
+{
+    testsupport::TempDir dir;
+    const QByteArray jpeg = fixtures::makeJpeg({.width = 32, .height = 16});
+    const QString logo = dir.write(QStringLiteral("logo.jpg"), jpeg);
+    const QString words = dir.write(QStringLiteral("words.png"), "not a picture at all");
+    const QString pipe = dir.file(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    using T = KVResizeType;
+    struct Case
+    {
+        const char *name;
+        KVSettings settings;
+        qint64 photos;
+        /// A word the one reason holds; none when the batch may start.
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"width 800", resizing(T::byWidth, 800, {}, {}), 3, nullptr},
+        {"width 0", resizing(T::byWidth, 0, {}, {}), 3, "width is 0 pixels"},
+        {"negative height", resizing(T::byHeight, {}, -20, {}), 3, "height is -20 pixels"},
+        {"free size with a negative width", resizing(T::freeSize, -1, 600, {}), 3, "width is -1"},
+        {"longest side of height 0", resizing(T::byMaxSize, 800, 0, {}), 3, "height is 0"},
+        {"percentage -50", resizing(T::percentage, {}, {}, -50), 3, "percentage is -50 %"},
+        {"percentage 1", resizing(T::percentage, {}, {}, 1), 3, nullptr},
+        {"an unused field of 0", resizing(T::byHeight, 0, 600, {}), 3, nullptr},
+        {"resize off after width 0", resizing(T::byWidth, 0, {}, {}, false), 3, nullptr},
+        {"resize incomplete", resizing(T::freeSize, 0, {}, {}), 3, nullptr},
+        {"picture in place", imageWatermark(logo), 3, nullptr},
+        {"picture missing", imageWatermark(dir.file(QStringLiteral("gone.png"))), 3, "is missing"},
+        {"picture not an image", imageWatermark(words), 3, "cannot be read"},
+        {"picture is a pipe", imageWatermark(pipe), 3, "cannot be read"},
+        {"stored copy, file gone", imageWatermark(dir.file(QStringLiteral("gone.png")), jpeg), 3, nullptr},
+        {"damaged stored copy, no file", imageWatermark({}, QByteArray("garbage")), 3, "cannot be read"},
+        {"picture of width 0", imageWatermark(logo, {}, 0, 40), 3, "0 × 40 pixels"},
+        {"no picture at all (takes no effect)", imageWatermark({}), 3, nullptr},
+        {"numbers up to the largest", numberedFrom(largest - 2), 3, nullptr},
+        {"numbers beyond the largest", numberedFrom(largest - 1), 3, "starting number"},
+        {"the largest number for one photo", numberedFrom(largest), 1, nullptr},
+        {"the smallest number", numberedFrom(std::numeric_limits<qint64>::min()), 3, nullptr},
+        {"a huge number with rename off", numberedFrom(largest, false), 3, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList problems = KVBatchStartCheck::problems(c.settings, c.photos);
+        if (!c.reason) {
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1) << problems.join(u'\n').toStdString();
+        EXPECT_TRUE(problems[0].contains(QString::fromUtf8(c.reason))) << problems[0].toStdString();
+    }
+}
+
+TEST(KVBatchStartCheck, EveryProblemIsNamedAtOnce)
+{
+    KVSettings settings = imageWatermark(QStringLiteral("/nonexistent/logo.png"));
+    settings.resizeSettings = resizing(KVResizeType::freeSize, 0, -5, {}).resizeSettings;
+    settings.renameSettings = numberedFrom(largest).renameSettings;
+    EXPECT_EQ(KVBatchStartCheck::problems(settings, 2).size(), 4);
+    EXPECT_EQ(KVBatchStartCheck::firstSerialNumber(settings), largest);
+    EXPECT_EQ(KVBatchStartCheck::firstSerialNumber(numberedFrom(7, false)), 0);
+    EXPECT_EQ(KVBatchStartCheck::firstSerialNumber(numberedFrom({})), 0);
+}
