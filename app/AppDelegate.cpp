@@ -92,7 +92,8 @@ AppDelegate::AppDelegate(
         [this](const QString &, bool, qint64 processed, qint64 total) { batchProgressed(processed, total); });
     connect(&m_batch, &KVBatch::finished, this, &AppDelegate::batchFinished);
     m_presetsPopUp = std::make_unique<KVPresetsPopUpController>(m_presetStore, m_defaults);
-    connect(&m_presetStore, &KVPresetStore::currentPresetNeedsApplying, this, &AppDelegate::loadCurrentPreset);
+    connect(
+        &m_presetStore, &KVPresetStore::currentPresetNeedsApplying, this, &AppDelegate::loadCurrentPreset);
     connect(&m_presetStore, &KVPresetStore::settingsEdited, this, &AppDelegate::updateStartButtonState);
 
     m_mainEditorController = std::make_unique<KVMainEditorWindowController>(m_defaults);

@@ -78,7 +78,10 @@ public:
     /// The folders taken in whole, each with the output folder that mirrors it (assigned when a
     /// batch starts).
     const QMap<QString, QString> &rootFoldersDictionary() const { return m_rootFoldersDictionary; }
-    void setRootFoldersDictionary(const QMap<QString, QString> &folders) { m_rootFoldersDictionary = folders; }
+    void setRootFoldersDictionary(const QMap<QString, QString> &folders)
+    {
+        m_rootFoldersDictionary = folders;
+    }
     /// Leaves only the photos the last batch could not process listed, and forgets the folders.
     void keepOnlyFailedPhotos();
     /// The live watermark stack and the five settings objects, as the editor shows them.

@@ -30,8 +30,8 @@ void AppDelegate::menuItemActionWatermarkQuickTour()
 {
     if (!m_watermarkQuickTourController) {
         m_watermarkQuickTourController = std::make_unique<KVWatermarkQuickTourWindowController>();
-        connect(m_watermarkQuickTourController.get(), &KVWatermarkQuickTourWindowController::quitRequested, this,
-            &AppDelegate::requestQuit);
+        connect(m_watermarkQuickTourController.get(), &KVWatermarkQuickTourWindowController::quitRequested,
+            this, &AppDelegate::requestQuit);
     }
     m_watermarkQuickTourController->animateTutorialIfNeeded();
     KVModalWindowRunner::current().runModalForWindow(*m_watermarkQuickTourController);

@@ -23,7 +23,9 @@ bool KVBatch::start(const QStringList &paths, std::shared_ptr<const KVBatchSetti
     qint64 firstSerialNumber)
 {
     platform::mainThread::assertOnMainThread();
-    if (m_isProcessing || !KVBatchStartCheck::serialNumbersFit(firstSerialNumber, paths.size()))
+    // A batch of no photos would never report its end.
+    if (m_isProcessing || paths.isEmpty()
+        || !KVBatchStartCheck::serialNumbersFit(firstSerialNumber, paths.size()))
         return false;
     const qint64 batch = ++m_batchNumber;
     m_isProcessing = true;
@@ -33,6 +35,8 @@ bool KVBatch::start(const QStringList &paths, std::shared_ptr<const KVBatchSetti
     m_totalCount = paths.size();
     m_outputDirectoryPath = outputDirectoryPath;
     m_outputReservations = reservations;
+    if (reservations)
+        reservations->turns().start(firstSerialNumber, paths.size());
 
     const QPointer<KVBatch> self(this);
     for (qsizetype i = 0; i < paths.size(); ++i) {

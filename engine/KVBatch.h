@@ -34,8 +34,8 @@ public:
 
     /// Starts a batch of `paths` into `outputDirectoryPath` (already made, recorded in
     /// `reservations` when the batch created it). Photo i gets the serial number
-    /// `firstSerialNumber + i`. Does nothing and answers false while a batch runs, and when the
-    /// numbers would pass the largest one (see `KVBatchStartCheck`).
+    /// `firstSerialNumber + i`. Does nothing and answers false while a batch runs, when `paths`
+    /// is empty, and when the numbers would pass the largest one (see `KVBatchStartCheck`).
     bool start(const QStringList &paths, std::shared_ptr<const KVBatchSettings> settings,
         const QString &outputDirectoryPath, std::shared_ptr<KVOutputReservations> reservations,
         qint64 firstSerialNumber);

@@ -31,9 +31,6 @@ BCCollectionView::BCCollectionView(QWidget *parent)
         if (m_delegate)
             m_delegate->collectionViewSelectionDidChange(this);
     });
-    m_clearKeyStrokesTimer.setSingleShot(true);
-    m_clearKeyStrokesTimer.setInterval(1000);
-    connect(&m_clearKeyStrokesTimer, &QTimer::timeout, this, &BCCollectionView::clearAccumulatedBuffer);
     trackViewport();
 }
 
@@ -139,7 +136,7 @@ void BCCollectionView::reloadDataWithItems(
             destroyLater(controller);
         m_reusableViewControllers.clear();
         m_visibleViewControllers.clear();
-        m_selectionIndexes.clear();
+        m_selection.clear();
     } else {
         softReloadVisibleViewControllers();
     }
@@ -176,7 +173,7 @@ void BCCollectionView::softReloadVisibleViewControllers()
 {
     std::vector<qint64> vanished;
     for (auto &[index, controller] : m_visibleViewControllers) {
-        const bool selected = m_selectionIndexes.contains(index);
+        const bool selected = m_selection.selectionIndexes().contains(index);
         if (index < itemCount()) {
             if (m_delegate) {
                 if (selected)
@@ -400,7 +397,7 @@ QWidget *BCCollectionView::viewControllerForItemAtIndex(qint64 index) const
 
 void BCCollectionView::removeViewControllerForItemAtIndex(qint64 index)
 {
-    if (index == m_mouseMarkingOriginIndex)
+    if (index == m_selection.mouseMarkingOriginIndex())
         return;
     const auto found = m_visibleViewControllers.find(index);
     if (found == m_visibleViewControllers.end())
@@ -445,7 +442,7 @@ void BCCollectionView::addMissingViewControllerForItemAtIndex(qint64 index, cons
     if (m_delegate)
         m_delegate->collectionViewWillShowViewController(this, controller, itemAtIndex(index), index);
     controller->show();
-    if (m_selectionIndexes.contains(index))
+    if (m_selection.selectionIndexes().contains(index))
         delegateUpdateSelectionForItemAtIndex(index);
 }
 
@@ -526,7 +523,7 @@ void BCCollectionView::viewDidResize()
     if (itemCount() == 0)
         return;
     softReloadDataWithCompletionBlock([this] {
-        if (m_selectionIndexes.isEmpty())
+        if (m_selection.selectionIndexes().isEmpty())
             selectItemAtIndex(0);
     });
 }
@@ -695,7 +692,7 @@ void BCCollectionView::delegateViewControllerBecameInvisibleAtIndex(qint64 index
 
 void BCCollectionView::delegateCollectionViewSelectionDidChange()
 {
-    if (m_selectionChangedDisabled || !m_delegate)
+    if (m_selection.isSelectionNoticeHeld() || !m_delegate)
         return;
     m_selectionNoticeTimer.start();
 }
@@ -714,9 +711,9 @@ void BCCollectionView::paintEvent(QPaintEvent *event)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(band.adjusted(0.5, 0.5, -0.5, -0.5));
     }
-    if (!m_selectionIndexes.isEmpty() && shouldDrawSelections()) {
+    if (!m_selection.selectionIndexes().isEmpty() && shouldDrawSelections()) {
         for (const auto &[index, controller] : m_visibleViewControllers) {
-            if (m_selectionIndexes.contains(index))
+            if (m_selection.selectionIndexes().contains(index))
                 drawItemSelectionForInRect(painter, controller->geometry());
         }
     }
@@ -741,7 +738,7 @@ void BCCollectionView::drawItemSelectionForInRect(QPainter &painter, const QRect
 
 QRectF BCCollectionView::bandRect() const
 {
-    const QPointF a = m_mouseDownLocation, b = m_mouseDraggedLocation;
+    const QPointF a = m_selection.mouseDownLocation(), b = m_selection.mouseDraggedLocation();
     return QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
         QSizeF(std::abs(a.x() - b.x()), std::abs(a.y() - b.y())));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gallery/BCCollectionViewLayoutOperation.h"
+#include "gallery/BCCollectionViewSelection.h"
 #include "gallery/IndexSet.h"
 
 #include <QColor>
@@ -35,9 +36,10 @@ class QMenu;
 /// manager, which computes them off the main thread. The grid is the scroll area's content
 /// widget; it takes the keyboard focus itself, so the scroll area should not.
 ///
-/// Selection, marks, mouse, keys and drops are handled as a photo strip needs: a click selects,
-/// a drag moves the selection with the pointer, arrows and Page Up/Down, Home and End move it.
-/// Indexes are signed; every operation ignores an index outside the content.
+/// Selection, marks, mouse and keys are handled by the grid's selection object (`selection()`) as
+/// a photo strip needs: a click selects, a drag moves the selection with the pointer, arrows and
+/// Page Up/Down, Home and End move it. Drops are answered by the grid. Indexes are signed; every
+/// operation ignores an index outside the content.
 class BCCollectionView : public QWidget
 {
     Q_OBJECT
@@ -61,15 +63,8 @@ public:
     void setNumberOfPreRenderedRows(qint64 rows) { m_numberOfPreRenderedRows = rows; }
     int viewLayoutConstraint() const { return m_viewLayoutConstraint; }
     void setViewLayoutConstraint(int mode) { m_viewLayoutConstraint = mode; }
-    qint64 mouseMarkingOriginIndex() const { return m_mouseMarkingOriginIndex; }
-    const IndexSet &selectionIndexes() const { return m_selectionIndexes; }
-    qint64 lastSelectionIndex() const { return m_lastSelectionIndex; }
-    std::optional<IndexSet> originalSelectionIndexes() const { return m_originalSelectionIndexes; }
     QString zoomValueObserverKey() const { return m_zoomValueObserverKey; }
-    QString accumulatedKeyStrokes() const { return m_accumulatedKeyStrokes; }
     qint64 dragHoverIndex() const { return m_dragHoverIndex; }
-    QPointF mouseDownLocation() const { return m_mouseDownLocation; }
-    QPointF mouseDraggedLocation() const { return m_mouseDraggedLocation; }
 
     /// What a layout depends on, read now; the layout manager hands it to its worker.
     BCCollectionViewLayoutInput layoutInput() const;
@@ -102,19 +97,9 @@ public:
     IndexRange rangeOfVisibleItemsWithOverflow() const;
     IndexSet indexesOfViewControllers() const;
     QList<QWidget *> visibleViewControllerArray() const;
-    IndexSet indexesOfInvisibleViewControllers() const;
-    IndexSet indexesOfMissingViewControllers() const;
     QWidget *viewControllerForItemAtIndex(qint64 index) const;
     const std::map<qint64, QWidget *> &visibleViewControllers() const { return m_visibleViewControllers; }
     const QList<QWidget *> &reusableViewControllers() const { return m_reusableViewControllers; }
-
-    void removeViewControllerForItemAtIndex(qint64 index);
-    void removeInvisibleViewControllers();
-    QWidget *emptyViewControllerForInsertion();
-    void addMissingViewControllerForItemAtIndex(qint64 index, const QRectF &frame);
-    void addMissingViewControllersToView();
-    void addMissingGroupHeaders();
-    void moveViewControllersToProperPosition();
 
     /// The part of the grid inside its scroll area's viewport (the whole grid outside one).
     QRectF visibleRect() const;
@@ -140,43 +125,16 @@ public:
     bool shouldDrawHover() const;
     bool shouldDrawSelectionRect() const;
 
-    // Selection (BCCollectionViewSelection.cpp) ----------------------------------------------
-    void selectItemAtIndex(qint64 index, bool inBulk = false);
-    void selectItemsAtIndexes(const IndexSet &indexes);
-    void deselectItemAtIndex(qint64 index, bool inBulk = false);
-    void deselectItemsAtIndexes(const IndexSet &indexes);
-    void deselectAllItems();
-    /// Deselects all, selects the index and scrolls it into view; nothing for kNotFound.
-    void simpleSelectItemAtIndex(qint64 index);
-    void simpleMarkItemsInRange(IndexRange range, qint64 newIndex, bool invertMarked, bool skipNewIndex);
-    void simpleMarkItemsInRangeAndInvertFirstItem(
-        IndexRange range, qint64 newIndex, bool markForward, bool skipNewIndex);
-    qint64 newIncreasedIndex(bool horizontal, bool betweenPages, bool *isEndReached) const;
-    qint64 newDecreasedIndex(bool horizontal, bool betweenPages, bool *isBeginReached) const;
-
-    // Movement commands, as the key table sends them.
-    void moveLeft();
-    void moveRight();
-    void moveUp();
-    void moveDown();
-    void scrollPageUp();
-    void scrollPageDown();
-    void scrollToBeginningOfDocument();
-    void scrollToEndOfDocument();
-    void moveLeftAndModifySelection();
-    void moveRightAndModifySelection();
-    void moveUpAndModifySelection();
-    void moveDownAndModifySelection();
-    void moveToBeginningOfDocumentAndModifySelection();
-    void moveToEndOfDocumentAndModifySelection();
-    void pageUpAndModifySelection();
-    void pageDownAndModifySelection();
-    void deleteBackward();
-    void deleteForward();
-    void spacebarHandler();
-    /// The older type-select: typed text matched against item names through the delegate.
-    void insertText(const QString &text);
-    void clearAccumulatedBuffer();
+    // Selection -------------------------------------------------------------------------------
+    BCCollectionViewSelection &selection() { return m_selection; }
+    const BCCollectionViewSelection &selection() const { return m_selection; }
+    const IndexSet &selectionIndexes() const { return m_selection.selectionIndexes(); }
+    qint64 mouseMarkingOriginIndex() const { return m_selection.mouseMarkingOriginIndex(); }
+    QPointF mouseDownLocation() const { return m_selection.mouseDownLocation(); }
+    void selectItemAtIndex(qint64 index) { m_selection.selectItemAtIndex(index); }
+    void deselectItemAtIndex(qint64 index) { m_selection.deselectItemAtIndex(index); }
+    void deselectAllItems() { m_selection.deselectAllItems(); }
+    void simpleSelectItemAtIndex(qint64 index) { m_selection.simpleSelectItemAtIndex(index); }
 
     /// The delegate's menu for the selection after the press was handled like a click.
     QMenu *menuForPress(const QPointF &position, const QPoint &globalPosition);
@@ -192,15 +150,7 @@ public:
     void delegateCollectionViewSelectionDidChange();
 
 protected:
-    /// One mouse press as the grid handles it.
-    struct Press
-    {
-        QPointF position;
-        QPoint globalPosition;
-        Qt::KeyboardModifiers modifiers;
-        bool rightButton = false;
-        int clickCount = 1;
-    };
+    using Press = BCCollectionViewPress;
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -220,10 +170,12 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
-    virtual void mouseDown(const Press &press);
-    virtual void mouseDragged(const QPointF &position, Qt::KeyboardModifiers modifiers);
-    void regularMouseDragged(const QPointF &position, Qt::KeyboardModifiers modifiers);
-    virtual void mouseUp();
+    void mouseDown(const Press &press) { m_selection.mouseDown(press); }
+    void mouseDragged(const QPointF &position, Qt::KeyboardModifiers modifiers)
+    {
+        m_selection.mouseDragged(position, modifiers);
+    }
+    void mouseUp() { m_selection.mouseUp(); }
     /// Handles a press with the right button: the editor's subclass asks for the menu.
     virtual void rightMouseDown(const Press &press) { mouseDown(press); }
     virtual void rightMouseDragged(const QPointF &position, Qt::KeyboardModifiers modifiers)
@@ -233,23 +185,28 @@ protected:
     virtual void rightMouseUp() { mouseUp(); }
     /// Scrolls along with a drag that leaves the visible area.
     void autoscroll(const QPointF &position);
-    /// Type-select keys go to the delegate; true when the key was one.
-    virtual bool handleTypeSelectKey(QKeyEvent *event);
-    /// Runs the command bound to the key; false when the key has none.
-    bool interpretKeyEvent(QKeyEvent *event);
 
     void drawItemSelectionForInRect(QPainter &painter, const QRectF &rect);
     QRectF bandRect() const;
     void updateDragHover(qint64 index);
     Qt::DropAction dragUpdated(QDropEvent *event);
 
-    // Fields the editor's subclass also uses.
-    qint64 m_mouseDraggingOriginIndex = kNotFound;
-    bool m_itemMarkingWithRightMouseButton = false;
-    QString m_typeString;
-    double m_lastPressedKeyTimeInterval = 0;
-
 private:
+    // The selection calls the delegate notices and repaints through the grid.
+    friend class BCCollectionViewSelection;
+
+    // Reloading: item widgets leave for the reuse stack when their items scroll out of the
+    // visible range plus its margin, and come back from it (last in, first out) for new ones.
+    IndexSet indexesOfInvisibleViewControllers() const;
+    IndexSet indexesOfMissingViewControllers() const;
+    void removeViewControllerForItemAtIndex(qint64 index);
+    void removeInvisibleViewControllers();
+    QWidget *emptyViewControllerForInsertion();
+    void addMissingViewControllerForItemAtIndex(qint64 index, const QRectF &frame);
+    void addMissingViewControllersToView();
+    void addMissingGroupHeaders();
+    void moveViewControllersToProperPosition();
+
     void delegateUpdateSelectionForItemAtIndex(qint64 index);
     void delegateUpdateDeselectionForItemAtIndex(qint64 index);
     void delegateDidSelectItemAtIndex(qint64 index);
@@ -261,8 +218,6 @@ private:
     void observeGroups(const Groups &groups);
     void trackViewport();
     void magnify(double magnification);
-    /// The anchor of keyboard movement, kept inside the content; kNotFound for an empty grid.
-    qint64 clampedAnchor() const;
 
     BCCollectionViewDelegate *m_delegate = nullptr;
     std::unique_ptr<BCCollectionViewLayoutManager> m_layoutManager;
@@ -270,28 +225,16 @@ private:
     Groups m_groups;
     QList<QWidget *> m_reusableViewControllers;
     std::map<qint64, QWidget *> m_visibleViewControllers;
-    IndexSet m_selectionIndexes;
     std::map<qint64, QPointer<QWidget>> m_visibleGroupViewControllers;
     QColor m_backgroundColor;
     qint64 m_numberOfPreRenderedRows = 3;
     int m_viewLayoutConstraint = 1;
-    QPointF m_mouseDownLocation;
-    QPointF m_mouseDraggedLocation;
     QRectF m_previousFrameBounds;
-    qint64 m_lastSelectionIndex = 0;
-    std::optional<IndexSet> m_originalSelectionIndexes;
     qint64 m_dragHoverIndex = kNotFound;
-    bool m_firstDrag = false;
-    bool m_isDragging = false;
-    bool m_selectionChangedDisabled = false;
     double m_lastPinchMagnification = 0;
     QString m_zoomValueObserverKey;
-    QString m_accumulatedKeyStrokes;
-    qint64 m_mouseMarkingOriginIndex = kNotFound;
-    /// The items the rubber band covered at the previous drag step.
-    std::optional<IndexSet> m_previousBandIndexes;
     QTimer m_selectionNoticeTimer;
-    QTimer m_clearKeyStrokesTimer;
     QPointer<QWidget> m_trackedViewport;
     QSize m_trackedViewportSize;
+    BCCollectionViewSelection m_selection {*this};
 };

@@ -1,119 +1,123 @@
-// Selection, marks, mouse, keys and drops of the grid.
+#include "gallery/BCCollectionViewSelection.h"
 
 #include "gallery/BCCollectionView.h"
-
 #include "gallery/BCCollectionViewDelegate.h"
 #include "gallery/BCCollectionViewLayoutManager.h"
 
-#include <QAbstractScrollArea>
 #include <QDateTime>
-#include <QDragEnterEvent>
 #include <QKeyEvent>
-#include <QMimeData>
-#include <QMouseEvent>
 
 #include <algorithm>
 #include <cstdlib>
 
+BCCollectionViewSelection::BCCollectionViewSelection(BCCollectionView &grid)
+    : m_grid(grid)
+{
+    m_clearKeyStrokesTimer.setSingleShot(true);
+    m_clearKeyStrokesTimer.setInterval(1000);
+    QObject::connect(&m_clearKeyStrokesTimer, &QTimer::timeout, &m_clearKeyStrokesTimer,
+        [this] { clearAccumulatedBuffer(); });
+}
+
 // Selecting ---------------------------------------------------------------------------------------
 
-void BCCollectionView::selectItemAtIndex(qint64 index, bool inBulk)
+void BCCollectionViewSelection::selectItemAtIndex(qint64 index, bool inBulk)
 {
-    if (index < 0 || index >= itemCount())
+    if (index < 0 || index >= m_grid.itemCount())
         return;
-    const bool allowed = !m_delegate
-        || m_delegate->collectionViewShouldSelectItem(
-            this, itemAtIndex(index), viewControllerForItemAtIndex(index));
+    const bool allowed = !m_grid.delegate()
+        || m_grid.delegate()->collectionViewShouldSelectItem(
+            &m_grid, m_grid.itemAtIndex(index), m_grid.viewControllerForItemAtIndex(index));
     if (allowed) {
         m_selectionIndexes.add(index);
-        delegateUpdateSelectionForItemAtIndex(index);
-        delegateDidSelectItemAtIndex(index);
+        m_grid.delegateUpdateSelectionForItemAtIndex(index);
+        m_grid.delegateDidSelectItemAtIndex(index);
         if (!inBulk)
-            delegateCollectionViewSelectionDidChange();
-        if (shouldDrawSelections())
-            update(rectOfItemAtIndex(index).adjusted(-2, 0, 2, 0).toAlignedRect());
+            m_grid.delegateCollectionViewSelectionDidChange();
+        if (m_grid.shouldDrawSelections())
+            m_grid.update(m_grid.rectOfItemAtIndex(index).adjusted(-2, 0, 2, 0).toAlignedRect());
     }
     if (!inBulk)
         m_lastSelectionIndex = index;
 }
 
-void BCCollectionView::selectItemsAtIndexes(const IndexSet &indexes)
+void BCCollectionViewSelection::selectItemsAtIndexes(const IndexSet &indexes)
 {
     for (qint64 index : indexes)
         selectItemAtIndex(index, true);
     m_lastSelectionIndex = indexes.firstIndex();
-    delegateCollectionViewSelectionDidChange();
+    m_grid.delegateCollectionViewSelectionDidChange();
 }
 
-void BCCollectionView::deselectItemAtIndex(qint64 index, bool inBulk)
+void BCCollectionViewSelection::deselectItemAtIndex(qint64 index, bool inBulk)
 {
-    if (index < 0 || index >= itemCount()) {
+    if (index < 0 || index >= m_grid.itemCount()) {
         // An index left over from a longer list names no item: it just goes.
         m_selectionIndexes.remove(index);
         return;
     }
     m_selectionIndexes.remove(index);
-    if (shouldDrawSelections())
-        update(rectOfItemAtIndex(index).adjusted(-2, 0, 2, 0).toAlignedRect());
+    if (m_grid.shouldDrawSelections())
+        m_grid.update(m_grid.rectOfItemAtIndex(index).adjusted(-2, 0, 2, 0).toAlignedRect());
     if (!inBulk)
-        delegateCollectionViewSelectionDidChange();
-    delegateDidDeselectItemAtIndex(index);
-    delegateUpdateDeselectionForItemAtIndex(index);
+        m_grid.delegateCollectionViewSelectionDidChange();
+    m_grid.delegateDidDeselectItemAtIndex(index);
+    m_grid.delegateUpdateDeselectionForItemAtIndex(index);
 }
 
-void BCCollectionView::deselectItemsAtIndexes(const IndexSet &indexes)
+void BCCollectionViewSelection::deselectItemsAtIndexes(const IndexSet &indexes)
 {
     for (qint64 index : indexes)
         deselectItemAtIndex(index, true);
-    delegateCollectionViewSelectionDidChange();
+    m_grid.delegateCollectionViewSelectionDidChange();
 }
 
-void BCCollectionView::deselectAllItems()
+void BCCollectionViewSelection::deselectAllItems()
 {
     deselectItemsAtIndexes(IndexSet(m_selectionIndexes));
 }
 
-qint64 BCCollectionView::clampedAnchor() const
+qint64 BCCollectionViewSelection::clampedAnchor() const
 {
-    const qint64 count = itemCount();
+    const qint64 count = m_grid.itemCount();
     if (count == 0)
         return kNotFound;
     return std::clamp<qint64>(m_lastSelectionIndex == kNotFound ? 0 : m_lastSelectionIndex, 0, count - 1);
 }
 
-void BCCollectionView::simpleSelectItemAtIndex(qint64 index)
+void BCCollectionViewSelection::simpleSelectItemAtIndex(qint64 index)
 {
-    if (index < 0 || index >= itemCount())
+    if (index < 0 || index >= m_grid.itemCount())
         return;
     deselectAllItems();
     selectItemAtIndex(index);
-    const QRectF r = rectOfItemAtIndex(index);
-    const QRectF k = clipBounds();
-    if (m_viewLayoutConstraint == 0) {
+    const QRectF r = m_grid.rectOfItemAtIndex(index);
+    const QRectF k = m_grid.clipBounds();
+    if (m_grid.viewLayoutConstraint() == 0) {
         if (r.x() < k.x())
-            setClipBoundsOrigin(QPointF(r.x() - 2, 0));
+            m_grid.setClipBoundsOrigin(QPointF(r.x() - 2, 0));
         else if (r.right() > k.right())
-            setClipBoundsOrigin(QPointF(r.x() - k.width() + r.width() + 2, 0));
-        setEnclosingScrollViewNeedsLayout();
+            m_grid.setClipBoundsOrigin(QPointF(r.x() - k.width() + r.width() + 2, 0));
+        m_grid.setEnclosingScrollViewNeedsLayout();
     } else {
         if (r.y() < k.y())
-            setClipBoundsOrigin(QPointF(0, r.y()));
+            m_grid.setClipBoundsOrigin(QPointF(0, r.y()));
         else if (r.bottom() > k.bottom())
-            setClipBoundsOrigin(QPointF(0, r.y() - k.height() + r.height()));
+            m_grid.setClipBoundsOrigin(QPointF(0, r.y() - k.height() + r.height()));
     }
 }
 
-void BCCollectionView::simpleMarkItemsInRange(
+void BCCollectionViewSelection::simpleMarkItemsInRange(
     IndexRange range, qint64 newIndex, bool invertMarked, bool skipNewIndex)
 {
-    const qint64 count = itemCount();
+    const qint64 count = m_grid.itemCount();
     for (qint64 index = std::max<qint64>(0, range.location); index < std::min(range.end(), count); ++index) {
         if (skipNewIndex && index == newIndex)
             continue;
         if (invertMarked)
-            delegateDidInvertMarkedItemAtIndex(index);
+            m_grid.delegateDidInvertMarkedItemAtIndex(index);
         else
-            delegateDidMarkItemAtIndex(index);
+            m_grid.delegateDidMarkItemAtIndex(index);
     }
     if (newIndex == kNotFound || count == 0)
         return;
@@ -121,26 +125,26 @@ void BCCollectionView::simpleMarkItemsInRange(
     m_lastSelectionIndex = newIndex;
     deselectAllItems();
     selectItemAtIndex(newIndex);
-    scrollRectToVisible(rectOfItemAtIndex(newIndex));
+    m_grid.scrollRectToVisible(m_grid.rectOfItemAtIndex(newIndex));
 }
 
-void BCCollectionView::simpleMarkItemsInRangeAndInvertFirstItem(
+void BCCollectionViewSelection::simpleMarkItemsInRangeAndInvertFirstItem(
     IndexRange range, qint64 newIndex, bool markForward, bool skipNewIndex)
 {
-    const qint64 count = itemCount();
-    auto *tcx = dynamic_cast<BCCollectionViewTCXDelegate *>(m_delegate);
+    const qint64 count = m_grid.itemCount();
+    auto *tcx = dynamic_cast<BCCollectionViewTCXDelegate *>(m_grid.delegate());
     qint64 original = kNotFound;
     auto visit = [&](qint64 index) {
         if (index < 0 || index >= count || (skipNewIndex && index == newIndex) || !tcx)
             return;
-        QWidget *controller = viewControllerForItemAtIndex(index);
+        QWidget *controller = m_grid.viewControllerForItemAtIndex(index);
         if (original == kNotFound) {
-            if (tcx->collectionViewDidInvertMarkedItem(this, itemAtIndex(index), index, controller))
+            if (tcx->collectionViewDidInvertMarkedItem(&m_grid, m_grid.itemAtIndex(index), index, controller))
                 original = index;
             return;
         }
         tcx->collectionViewDidMarkedItemAsOriginalItem(
-            this, itemAtIndex(index), index, itemAtIndex(original), controller);
+            &m_grid, m_grid.itemAtIndex(index), index, m_grid.itemAtIndex(original), controller);
     };
     if (markForward) {
         for (qint64 index = range.location; index < range.end(); ++index)
@@ -179,7 +183,8 @@ qint64 lineStep(const BCCollectionView &grid, bool horizontal, bool paging)
 
 } // namespace
 
-qint64 BCCollectionView::newIncreasedIndex(bool horizontal, bool betweenPages, bool *isEndReached) const
+qint64 BCCollectionViewSelection::newIncreasedIndex(
+    bool horizontal, bool betweenPages, bool *isEndReached) const
 {
     const qint64 anchor = clampedAnchor();
     if (anchor == kNotFound) {
@@ -187,14 +192,15 @@ qint64 BCCollectionView::newIncreasedIndex(bool horizontal, bool betweenPages, b
             *isEndReached = true;
         return kNotFound;
     }
-    const qint64 last = itemCount() - 1;
-    const qint64 result = anchor + lineStep(*this, horizontal, betweenPages);
+    const qint64 last = m_grid.itemCount() - 1;
+    const qint64 result = anchor + lineStep(m_grid, horizontal, betweenPages);
     if (isEndReached)
         *isEndReached = result > last;
     return std::min(result, last);
 }
 
-qint64 BCCollectionView::newDecreasedIndex(bool horizontal, bool betweenPages, bool *isBeginReached) const
+qint64 BCCollectionViewSelection::newDecreasedIndex(
+    bool horizontal, bool betweenPages, bool *isBeginReached) const
 {
     const qint64 anchor = clampedAnchor();
     if (anchor == kNotFound) {
@@ -202,61 +208,61 @@ qint64 BCCollectionView::newDecreasedIndex(bool horizontal, bool betweenPages, b
             *isBeginReached = true;
         return kNotFound;
     }
-    const qint64 step = lineStep(*this, horizontal, betweenPages);
+    const qint64 step = lineStep(m_grid, horizontal, betweenPages);
     if (isBeginReached)
         *isBeginReached = anchor < step;
     return step >= anchor ? 0 : anchor - step;
 }
 
-void BCCollectionView::moveLeft()
+void BCCollectionViewSelection::moveLeft()
 {
     const qint64 anchor = clampedAnchor();
     if (anchor != kNotFound && anchor != 0)
         simpleSelectItemAtIndex(newDecreasedIndex(true, false, nullptr));
 }
 
-void BCCollectionView::moveRight()
+void BCCollectionViewSelection::moveRight()
 {
     const qint64 anchor = clampedAnchor();
-    if (anchor != kNotFound && anchor != itemCount() - 1)
+    if (anchor != kNotFound && anchor != m_grid.itemCount() - 1)
         simpleSelectItemAtIndex(newIncreasedIndex(true, false, nullptr));
 }
 
-void BCCollectionView::moveUp()
+void BCCollectionViewSelection::moveUp()
 {
     const qint64 anchor = clampedAnchor();
     if (anchor != kNotFound && anchor != 0)
         simpleSelectItemAtIndex(newDecreasedIndex(false, false, nullptr));
 }
 
-void BCCollectionView::moveDown()
+void BCCollectionViewSelection::moveDown()
 {
     const qint64 anchor = clampedAnchor();
-    if (anchor != kNotFound && anchor != itemCount() - 1)
+    if (anchor != kNotFound && anchor != m_grid.itemCount() - 1)
         simpleSelectItemAtIndex(newIncreasedIndex(false, false, nullptr));
 }
 
-void BCCollectionView::scrollPageUp()
+void BCCollectionViewSelection::scrollPageUp()
 {
     simpleSelectItemAtIndex(newDecreasedIndex(false, true, nullptr));
 }
 
-void BCCollectionView::scrollPageDown()
+void BCCollectionViewSelection::scrollPageDown()
 {
     simpleSelectItemAtIndex(newIncreasedIndex(false, true, nullptr));
 }
 
-void BCCollectionView::scrollToBeginningOfDocument()
+void BCCollectionViewSelection::scrollToBeginningOfDocument()
 {
     simpleSelectItemAtIndex(0);
 }
 
-void BCCollectionView::scrollToEndOfDocument()
+void BCCollectionViewSelection::scrollToEndOfDocument()
 {
-    simpleSelectItemAtIndex(itemCount() - 1);
+    simpleSelectItemAtIndex(m_grid.itemCount() - 1);
 }
 
-void BCCollectionView::moveLeftAndModifySelection()
+void BCCollectionViewSelection::moveLeftAndModifySelection()
 {
     const qint64 a = clampedAnchor();
     if (a == kNotFound || a == 0)
@@ -266,17 +272,17 @@ void BCCollectionView::moveLeftAndModifySelection()
     simpleMarkItemsInRange({n, std::abs(a - n) + 1}, n, true, !begin);
 }
 
-void BCCollectionView::moveRightAndModifySelection()
+void BCCollectionViewSelection::moveRightAndModifySelection()
 {
     const qint64 a = clampedAnchor();
-    if (a == kNotFound || a == itemCount() - 1)
+    if (a == kNotFound || a == m_grid.itemCount() - 1)
         return;
     bool end = false;
     const qint64 d = std::abs(newIncreasedIndex(true, false, &end) - a);
     simpleMarkItemsInRange({a, d + 1}, a + d, true, !end);
 }
 
-void BCCollectionView::moveUpAndModifySelection()
+void BCCollectionViewSelection::moveUpAndModifySelection()
 {
     const qint64 a = clampedAnchor();
     if (a == kNotFound)
@@ -286,7 +292,7 @@ void BCCollectionView::moveUpAndModifySelection()
     simpleMarkItemsInRange({n, std::abs(a - n) + 1}, n, true, !begin);
 }
 
-void BCCollectionView::moveDownAndModifySelection()
+void BCCollectionViewSelection::moveDownAndModifySelection()
 {
     const qint64 a = clampedAnchor();
     if (a == kNotFound)
@@ -298,21 +304,21 @@ void BCCollectionView::moveDownAndModifySelection()
     simpleMarkItemsInRange({a, d + 1}, a + d, true, !end);
 }
 
-void BCCollectionView::moveToBeginningOfDocumentAndModifySelection()
+void BCCollectionViewSelection::moveToBeginningOfDocumentAndModifySelection()
 {
     const qint64 a = clampedAnchor();
     if (a != kNotFound)
         simpleMarkItemsInRange({0, a + 1}, 0, true, false);
 }
 
-void BCCollectionView::moveToEndOfDocumentAndModifySelection()
+void BCCollectionViewSelection::moveToEndOfDocumentAndModifySelection()
 {
     const qint64 a = clampedAnchor();
     if (a != kNotFound)
-        simpleMarkItemsInRange({a, itemCount() - a}, itemCount() - 1, true, false);
+        simpleMarkItemsInRange({a, m_grid.itemCount() - a}, m_grid.itemCount() - 1, true, false);
 }
 
-void BCCollectionView::pageUpAndModifySelection()
+void BCCollectionViewSelection::pageUpAndModifySelection()
 {
     const qint64 a = clampedAnchor();
     if (a == kNotFound)
@@ -322,7 +328,7 @@ void BCCollectionView::pageUpAndModifySelection()
     simpleMarkItemsInRangeAndInvertFirstItem({n, std::abs(a - n) + 1}, n, false, !begin);
 }
 
-void BCCollectionView::pageDownAndModifySelection()
+void BCCollectionViewSelection::pageDownAndModifySelection()
 {
     const qint64 a = clampedAnchor();
     if (a == kNotFound)
@@ -332,113 +338,117 @@ void BCCollectionView::pageDownAndModifySelection()
     simpleMarkItemsInRangeAndInvertFirstItem({a, d + 1}, a + d, true, !end);
 }
 
-void BCCollectionView::deleteBackward()
+void BCCollectionViewSelection::deleteBackward()
 {
-    if (m_delegate)
-        m_delegate->collectionViewDeleteItemsAtIndexes(this, m_selectionIndexes);
+    if (m_grid.delegate())
+        m_grid.delegate()->collectionViewDeleteItemsAtIndexes(&m_grid, m_selectionIndexes);
 }
 
-void BCCollectionView::deleteForward()
+void BCCollectionViewSelection::deleteForward()
 {
     deleteBackward();
 }
 
-void BCCollectionView::spacebarHandler()
+void BCCollectionViewSelection::spacebarHandler()
 {
     if (m_lastSelectionIndex != kNotFound)
-        delegateDidInvertMarkedItemAtIndex(m_lastSelectionIndex);
+        m_grid.delegateDidInvertMarkedItemAtIndex(m_lastSelectionIndex);
 }
 
-void BCCollectionView::insertText(const QString &text)
+void BCCollectionViewSelection::insertText(const QString &text)
 {
-    if (!m_delegate || !m_delegate->answersNameOfItem())
+    if (!m_grid.delegate() || !m_grid.delegate()->answersNameOfItem())
         return;
     m_clearKeyStrokesTimer.start();
     m_accumulatedKeyStrokes = (m_accumulatedKeyStrokes + text).toLower();
-    for (qint64 index = 0; index < itemCount(); ++index) {
-        if (!m_delegate->collectionViewNameOfItemStartsWith(
-                this, itemAtIndex(index), m_accumulatedKeyStrokes))
+    for (qint64 index = 0; index < m_grid.itemCount(); ++index) {
+        if (!m_grid.delegate()->collectionViewNameOfItemStartsWith(
+                &m_grid, m_grid.itemAtIndex(index), m_accumulatedKeyStrokes))
             continue;
         deselectAllItems();
         selectItemAtIndex(index);
-        const QRectF visible = visibleRect();
-        if (height() > visible.height()) {
-            const qreal top = std::min(qreal(height()) - visible.height(), rectOfItemAtIndex(index).top());
-            setClipBoundsOrigin(QPointF(0, top));
+        const QRectF visible = m_grid.visibleRect();
+        if (m_grid.height() > visible.height()) {
+            const qreal top =
+                std::min(qreal(m_grid.height()) - visible.height(), m_grid.rectOfItemAtIndex(index).top());
+            m_grid.setClipBoundsOrigin(QPointF(0, top));
         }
         return;
     }
 }
 
-void BCCollectionView::clearAccumulatedBuffer()
+void BCCollectionViewSelection::clearAccumulatedBuffer()
 {
     m_accumulatedKeyStrokes.clear();
 }
 
 // Mouse ----------------------------------------------------------------------------------------------
 
-void BCCollectionView::mouseDown(const Press &press)
+void BCCollectionViewSelection::mouseDown(const BCCollectionViewPress &press)
 {
-    setFocus(Qt::MouseFocusReason);
+    m_grid.setFocus(Qt::MouseFocusReason);
     m_firstDrag = true;
     m_isDragging = true;
     m_mouseDraggingOriginIndex = kNotFound;
     m_mouseDownLocation = m_mouseDraggedLocation = press.position;
-    const qint64 index = m_layoutManager->indexOfItemContentRectAtPoint(press.position);
-    const bool isItem = index != kNotFound && index < itemCount();
+    const qint64 index = m_grid.layoutManager()->indexOfItemContentRectAtPoint(press.position);
+    const bool isItem = index != kNotFound && index < m_grid.itemCount();
     m_mouseMarkingOriginIndex = isItem ? index : kNotFound;
-    if (isItem && m_delegate)
-        m_delegate->collectionViewDidClickItem(this, itemAtIndex(index), viewControllerForItemAtIndex(index));
+    if (isItem && m_grid.delegate())
+        m_grid.delegate()->collectionViewDidClickItem(
+            &m_grid, m_grid.itemAtIndex(index), m_grid.viewControllerForItemAtIndex(index));
     m_originalSelectionIndexes = m_selectionIndexes;
 
     if (press.rightButton && !m_itemMarkingWithRightMouseButton) {
-        if (auto *tcx = dynamic_cast<BCCollectionViewTCXDelegate *>(m_delegate)) {
-            tcx->collectionViewShowMenuForItemAtIndex(this, isItem ? index : -1, press.globalPosition,
-                isItem ? viewControllerForItemAtIndex(index) : nullptr);
+        if (auto *tcx = dynamic_cast<BCCollectionViewTCXDelegate *>(m_grid.delegate())) {
+            tcx->collectionViewShowMenuForItemAtIndex(&m_grid, isItem ? index : -1, press.globalPosition,
+                isItem ? m_grid.viewControllerForItemAtIndex(index) : nullptr);
         }
         // The menu took the release; end the gesture here so no item stays pinned.
         mouseUp();
         return;
     }
     const bool wasSelected = isItem && m_originalSelectionIndexes->contains(index);
-    if (press.clickCount >= 2 && isItem && m_delegate && m_delegate->answersDoubleClick() && wasSelected) {
-        m_delegate->collectionViewDidDoubleClickViewControllerAtIndex(
-            this, viewControllerForItemAtIndex(index));
+    if (press.clickCount >= 2 && isItem && m_grid.delegate() && m_grid.delegate()->answersDoubleClick()
+        && wasSelected) {
+        m_grid.delegate()->collectionViewDidDoubleClickViewControllerAtIndex(
+            &m_grid, m_grid.viewControllerForItemAtIndex(index));
         return;
     }
     if (press.modifiers & Qt::ControlModifier) {
         if (isItem)
-            delegateDidInvertMarkedItemAtIndex(index);
+            m_grid.delegateDidInvertMarkedItemAtIndex(index);
         return;
     }
     if (!isItem || wasSelected)
         return;
     deselectAllItems();
     const qint64 anchor = m_lastSelectionIndex;
-    if ((press.modifiers & Qt::ShiftModifier) && anchor != kNotFound && anchor >= 0 && anchor < itemCount()) {
+    if ((press.modifiers & Qt::ShiftModifier) && anchor != kNotFound && anchor >= 0
+        && anchor < m_grid.itemCount()) {
         // The anchor's own widget may have been recycled; its cell is always known.
-        m_mouseDownLocation = rectOfItemAtIndex(anchor).center();
-        delegateDidInvertMarkedItemAtIndex(anchor);
+        m_mouseDownLocation = m_grid.rectOfItemAtIndex(anchor).center();
+        m_grid.delegateDidInvertMarkedItemAtIndex(anchor);
         for (qint64 j = std::min(index, anchor); j <= std::max(index, anchor); ++j) {
             if (j != anchor)
-                delegateDidMarkItemAtIndexAsOriginalItemAtIndex(j, anchor);
+                m_grid.delegateDidMarkItemAtIndexAsOriginalItemAtIndex(j, anchor);
         }
         deselectItemAtIndex(anchor);
     }
     selectItemAtIndex(index);
 }
 
-void BCCollectionView::mouseDragged(const QPointF &position, Qt::KeyboardModifiers modifiers)
+void BCCollectionViewSelection::mouseDragged(const QPointF &position, Qt::KeyboardModifiers modifiers)
 {
-    autoscroll(position);
+    m_grid.autoscroll(position);
     if (!m_isDragging)
         return;
-    const qint64 pressed = m_layoutManager->indexOfItemAtPoint(m_mouseDownLocation);
-    QWidget *controller = viewControllerForItemAtIndex(pressed);
+    const qint64 pressed = m_grid.layoutManager()->indexOfItemAtPoint(m_mouseDownLocation);
+    QWidget *controller = m_grid.viewControllerForItemAtIndex(pressed);
     if (controller) {
-        if (auto *tcx = dynamic_cast<BCCollectionViewTCXDelegate *>(m_delegate)) {
-            const QRectF content = m_layoutManager->contentRectOfItemAtIndex(pressed);
-            tcx->collectionViewIsPointOnAreaForDragging(this,
+        if (auto *tcx = dynamic_cast<BCCollectionViewTCXDelegate *>(m_grid.delegate())) {
+            const QRectF content = m_grid.layoutManager()->contentRectOfItemAtIndex(pressed);
+            tcx->collectionViewIsPointOnAreaForDragging(&m_grid,
                 QPointF(m_mouseDownLocation.x() - content.x(),
                     content.y() + content.height() - m_mouseDownLocation.y()),
                 controller);
@@ -447,125 +457,60 @@ void BCCollectionView::mouseDragged(const QPointF &position, Qt::KeyboardModifie
     regularMouseDragged(position, modifiers);
 }
 
-void BCCollectionView::regularMouseDragged(const QPointF &position, Qt::KeyboardModifiers modifiers)
+void BCCollectionViewSelection::regularMouseDragged(const QPointF &position, Qt::KeyboardModifiers modifiers)
 {
-    const qint64 s = m_layoutManager->indexOfItemContentRectAtPoint(m_mouseDownLocation);
-    m_selectionChangedDisabled = true;
-    update(bandRect().adjusted(-1, -1, 1, 1).toAlignedRect());
+    const qint64 s = m_grid.layoutManager()->indexOfItemContentRectAtPoint(m_mouseDownLocation);
+    m_selectionNoticeHeld = true;
+    m_grid.update(m_grid.bandRect().adjusted(-1, -1, 1, 1).toAlignedRect());
     m_mouseDraggedLocation = position;
-    const qint64 c = m_layoutManager->indexOfItemContentRectAtPoint(position);
+    const qint64 c = m_grid.layoutManager()->indexOfItemContentRectAtPoint(position);
 
     if (m_mouseDraggingOriginIndex == kNotFound) {
         m_mouseDraggingOriginIndex = s != kNotFound ? s : c;
         if (m_mouseDraggingOriginIndex != kNotFound && !(modifiers & Qt::ShiftModifier))
-            delegateDidInvertMarkedItemAtIndex(m_mouseDraggingOriginIndex);
+            m_grid.delegateDidInvertMarkedItemAtIndex(m_mouseDraggingOriginIndex);
     }
-    update(bandRect().adjusted(-1, -1, 1, 1).toAlignedRect());
+    m_grid.update(m_grid.bandRect().adjusted(-1, -1, 1, 1).toAlignedRect());
 
     if (m_firstDrag) {
         m_previousBandIndexes.reset();
         if (c == kNotFound) {
-            m_selectionChangedDisabled = false;
+            m_selectionNoticeHeld = false;
             return;
         }
         m_firstDrag = false;
     }
-    const IndexSet band = indexesOfItemContentRectsInRect(bandRect());
+    const IndexSet band = m_grid.indexesOfItemContentRectsInRect(m_grid.bandRect());
     for (qint64 index : band) {
         if (m_previousBandIndexes && m_previousBandIndexes->contains(index))
             continue;
         if (index != m_mouseDraggingOriginIndex)
-            delegateDidMarkItemAtIndexAsOriginalItemAtIndex(index, m_mouseDraggingOriginIndex);
+            m_grid.delegateDidMarkItemAtIndexAsOriginalItemAtIndex(index, m_mouseDraggingOriginIndex);
     }
     m_previousBandIndexes = band;
 
     if (c != kNotFound && c != m_lastSelectionIndex) {
         deselectAllItems();
         selectItemAtIndex(c);
-        m_selectionChangedDisabled = false;
-        delegateCollectionViewSelectionDidChange();
+        m_selectionNoticeHeld = false;
+        m_grid.delegateCollectionViewSelectionDidChange();
     } else {
-        m_selectionChangedDisabled = false;
+        m_selectionNoticeHeld = false;
     }
 }
 
-void BCCollectionView::mouseUp()
+void BCCollectionViewSelection::mouseUp()
 {
     m_mouseMarkingOriginIndex = kNotFound;
-    update(bandRect().adjusted(-1, -1, 1, 1).toAlignedRect());
+    m_grid.update(m_grid.bandRect().adjusted(-1, -1, 1, 1).toAlignedRect());
     m_mouseDownLocation = m_mouseDraggedLocation = QPointF();
     m_isDragging = false;
     m_originalSelectionIndexes.reset();
 }
 
-void BCCollectionView::autoscroll(const QPointF &position)
-{
-    QAbstractScrollArea *area = enclosingScrollView();
-    if (!area)
-        return;
-    const QRectF clip = clipBounds();
-    QPointF origin = clip.topLeft();
-    if (position.x() < clip.left())
-        origin.rx() += position.x() - clip.left();
-    else if (position.x() > clip.right())
-        origin.rx() += position.x() - clip.right();
-    if (position.y() < clip.top())
-        origin.ry() += position.y() - clip.top();
-    else if (position.y() > clip.bottom())
-        origin.ry() += position.y() - clip.bottom();
-    if (origin != clip.topLeft())
-        setClipBoundsOrigin(origin);
-}
-
-QMenu *BCCollectionView::menuForPress(const QPointF &position, const QPoint &globalPosition)
-{
-    mouseDown({position, globalPosition, Qt::NoModifier, false, 1});
-    return m_delegate ? m_delegate->collectionViewMenuForItemsAtIndexes(this, m_selectionIndexes) : nullptr;
-}
-
-void BCCollectionView::mousePressEvent(QMouseEvent *event)
-{
-    Press press {event->position(), event->globalPosition().toPoint(), event->modifiers(),
-        event->button() == Qt::RightButton, 1};
-    if (event->button() == Qt::RightButton)
-        rightMouseDown(press);
-    else if (event->button() == Qt::LeftButton)
-        mouseDown(press);
-    event->accept();
-}
-
-void BCCollectionView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    Press press {event->position(), event->globalPosition().toPoint(), event->modifiers(),
-        event->button() == Qt::RightButton, 2};
-    if (event->button() == Qt::RightButton)
-        rightMouseDown(press);
-    else if (event->button() == Qt::LeftButton)
-        mouseDown(press);
-    event->accept();
-}
-
-void BCCollectionView::mouseMoveEvent(QMouseEvent *event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        mouseDragged(event->position(), event->modifiers());
-    else if (event->buttons() & Qt::RightButton)
-        rightMouseDragged(event->position(), event->modifiers());
-    event->accept();
-}
-
-void BCCollectionView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::RightButton)
-        rightMouseUp();
-    else if (event->button() == Qt::LeftButton)
-        mouseUp();
-    event->accept();
-}
-
 // Keys -----------------------------------------------------------------------------------------------
 
-bool BCCollectionView::handleTypeSelectKey(QKeyEvent *event)
+bool BCCollectionViewSelection::handleTypeSelectKey(QKeyEvent *event)
 {
     const QString text = event->text();
     if (text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace())
@@ -583,13 +528,13 @@ bool BCCollectionView::handleTypeSelectKey(QKeyEvent *event)
     else
         m_typeString += character;
     m_lastPressedKeyTimeInterval = now;
-    delegateTypeSelectWithString(m_typeString);
+    m_grid.delegateTypeSelectWithString(m_typeString);
     return true;
 }
 
-bool BCCollectionView::interpretKeyEvent(QKeyEvent *event)
+bool BCCollectionViewSelection::interpretKeyEvent(QKeyEvent *event)
 {
-    using Command = void (BCCollectionView::*)();
+    using Command = void (BCCollectionViewSelection::*)();
     // The movement keys: the command alone and with Shift.
     struct Binding
     {
@@ -598,16 +543,22 @@ bool BCCollectionView::interpretKeyEvent(QKeyEvent *event)
         Command shifted;
     };
     static const Binding bindings[] = {
-        {Qt::Key_Left, &BCCollectionView::moveLeft, &BCCollectionView::moveLeftAndModifySelection},
-        {Qt::Key_Right, &BCCollectionView::moveRight, &BCCollectionView::moveRightAndModifySelection},
-        {Qt::Key_Up, &BCCollectionView::moveUp, &BCCollectionView::moveUpAndModifySelection},
-        {Qt::Key_Down, &BCCollectionView::moveDown, &BCCollectionView::moveDownAndModifySelection},
-        {Qt::Key_Home, &BCCollectionView::scrollToBeginningOfDocument,
-            &BCCollectionView::moveToBeginningOfDocumentAndModifySelection},
-        {Qt::Key_End, &BCCollectionView::scrollToEndOfDocument,
-            &BCCollectionView::moveToEndOfDocumentAndModifySelection},
-        {Qt::Key_PageUp, &BCCollectionView::scrollPageUp, &BCCollectionView::pageUpAndModifySelection},
-        {Qt::Key_PageDown, &BCCollectionView::scrollPageDown, &BCCollectionView::pageDownAndModifySelection},
+        {Qt::Key_Left, &BCCollectionViewSelection::moveLeft,
+            &BCCollectionViewSelection::moveLeftAndModifySelection},
+        {Qt::Key_Right, &BCCollectionViewSelection::moveRight,
+            &BCCollectionViewSelection::moveRightAndModifySelection},
+        {Qt::Key_Up, &BCCollectionViewSelection::moveUp,
+            &BCCollectionViewSelection::moveUpAndModifySelection},
+        {Qt::Key_Down, &BCCollectionViewSelection::moveDown,
+            &BCCollectionViewSelection::moveDownAndModifySelection},
+        {Qt::Key_Home, &BCCollectionViewSelection::scrollToBeginningOfDocument,
+            &BCCollectionViewSelection::moveToBeginningOfDocumentAndModifySelection},
+        {Qt::Key_End, &BCCollectionViewSelection::scrollToEndOfDocument,
+            &BCCollectionViewSelection::moveToEndOfDocumentAndModifySelection},
+        {Qt::Key_PageUp, &BCCollectionViewSelection::scrollPageUp,
+            &BCCollectionViewSelection::pageUpAndModifySelection},
+        {Qt::Key_PageDown, &BCCollectionViewSelection::scrollPageDown,
+            &BCCollectionViewSelection::pageDownAndModifySelection},
     };
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool shift = modifiers & Qt::ShiftModifier;
@@ -634,116 +585,4 @@ bool BCCollectionView::interpretKeyEvent(QKeyEvent *event)
     else
         return false;
     return true;
-}
-
-void BCCollectionView::keyPressEvent(QKeyEvent *event)
-{
-    if (handleTypeSelectKey(event) || interpretKeyEvent(event)) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void BCCollectionView::focusInEvent(QFocusEvent *event)
-{
-    if (m_delegate)
-        m_delegate->collectionViewBecameFirstResponder(this);
-    QWidget::focusInEvent(event);
-}
-
-void BCCollectionView::focusOutEvent(QFocusEvent *event)
-{
-    if (m_delegate)
-        m_delegate->collectionViewLostFirstResponder(this);
-    QWidget::focusOutEvent(event);
-}
-
-// Drops ------------------------------------------------------------------------------------------------
-
-void BCCollectionView::updateDragHover(qint64 index)
-{
-    if (index == m_dragHoverIndex)
-        return;
-    update(rectOfItemAtIndex(m_dragHoverIndex).adjusted(-2, -2, 2, 2).toAlignedRect());
-    if (m_delegate)
-        m_delegate->collectionViewDragExitedViewController(
-            this, viewControllerForItemAtIndex(m_dragHoverIndex));
-    m_dragHoverIndex = index;
-    if (m_delegate)
-        m_delegate->collectionViewDragEnteredViewController(this, viewControllerForItemAtIndex(index), index);
-    update(rectOfItemAtIndex(index).adjusted(-2, -2, 2, 2).toAlignedRect());
-}
-
-Qt::DropAction BCCollectionView::dragUpdated(QDropEvent *event)
-{
-    const qint64 hovered = m_layoutManager->indexOfItemAtPoint(event->position());
-    const bool canDrop = m_delegate && hovered != kNotFound
-        && m_delegate->collectionViewValidateDrop(this, event->mimeData(), hovered);
-    Qt::DropAction action = Qt::IgnoreAction;
-    qint64 hover = kNotFound;
-    if (event->source() == this) {
-        if (!m_selectionIndexes.contains(hovered) && canDrop) {
-            action = Qt::MoveAction;
-            hover = hovered;
-        }
-    } else if (canDrop) {
-        action = Qt::CopyAction;
-        hover = hovered;
-    }
-    updateDragHover(hover);
-    return action;
-}
-
-void BCCollectionView::dragEnterEvent(QDragEnterEvent *event)
-{
-    std::optional<Qt::DropAction> answer;
-    if (m_delegate)
-        answer = m_delegate->collectionViewDraggingEntered(this, event->mimeData());
-    const Qt::DropAction action = answer ? *answer : dragUpdated(event);
-    if (action == Qt::IgnoreAction) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(action);
-    event->accept();
-}
-
-void BCCollectionView::dragMoveEvent(QDragMoveEvent *event)
-{
-    const Qt::DropAction computed = dragUpdated(event);
-    std::optional<Qt::DropAction> answer;
-    if (m_delegate)
-        answer = m_delegate->collectionViewDraggingEntered(this, event->mimeData());
-    const Qt::DropAction action = answer ? *answer : computed;
-    if (action == Qt::IgnoreAction) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(action);
-    event->accept();
-}
-
-void BCCollectionView::dragLeaveEvent(QDragLeaveEvent *)
-{
-    updateDragHover(kNotFound);
-    if (m_delegate) {
-        m_delegate->collectionViewDraggingExited(this);
-        m_delegate->collectionViewDraggingEnded(this);
-    }
-}
-
-void BCCollectionView::dropEvent(QDropEvent *event)
-{
-    const qint64 hover = m_dragHoverIndex;
-    const bool done = m_delegate
-        && m_delegate->collectionViewPerformDragOperation(
-            this, event->mimeData(), viewControllerForItemAtIndex(hover), itemAtIndex(hover));
-    updateDragHover(kNotFound);
-    if (m_delegate)
-        m_delegate->collectionViewDraggingEnded(this);
-    if (done)
-        event->acceptProposedAction();
-    else
-        event->ignore();
 }

@@ -13,7 +13,6 @@
 BCCollectionViewTCX::BCCollectionViewTCX(QWidget *parent)
     : BCCollectionView(parent)
 {
-    m_itemMarkingWithRightMouseButton = false;
     m_timerPopupMenu.setSingleShot(true);
     m_timerPopupMenu.setInterval(500);
     connect(&m_timerPopupMenu, &QTimer::timeout, this, &BCCollectionViewTCX::popupMenuTimer);
@@ -122,7 +121,7 @@ void BCCollectionViewTCX::wheelEvent(QWheelEvent *event)
 void BCCollectionViewTCX::rightMouseDown(const Press &press)
 {
     mouseDown(press);
-    if (m_itemMarkingWithRightMouseButton) {
+    if (itemMarkingWithRightMouseButton()) {
         m_popupPress = press;
         m_timerPopupMenu.start();
     }

@@ -21,14 +21,9 @@ public:
 
     explicit BCCollectionViewTCX(QWidget *parent = nullptr);
 
-    bool itemMarkingWithRightMouseButton() const { return m_itemMarkingWithRightMouseButton; }
-    void setItemMarkingWithRightMouseButton(bool on) { m_itemMarkingWithRightMouseButton = on; }
-    qint64 mouseDraggingOriginIndex() const { return m_mouseDraggingOriginIndex; }
-    void setMouseDraggingOriginIndex(qint64 index) { m_mouseDraggingOriginIndex = index; }
+    bool itemMarkingWithRightMouseButton() const { return selection().itemMarkingWithRightMouseButton(); }
+    void setItemMarkingWithRightMouseButton(bool on) { selection().setItemMarkingWithRightMouseButton(on); }
     bool isPopupMenuTimerPending() const { return m_timerPopupMenu.isActive(); }
-    double lastPressedKeyTimeInterval() const { return m_lastPressedKeyTimeInterval; }
-    void setLastPressedKeyTimeInterval(double seconds) { m_lastPressedKeyTimeInterval = seconds; }
-    QString typeString() const { return m_typeString; }
 
     /// The cell of the item; the zero rectangle beyond the items.
     QRectF rectForViewControllerAtIndex(qint64 index) const;

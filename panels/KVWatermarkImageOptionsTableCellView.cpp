@@ -10,6 +10,7 @@
 #include "platform/StringFormat.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -146,7 +147,10 @@ void KVWatermarkImageOptionsTableCellView::btnBrowseAction()
     const std::shared_ptr<KVWatermark> watermark = associatedWatermark();
     if (!path || !watermark)
         return;
+    // Reading and converting a camera-size picture takes seconds.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const watermarkImageFile::Choice choice = watermarkImageFile::choose(*path);
+    QGuiApplication::restoreOverrideCursor();
     if (!choice.picture) {
         refuseChoice(*path, int(choice.problem), choice.size);
         return;

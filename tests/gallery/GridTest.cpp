@@ -31,18 +31,25 @@ TEST(Grid, KeepsWidgetsOnlyNearTheVisibleRange)
         EXPECT_EQ(widget->geometry(), strip.grid->rectOfItemAtIndex(index).toRect());
 }
 
-TEST(Grid, RecycledWidgetsAreReusedLastInFirstOut)
+// The widget of an item that scrolled away is filled again for an item scrolled into view, and
+// placed on that item's cell.
+TEST(Grid, RecycledWidgetsShowTheItemsScrolledIntoView)
 {
     Strip strip(200, 35);
     strip.load(100);
-    QWidget *last = strip.grid->viewControllerForItemAtIndex(16);
-    strip.grid->removeViewControllerForItemAtIndex(16);
-    EXPECT_EQ(strip.grid->reusableViewControllers().constLast(), last);
-    EXPECT_FALSE(last->isVisible());
+    QWidget *first = strip.grid->viewControllerForItemAtIndex(0);
     strip.delegate.log.clear();
-    strip.grid->addMissingViewControllerForItemAtIndex(16, strip.grid->rectOfItemAtIndex(16));
-    EXPECT_EQ(strip.grid->viewControllerForItemAtIndex(16), last);
-    EXPECT_EQ(strip.delegate.entries("show"), QStringList {"16"});
+    strip.scrollTo(2000);
+    EXPECT_EQ(strip.grid->viewControllerForItemAtIndex(0), nullptr);
+    qint64 shown = kNotFound;
+    for (const auto &[index, widget] : strip.grid->visibleViewControllers()) {
+        if (widget == first)
+            shown = index;
+    }
+    ASSERT_NE(shown, kNotFound);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->geometry(), strip.grid->rectOfItemAtIndex(shown).toRect());
+    EXPECT_TRUE(strip.delegate.entries("show").contains(QString::number(shown)));
 }
 
 TEST(Grid, ReloadWithFewerItemsRebindsAndRecycles)

@@ -145,7 +145,8 @@ TEST(GridSelection, TypedLettersGoToTheDelegateAndAreSwallowed)
     QTest::keyClick(strip.grid, Qt::Key_A);
     QTest::keyClick(strip.grid, Qt::Key_B, Qt::ShiftModifier);
     EXPECT_EQ(strip.delegate.typed, "ab");
-    strip.grid->setLastPressedKeyTimeInterval(strip.grid->lastPressedKeyTimeInterval() - 1.0);
+    strip.grid->selection().setLastPressedKeyTimeInterval(
+        strip.grid->selection().lastPressedKeyTimeInterval() - 1.0);
     QTest::keyClick(strip.grid, Qt::Key_C);
     EXPECT_EQ(strip.delegate.typed, "c");
     QTest::keyClick(strip.grid, Qt::Key_D, Qt::AltModifier); // not a type-select key

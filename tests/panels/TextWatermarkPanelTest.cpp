@@ -338,6 +338,11 @@ TEST(TextWatermarkPanel, TheAddPopoverAppendsAndTheColourPanelReachesTheRowsCell
 
     QTest::mouseClick(cell->btnAddWatermark(), Qt::LeftButton);
     ASSERT_TRUE(cell->popover()->isShown());
+    // The list is as tall as its four rows and the popover fits inside the window.
+    const KVWatermarksTableViewController *list = cell->popover()->list();
+    EXPECT_EQ(list->height(), list->sizeHint().height());
+    EXPECT_LT(list->height(), 4 * list->rowView(0)->height() + 20);
+    EXPECT_TRUE(window.rect().contains(list->parentWidget()->geometry()));
     QTest::mouseClick(cell->popover()->list()->rowView(int(KVWatermarkType::datestamp)), Qt::LeftButton);
     ASSERT_EQ(host.marks.size(), 2);
     EXPECT_EQ(host.marks.last()->type(), KVWatermarkType::datestamp);
