@@ -97,7 +97,8 @@ TEST_F(MenuEndToEnd, TheFileMenuRunsAndStopsABatchAndLocksThePresetsMeanwhile)
     QMenu *file = openMenuOf(C::start);
     for (C command : presetCommands)
         EXPECT_TRUE(item(command)->isEnabled()) << int(command);
-    EXPECT_EQ(item(C::start)->text(), Localizer::localizedStringForKey(QStringLiteral("MainMenu_File_Start"), QStringLiteral("MainMenu")));
+    EXPECT_EQ(item(C::start)->text(),
+        Localizer::localizedStringForKey(QStringLiteral("MainMenu_File_Start"), QStringLiteral("MainMenu")));
     click(file, C::start);
     ASSERT_TRUE(delegate->isProcessing());
     EXPECT_EQ(window().currentViewTag(), KVViewTag::processing);
@@ -106,7 +107,8 @@ TEST_F(MenuEndToEnd, TheFileMenuRunsAndStopsABatchAndLocksThePresetsMeanwhile)
     for (C command : presetCommands)
         EXPECT_FALSE(item(command)->isEnabled()) << int(command);
     EXPECT_TRUE(item(C::start)->isEnabled());
-    EXPECT_EQ(item(C::start)->text(), Localizer::localizedStringForKey(QStringLiteral("MainMenu_File_Cancel"), QStringLiteral("MainMenu")));
+    EXPECT_EQ(item(C::start)->text(),
+        Localizer::localizedStringForKey(QStringLiteral("MainMenu_File_Cancel"), QStringLiteral("MainMenu")));
     closeMenu(file);
     QMenu *format = openMenuOf(C::bold);
     for (C command : {C::bold, C::italic, C::underline, C::bigger, C::smaller})
