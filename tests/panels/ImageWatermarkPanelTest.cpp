@@ -1,4 +1,4 @@
-#include "OptionsFixture.h"
+#include "WatermarkCellFixture.h"
 
 #include "controls/KVButtonCell.h"
 #include "controls/KVImages.h"
@@ -45,21 +45,13 @@ public:
     QStringList alerts;
 };
 
-/// An image cell showing a fresh image watermark of `host`, in a shown window.
-struct ImageCell
+/// An image cell showing a fresh image watermark of `host`, set up by `prepare`.
+struct ImageCell : ShownWatermarkCell<KVWatermarkImageOptionsTableCellView>
 {
-    explicit ImageCell(FakeHost &host, std::function<void(KVWatermark &)> prepare = {})
-        : cell(host)
+    explicit ImageCell(FakeHost &host, const std::function<void(KVWatermark &)> &prepare = {})
+        : ShownWatermarkCell(host, KVWatermarkType::image, prepare)
     {
-        host.addWatermark(KVWatermarkType::image);
-        mark = host.marks.last();
-        if (prepare)
-            prepare(*mark);
-        cell.setAssociatedWatermark(mark);
-        cell.show();
     }
-    KVWatermarkImageOptionsTableCellView cell;
-    std::shared_ptr<KVWatermark> mark;
 };
 
 /// A solid picture of `width` x `height` written as PNG (or as the extension says) in `dir`.
@@ -73,17 +65,6 @@ QByteArray twoFrameGif()
 {
     const QByteArray frame = QByteArray::fromHex("2c0000000001000100000202440100");
     return QByteArray::fromHex("47494638396101000100800000000000ffffff") + frame + frame + QByteArray("\x3b", 1);
-}
-
-void typeInto(QLineEdit *field, const QString &text)
-{
-    field->setFocus();
-    field->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
 }
 
 QSize shownSize(const KVWatermarkImageOptionsTableCellView &cell)

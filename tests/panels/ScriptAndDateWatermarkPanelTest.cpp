@@ -1,4 +1,4 @@
-#include "OptionsFixture.h"
+#include "WatermarkCellFixture.h"
 
 #include "controls/KVBorderedColorWell.h"
 #include "controls/KVButtonCell.h"
@@ -24,29 +24,18 @@ namespace {
 
 const QString changed = rawValue(KVNotification::watermarkSettingsDidChange) + QLatin1Char(':');
 
-/// A script-or-date cell showing a fresh watermark of `type` of `host`, in a shown window.
-struct ScriptOrDateCell
+/// A script-or-date cell showing a fresh watermark of `type` in DejaVu Sans, set up by `prepare`.
+struct ScriptOrDateCell : ShownWatermarkCell<KVWmScriptAndDateTableCellView>
 {
-    ScriptOrDateCell(FakeHost &host, KVWatermarkType type, std::function<void(KVWatermark &)> prepare = {})
-        : cell(host)
+    ScriptOrDateCell(FakeHost &host, KVWatermarkType type, const std::function<void(KVWatermark &)> &prepare = {})
+        : ShownWatermarkCell(host, type, [&prepare](KVWatermark &m) {
+            m.setFontName(QStringLiteral("DejaVuSans"));
+            if (prepare)
+                prepare(m);
+        })
     {
-        host.addWatermark(type);
-        mark = host.marks.last();
-        mark->setFontName(QStringLiteral("DejaVuSans"));
-        if (prepare)
-            prepare(*mark);
-        cell.setAssociatedWatermark(mark);
-        cell.show();
     }
-    KVWmScriptAndDateTableCellView cell;
-    std::shared_ptr<KVWatermark> mark;
 };
-
-void choose(QComboBox *popUp, int index)
-{
-    popUp->setCurrentIndex(index);
-    Q_EMIT popUp->activated(index);
-}
 
 } // namespace
 
