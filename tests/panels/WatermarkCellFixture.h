@@ -16,7 +16,8 @@ namespace optionsfixture {
 template<typename Cell>
 struct ShownWatermarkCell
 {
-    ShownWatermarkCell(FakeHost &host, KVWatermarkType type, const std::function<void(KVWatermark &)> &prepare = {})
+    ShownWatermarkCell(
+        FakeHost &host, KVWatermarkType type, const std::function<void(KVWatermark &)> &prepare = {})
         : cell(host)
     {
         host.addWatermark(type);
