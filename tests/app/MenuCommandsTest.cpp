@@ -135,12 +135,23 @@ TEST_F(MenuCommands, PhotoCommandsFollowTheListAndTheScreen)
 
     // Show in File Manager reveals the selected photo; one whose file is gone may be removed.
     QStringList revealed;
+    bool fileManagerAnswers = false;
     platform::Workspace::setRevealerForTesting([&](const QString &path) {
         revealed << path;
-        return true;
+        return fileManagerAnswers;
     });
     editor().reloadGalleryWithIndexOfItemToSelect(1);
     settle();
+    {
+        // Nothing on the desktop answers: the user is told, with the photo's place.
+        ScriptedAlertRunner alerts({{KVModalResponse::firstButton, 0}});
+        item(KVMenuCommand::showInFinder)->trigger();
+        ASSERT_EQ(alerts.requests.size(), 1);
+        EXPECT_EQ(alerts.requests[0].title, QStringLiteral("No file manager could show it"));
+        EXPECT_TRUE(alerts.requests[0].info.endsWith(delegate->pathsToProcess().at(1)));
+    }
+    revealed.clear();
+    fileManagerAnswers = true;
     item(KVMenuCommand::showInFinder)->trigger();
     EXPECT_EQ(revealed, QStringList {delegate->pathsToProcess().at(1)});
 
