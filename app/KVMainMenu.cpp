@@ -1,5 +1,6 @@
 #include "app/KVMainMenu.h"
 
+#include "controls/KVControlStyle.h"
 #include "model/Localizer.h"
 
 #include <QAction>
@@ -16,29 +17,6 @@ QKeySequence keys(QKeyCombination combination)
     return QKeySequence(combination);
 }
 
-/// The bar and its menus in the greys of the dark window they sit on (the gallery bar's grey),
-/// whatever the desktop's palette; selection keeps the desktop's highlight.
-QPalette menuPalette(const QPalette &desktop)
-{
-    const QColor grey(41, 41, 41);
-    const QColor text(225, 225, 225);
-    const QColor disabledText(118, 118, 118);
-    QPalette palette = desktop;
-    for (QPalette::ColorRole role :
-        {QPalette::Window, QPalette::Button, QPalette::Base, QPalette::AlternateBase})
-        palette.setColor(role, grey);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        palette.setColor(role, text);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        palette.setColor(QPalette::Disabled, role, disabledText);
-    palette.setColor(QPalette::Light, grey.lighter(150));
-    palette.setColor(QPalette::Midlight, grey.lighter(125));
-    palette.setColor(QPalette::Mid, grey.darker(125));
-    palette.setColor(QPalette::Dark, grey.darker(150));
-    palette.setColor(QPalette::Shadow, Qt::black);
-    return palette;
-}
-
 } // namespace
 
 KVMainMenu::KVMainMenu(QMenuBar *menuBar, KVMenuCommandHost &host, const platform::FontRegistry &fonts)
@@ -47,7 +25,7 @@ KVMainMenu::KVMainMenu(QMenuBar *menuBar, KVMenuCommandHost &host, const platfor
     , m_host(host)
     , m_fonts(fonts)
 {
-    m_menuBar->setPalette(menuPalette(m_menuBar->palette()));
+    m_menuBar->setPalette(KVControlStyle::darkMenuPalette(m_menuBar->palette()));
     m_menuBar->setAutoFillBackground(true);
     build();
 }

@@ -2,6 +2,8 @@
 
 #include "app/Alerts.h"
 #include "app/KVNumbrelEvent.h"
+#include "controls/KVControlStyle.h"
+#include "controls/KVGalleryButton.h"
 #include "controls/KVTextField.h"
 #include "model/KVPresetStore.h"
 #include "model/KVUserDefaultsKeys.h"
@@ -11,7 +13,6 @@
 #include "platform/UsageStatistics.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,17 +50,23 @@ KVPresetWindowController::KVPresetWindowController(
     fieldPalette.setColor(QPalette::Base, grey(37));
     m_textFieldPresetName->setPalette(fieldPalette);
     m_textFieldPresetName->setPlaceholderText(text("presetWindow.textFieldPresetName.placeholder"));
+    m_textFieldPresetName->setFont(KVControlStyle::systemFont(13));
     m_formatter = new KVTextFormatter(this);
     m_formatter->setMaxLength(maximumNameLength);
     m_textFieldPresetName->setFormatter(m_formatter);
-    m_textFieldPresetName->setMinimumWidth(300);
+    m_textFieldPresetName->setMinimumSize(300, 24);
     connect(m_textFieldPresetName, &QLineEdit::textChanged, this, [this] { controlTextDidChange(); });
-    connect(m_textFieldPresetName, &QLineEdit::returnPressed, this, [this] { btnOKAction(); });
 
-    m_btnCancel = new QPushButton(text("button-cancel"), this);
-    m_btnOK = new QPushButton(text("button-ok"), this);
-    m_btnOK->setDefault(true);
+    // OK takes Return through the dialog's default button (and does nothing while disabled);
+    // Escape and the title bar's close button cancel through reject().
+    m_btnCancel = new KVGalleryButton(text("button-cancel"), this);
+    m_btnCancel->setIsPrimary(false);
     m_btnCancel->setAutoDefault(false);
+    m_btnOK = new KVGalleryButton(text("button-ok"), this);
+    m_btnOK->setIsPrimary(true);
+    m_btnOK->setDefault(true);
+    for (KVGalleryButton *button : {m_btnCancel, m_btnOK})
+        button->setMinimumWidth(90);
     connect(m_btnOK, &QPushButton::clicked, this, [this] { btnOKAction(); });
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { btnCancelAction(); });
 
@@ -109,6 +116,11 @@ void KVPresetWindowController::controlTextDidChange()
 
 void KVPresetWindowController::btnOKAction()
 {
+    // The settings to store come from the editor; without it nothing can be stored.
+    if (!m_store.hasEditor()) {
+        finish(abortedResponse);
+        return;
+    }
     const QString name = m_textFieldPresetName->text().trimmed();
     if (!m_btnOK->isEnabled() || name.isEmpty())
         return;

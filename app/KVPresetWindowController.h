@@ -2,10 +2,10 @@
 
 #include <QDialog>
 
+class KVGalleryButton;
 class KVPresetStore;
 class KVTextField;
 class KVTextFormatter;
-class QPushButton;
 
 namespace platform {
 class UserDefaults;
@@ -18,21 +18,23 @@ class UserDefaults;
 /// The name is trimmed of white space and line breaks; OK is enabled only while it is not blank,
 /// and the field refuses more than 200 characters. A name equal to the localised default name
 /// stands for the default preset. The window runs application-modal and ends with `modalResponse`:
-/// 1 when a preset was stored, 0 when cancelled or closed. The application keeps one and reuses
-/// it; each opening prepares it again. Main thread.
+/// 1 when a preset was stored, 0 when cancelled or closed, and `abortedResponse` when OK found no
+/// editor to take the settings from (nothing is stored then). The application keeps one and
+/// reuses it; each opening prepares it again. Main thread.
 class KVPresetWindowController : public QDialog
 {
     Q_OBJECT
 public:
     static constexpr int maximumNameLength = 200;
+    static constexpr int abortedResponse = -1001;
 
     KVPresetWindowController(
         KVPresetStore &store, platform::UserDefaults &defaults, QWidget *parent = nullptr);
     ~KVPresetWindowController() override;
 
     KVTextField *textFieldPresetName() const { return m_textFieldPresetName; }
-    QPushButton *btnOK() const { return m_btnOK; }
-    QPushButton *btnCancel() const { return m_btnCancel; }
+    KVGalleryButton *btnOK() const { return m_btnOK; }
+    KVGalleryButton *btnCancel() const { return m_btnCancel; }
     bool isRenameInProgress() const { return m_isRenameInProgress; }
     int modalResponse() const { return m_modalResponse; }
 
@@ -58,8 +60,8 @@ private:
     KVPresetStore &m_store;
     platform::UserDefaults &m_defaults;
     KVTextField *m_textFieldPresetName = nullptr;
-    QPushButton *m_btnOK = nullptr;
-    QPushButton *m_btnCancel = nullptr;
+    KVGalleryButton *m_btnOK = nullptr;
+    KVGalleryButton *m_btnCancel = nullptr;
     KVTextFormatter *m_formatter = nullptr;
     bool m_isRenameInProgress = false;
     int m_modalResponse = 0;

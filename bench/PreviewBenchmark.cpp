@@ -1,8 +1,11 @@
 // Preview benchmark: the editor's canvas at 1600 × 1000 points over a 24-megapixel JPEG and a
-// 12-megapixel HEIC, with a text, an image, a date-stamp and a script watermark on it. Prints:
-// - selecting a photo: time until the preview is shown, and the longest main-thread block meanwhile;
+// 12-megapixel HEIC (one with the preview a phone embeds, one without), with a text, an image, a
+// date-stamp and a script watermark on it. Prints:
+// - selecting a photo: time until the preview is shown, until the full picture is in, and the
+//   longest main-thread block meanwhile;
 // - a settings change: time from the end of the 0.5 s pause until the preview is rebuilt;
-// - repaints while dragging, resizing and turning each kind of mark and while typing in place;
+// - while dragging, resizing and turning each kind of mark and while typing in place: the time
+//   from each input event until its frame is painted;
 // - resident memory with the 24 MP photo shown against the placeholder.
 //
 //   bench_preview [--folder DIR] [--rounds N] [--screenshot FILE] [--fill COLOUR]
@@ -16,6 +19,7 @@
 #include "editor/KVText.h"
 #include "editor/KVTextView.h"
 #include "platform/VipsRuntime.h"
+#include "support/HeicFixtures.h"
 
 #include <vips/vips8>
 
@@ -28,7 +32,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <unistd.h>
 #include <vector>
@@ -54,6 +60,9 @@ vips::VImage photoLike(int width, int height)
         .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
+// A phone embeds a preview of about this size in its HEIC photos.
+constexpr int embeddedPreviewSide = 320;
+
 QString ensurePhoto(const QString &folder, const QString &name, int width, int height)
 {
     const QString path = folder + QLatin1Char('/') + name;
@@ -61,10 +70,14 @@ QString ensurePhoto(const QString &folder, const QString &name, int width, int h
         return path;
     try {
         const vips::VImage image = photoLike(width, height);
-        if (name.endsWith(QLatin1String(".heic")))
+        if (name.startsWith(QLatin1String("camera-"))) {
+            if (!fixtures::writeHeicWithPreview(image.copy_memory(), path, embeddedPreviewSide))
+                return {};
+        } else if (name.endsWith(QLatin1String(".heic"))) {
             image.heifsave(path.toUtf8().constData(), vips::VImage::option()->set("Q", 80));
-        else
+        } else {
             image.jpegsave(path.toUtf8().constData(), vips::VImage::option()->set("Q", 92));
+        }
         return path;
     } catch (const vips::VError &error) {
         std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), error.what());
@@ -86,6 +99,33 @@ struct Figures
     double max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
 };
 
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Frames timed on the wall clock (what the user sees, including waits for a busy processor) and
+// in main-thread processor time (the work itself).
+struct Frames
+{
+    Figures wall;
+    Figures cpu;
+
+    template<typename Step>
+    void time(const Step &step)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = threadCpuMs();
+        step();
+        QApplication::processEvents();
+        cpu.add(threadCpuMs() - cpuStart);
+        wall.add(double(clock.nsecsElapsed()) / 1e6);
+    }
+};
+
 void send(QWidget &widget, QEvent::Type type, const QPointF &at, Qt::KeyboardModifiers modifiers = {})
 {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
@@ -94,21 +134,18 @@ void send(QWidget &widget, QEvent::Type type, const QPointF &at, Qt::KeyboardMod
     QApplication::sendEvent(&widget, &event);
 }
 
-// A drag of 40 steps from `from` by `step` each, timing the repaint after every step.
-Figures timedDrag(KVPreviewView &canvas, const QPointF &from, const QPointF &step)
+// A drag of 40 steps from `from` by `step` each, timing each step from the mouse event until the
+// canvas has painted what it changed.
+Frames timedDrag(KVPreviewView &canvas, const QPointF &from, const QPointF &step)
 {
-    Figures repaints;
+    Frames frames;
     send(canvas, QEvent::MouseButtonPress, from);
-    for (int i = 1; i <= 40; ++i) {
-        send(canvas, QEvent::MouseMove, from + step * i);
-        QElapsedTimer clock;
-        clock.start();
-        canvas.repaint();
-        repaints.add(double(clock.nsecsElapsed()) / 1e6);
-    }
+    QApplication::processEvents();
+    for (int i = 1; i <= 40; ++i)
+        frames.time([&] { send(canvas, QEvent::MouseMove, from + step * i); });
     send(canvas, QEvent::MouseButtonRelease, from + step * 40);
     QApplication::processEvents();
-    return repaints;
+    return frames;
 }
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
@@ -144,6 +181,7 @@ int main(int argc, char **argv)
     }
     QDir().mkpath(folder);
     const QString jpeg = ensurePhoto(folder, QStringLiteral("24mp.jpg"), 6000, 4000);
+    const QString camera = ensurePhoto(folder, QStringLiteral("camera-12mp.heic"), 4032, 3024);
     const QString heic = ensurePhoto(folder, QStringLiteral("12mp.heic"), 4032, 3024);
     const QString logo = ensurePhoto(folder, QStringLiteral("logo.jpg"), 800, 400);
     if (jpeg.isEmpty() || logo.isEmpty())
@@ -166,18 +204,23 @@ int main(int argc, char **argv)
     std::printf("Preview benchmark, canvas 1600 x 1000 points at %.1f device pixels a point\n",
         canvas.devicePixelRatioF());
     StallMonitor stalls;
-    for (const QString &path : {jpeg, heic}) {
+    for (const QString &path : {jpeg, camera, heic}) {
         if (path.isEmpty()) {
             std::printf("  %-34s skipped (cannot be written here)\n", "12 MP HEIC");
             continue;
         }
         Figures shown;
+        Figures full;
         double longestStall = 0;
         for (int round = 0; round < rounds; ++round) {
+            // A copy of its own each round: every selection decodes anew.
+            const QString copy = folder + QStringLiteral("/round-%1-").arg(round) + QFileInfo(path).fileName();
+            QFile::remove(copy);
+            QFile::copy(path, copy);
             request.path = std::nullopt;
             refresh.changePreview();
             QApplication::processEvents();
-            request.path = path;
+            request.path = copy;
             stalls.start();
             QElapsedTimer clock;
             clock.start();
@@ -185,12 +228,16 @@ int main(int argc, char **argv)
             waitFor([&] { return refresh.state().kind == KVPreviewState::Kind::photo; });
             canvas.repaint();
             shown.add(double(clock.nsecsElapsed()) / 1e6);
+            waitFor([&] { return !refresh.state().provisional; }, 30000);
+            canvas.repaint();
+            full.add(double(clock.nsecsElapsed()) / 1e6);
             stalls.stop();
             longestStall = std::max(longestStall, stalls.longestMs());
+            QFile::remove(copy);
         }
-        std::printf(
-            "  select %-27s shown in %6.1f ms median, %6.1f ms max; main thread blocked at most %5.1f ms\n",
-            qPrintable(QFileInfo(path).fileName()), shown.median(), shown.max(), longestStall);
+        std::printf("  select %-27s shown in %6.1f ms median, %6.1f ms max; full picture in %6.1f ms median; "
+                    "main thread blocked at most %5.1f ms\n",
+            qPrintable(QFileInfo(path).fileName()), shown.median(), shown.max(), full.median(), longestStall);
     }
 
     // Memory with the 24 MP photo against the placeholder.
@@ -262,46 +309,55 @@ int main(int argc, char **argv)
         rebuilds.median(), rebuilds.max());
 
     // Drags: graphics 0 text, 1 date stamp, 2 image, 3 script.
-    const auto report = [](const char *what, Figures figures) {
-        std::printf("  %-34s repaint %5.1f ms median, %5.1f ms max\n", what, figures.median(), figures.max());
+    const auto report = [](const char *what, Frames frames) {
+        std::printf("  %-34s frame %5.1f ms median, %5.1f ms max; main-thread work %5.1f ms median, %5.1f ms max\n",
+            what, frames.wall.median(), frames.wall.max(), frames.cpu.median(), frames.cpu.max());
     };
     for (const auto &[index, name] :
         std::vector<std::pair<int, const char *>> {{0, "text"}, {1, "date stamp"}, {2, "image"}}) {
         KVGraphicPrimitive *graphic = canvas.graphicAt(index);
+        const std::shared_ptr<KVWatermark> watermark = graphic->underlyingWatermark();
         canvas.selectGraphicAt(index);
-        canvas.repaint();
-        report(qPrintable(QStringLiteral("move %1").arg(QString::fromLatin1(name))),
-            timedDrag(canvas, graphic->bounds().center(), QPointF(3, 1)));
-        report(qPrintable(QStringLiteral("resize %1").arg(QString::fromLatin1(name))),
-            timedDrag(canvas, graphic->bounds().bottomRight(), QPointF(1.5, 1)));
-        const QRectF frame = graphic->bounds().adjusted(-14.5, -14.5, 14.5, 14.5);
-        report(qPrintable(QStringLiteral("rotate %1").arg(QString::fromLatin1(name))),
-            timedDrag(canvas, frame.bottomRight(), QPointF(-2, 2)));
+        QApplication::processEvents();
+        // Each drag starts where the user grabs: the middle, the lower right resize handle, the
+        // lower right rotation area; a drag that changes nothing is reported as such.
+        const auto drag = [&](const char *what, const QPointF &from, const QPointF &step) {
+            const KVWatermark before = *watermark;
+            const Frames figures = timedDrag(canvas, from, step);
+            const bool changed = watermark->relativePosition() != before.relativePosition()
+                || watermark->fontSize() != before.fontSize() || watermark->imageWidth() != before.imageWidth()
+                || watermark->rotationAngle() != before.rotationAngle();
+            const QString label = QStringLiteral("%1 %2").arg(QString::fromLatin1(what), QString::fromLatin1(name));
+            if (changed)
+                report(qPrintable(label), figures);
+            else
+                std::printf("  %-34s changed nothing\n", qPrintable(label));
+        };
+        // Moves head for the photo's centre, so that the mark stays on the photo.
+        const QPointF inwards = canvas.backgroundRect().center() - graphic->bounds().center();
+        drag("move", graphic->bounds().center(), inwards * (3 / std::max(1.0, std::hypot(inwards.x(), inwards.y()))));
+        drag("resize", graphic->rectanglesForHandles().at(KVGraphicHandle::lowerRight).center(), QPointF(1.5, 1));
+        drag("rotate", graphic->cursorRectsForRotationHandles().at(KVGraphicHandle::lowerRight).center(),
+            QPointF(-2, 2));
     }
     canvas.selectGraphicAt(3);
     report("drag on the script", timedDrag(canvas, canvas.backgroundRect().center(), QPointF(2, 2)));
-    script->setRotationAngle(15);
     {
-        QElapsedTimer clock;
-        clock.start();
-        canvas.repaint();
-        std::printf("  %-34s repaint %5.1f ms (pattern turned, drawn anew when the dial rests)\n",
-            "script turned by the dial", double(clock.nsecsElapsed()) / 1e6);
+        // The dial turns the script a degree at a time, as a drag on it does.
+        Frames turns;
+        for (int degrees = -29; degrees <= 10; ++degrees)
+            turns.time([&] { canvas.updateRotationAngle(degrees); });
+        report("script turned by the dial", turns);
     }
 
     // Typing in the in-place editor.
     canvas.startEditingGraphic(canvas.graphicAt(0));
     if (auto *editor = qobject_cast<KVTextView *>(canvas.editingView())) {
-        Figures typing;
+        Frames typing;
         editor->moveCursor(QTextCursor::End);
-        for (const QChar c : QStringLiteral(" on location, 2026")) {
-            editor->insertPlainText(QString(c));
-            QElapsedTimer clock;
-            clock.start();
-            canvas.repaint();
-            editor->repaint();
-            typing.add(double(clock.nsecsElapsed()) / 1e6);
-        }
+        QApplication::processEvents();
+        for (const QChar c : QStringLiteral(" on location, 2026"))
+            typing.time([&] { editor->insertPlainText(QString(c)); });
         report("typing in place", typing);
     }
     canvas.stopEditing();

@@ -38,6 +38,27 @@ void applyEditingPalette(QWidget *editor)
     editor->setPalette(palette);
 }
 
+QPalette darkMenuPalette(const QPalette &desktop)
+{
+    const QColor window = grey(41);
+    const QColor text(225, 225, 225);
+    const QColor disabledText(118, 118, 118);
+    QPalette palette = desktop;
+    for (QPalette::ColorRole role :
+        {QPalette::Window, QPalette::Button, QPalette::Base, QPalette::AlternateBase})
+        palette.setColor(role, window);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, text);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    palette.setColor(QPalette::Light, window.lighter(150));
+    palette.setColor(QPalette::Midlight, window.lighter(125));
+    palette.setColor(QPalette::Mid, window.darker(125));
+    palette.setColor(QPalette::Dark, window.darker(150));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    return palette;
+}
+
 void paintDarkBezel(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill)
 {
     painter.save();

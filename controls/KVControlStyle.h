@@ -5,6 +5,7 @@
 #include <QRectF>
 
 class QPainter;
+class QPalette;
 class QWidget;
 
 /// What the application's controls share of their look: their fonts, in pixels so that the fixed
@@ -31,6 +32,10 @@ QFont systemFont(int pixelSize, bool italic = false);
 void applyEditingPalette(QWidget *editor);
 /// The pale cyan behind selected text: sRGB (226, 251, 255).
 QColor selectionColor();
+
+/// Menus and pop-up lists in the greys of the dark window they open from (grey 41 with light
+/// text), whatever the desktop's palette; the selection keeps the desktop's highlight.
+QPalette darkMenuPalette(const QPalette &desktop);
 
 /// A rounded dark button face on `rect`: a soft dark halo, a one-pixel lower edge in grey 43, and the
 /// face in `fill`.

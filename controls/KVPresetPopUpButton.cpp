@@ -2,6 +2,7 @@
 
 #include "controls/KVControlStyle.h"
 
+#include <QAbstractItemView>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QWheelEvent>
@@ -15,6 +16,10 @@ KVPresetPopUpButton::KVPresetPopUpButton(QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setFont(KVControlStyle::systemFont(titleFontSize));
+    // The list opens in the greys of the dark window, like the menus. The list's items are drawn
+    // as menu items, which take only the colours set on the list itself.
+    setPalette(KVControlStyle::darkMenuPalette(palette()));
+    view()->setPalette(palette());
 }
 
 QColor KVPresetPopUpButton::color()

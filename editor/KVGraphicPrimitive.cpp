@@ -85,6 +85,8 @@ void KVGraphicPrimitive::settingsChanged(KVWatermarkChangeType) { }
 
 void KVGraphicPrimitive::postGraphicNotification(KVNotification name) const
 {
+    if (m_delegate)
+        m_delegate->graphicNeedsDisplay(*this);
     platform::NotificationCenter::defaultCenter().post(rawValue(name), this);
 }
 

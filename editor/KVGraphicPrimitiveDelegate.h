@@ -4,6 +4,8 @@
 #include <QSizeF>
 #include <QString>
 
+class KVGraphicPrimitive;
+
 /// What a graphic asks of the canvas that shows it. Main thread only.
 class KVGraphicPrimitiveDelegate
 {
@@ -20,6 +22,7 @@ public:
     virtual QString backgroundImageCreationDateStringWithDateStyle(qint64 dateStyle) = 0;
     /// Shows the floating label with `text` over `rect` (canvas points) for a moment.
     virtual void showToolTip(const QString &text, const QRectF &rect) = 0;
-    /// Asks for the graphic to be drawn again soon (work it deferred is ready).
-    virtual void graphicNeedsDisplay() { }
+    /// Asks for `graphic` to be drawn again soon, where it was and where it is now: it changed,
+    /// or work it deferred is ready.
+    virtual void graphicNeedsDisplay(const KVGraphicPrimitive &) { }
 };

@@ -40,6 +40,7 @@ KVPreviewRefresh::KVPreviewRefresh(
 {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(debounceMilliseconds);
+    m_debounce.setTimerType(Qt::PreciseTimer);
     connect(&m_debounce, &QTimer::timeout, this, &KVPreviewRefresh::debounceFired);
     connect(&m_loader, &KVPreviewLoader::loaded, this, &KVPreviewRefresh::apply);
     if (canvas)

@@ -10,6 +10,7 @@
 #include "platform/DateStyleFormatter.h"
 
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QResizeEvent>
 
@@ -189,9 +190,14 @@ QString KVPreviewView::backgroundImageCreationDateStringWithDateStyle(qint64 dat
     return platform::DateStyleFormatter::dateStampText(*m_creationDate, platform::DateStyle(style));
 }
 
-void KVPreviewView::graphicNeedsDisplay()
+void KVPreviewView::graphicNeedsDisplay(const KVGraphicPrimitive &graphic)
 {
-    update();
+    if (indexOf(&graphic) < 0)
+        return; // being made or removed: the canvas paints everything then
+    QRegion &shown = m_shownRegions[&graphic];
+    const QRegion now = paintedRegion(graphic);
+    update(shown | now);
+    shown = now;
 }
 
 void KVPreviewView::showToolTip(const QString &text, const QRectF &rect)
@@ -275,7 +281,11 @@ void KVPreviewView::removeGraphicAt(qsizetype index)
                 --selected;
         }
     }
+    // Out of the list before it goes, so that nothing it does on the way asks about it.
+    const std::unique_ptr<KVGraphicPrimitive> removed = std::move(m_graphics[size_t(index)]);
     m_graphics.erase(m_graphics.begin() + index);
+    removed->setDelegate(nullptr);
+    m_shownRegions.erase(removed.get());
     update();
 }
 
@@ -284,7 +294,10 @@ void KVPreviewView::removeAllGraphics()
     endDrag();
     stopEditing();
     m_selection.clear();
+    for (const std::unique_ptr<KVGraphicPrimitive> &graphic : m_graphics)
+        graphic->setDelegate(nullptr);
     m_graphics.clear();
+    m_shownRegions.clear();
     update();
 }
 
@@ -396,7 +409,7 @@ void KVPreviewView::resizeEvent(QResizeEvent *event)
     recalculateBackgroundRectWithNeedsUpdateGraphics(false);
 }
 
-void KVPreviewView::paintEvent(QPaintEvent *)
+void KVPreviewView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_fillColor);
@@ -420,8 +433,13 @@ void KVPreviewView::paintEvent(QPaintEvent *)
                               std::round(m_backgroundRect.y() * ratio) / ratio),
             m_shownBackground);
     }
+    const bool everything = event->region().contains(rect());
     for (qsizetype i = graphicCount() - 1; i >= 0; --i) {
         KVGraphicPrimitive *graphic = m_graphics[size_t(i)].get();
+        const QRegion area = paintedRegion(*graphic);
+        if (!everything && !event->region().intersects(area))
+            continue;
+        m_shownRegions[graphic] = area;
         const bool editing = graphic == m_editingGraphic;
         const bool selected = !editing && m_selection.contains(i);
         painter.save();

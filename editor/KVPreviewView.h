@@ -8,11 +8,13 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class KVScript;
@@ -30,6 +32,9 @@ class KVToolTipView;
 /// Drags are not modal: while one runs (`isInteracting`), a change of the photo or of the graphics
 /// ends it first, so no graphic is ever removed under the pointer; `interactionEnded` tells the
 /// owner when a drag or an in-place edit is over, so that deferred work can run.
+///
+/// A graphic that changes (a drag step, a watermark edited in a panel, typing in place) is painted
+/// again only where it was and where it is now; the owner need not repaint the canvas for it.
 ///
 /// The canvas posts "userDidClickOnGraphic", "userDidClickOnBackground" and
 /// "userDidClickOnScriptWatermark" on the default notification centre with itself as object.
@@ -137,7 +142,8 @@ public:
     QSizeF backgroundImageSize() const override;
     QString backgroundImageCreationDateStringWithDateStyle(qint64 dateStyle) override;
     void showToolTip(const QString &text, const QRectF &rect) override;
-    void graphicNeedsDisplay() override;
+    /// Repaints only the graphic's old and new areas (a script's is the photo).
+    void graphicNeedsDisplay(const KVGraphicPrimitive &graphic) override;
     void hideToolTipAfterDelay();
     void doHideToolTip();
 
@@ -171,6 +177,8 @@ private:
     void setPhoto(const QImage &image, const QSizeF &pixelSize, bool isTemplate);
     void selectAndTrack(const QPointF &point, Qt::KeyboardModifiers modifiers);
     void dragTo(const QPointF &point, Qt::KeyboardModifiers modifiers);
+    /// Where a graphic paints itself and its handles.
+    QRegion paintedRegion(const KVGraphicPrimitive &graphic) const;
     void chooseCursor(const QPointF &point);
     void postClick(KVNotification name, const QVariantMap &userInfo = {});
     qsizetype indexOf(const KVGraphicPrimitive *graphic) const;
@@ -196,6 +204,8 @@ private:
 
     Drag m_drag = Drag::none;
     KVGraphicPrimitive *m_dragGraphic = nullptr;
+    /// Where each graphic was last painted or asked to be: what to repaint when it changes.
+    std::unordered_map<const KVGraphicPrimitive *, QRegion> m_shownRegions;
     KVGraphicHandle m_dragHandle = KVGraphicHandle::none;
     QPointF m_dragLast;
     bool m_dragOnScript = false;

@@ -177,9 +177,27 @@ void KVPreviewView::selectAndTrack(const QPointF &point, Qt::KeyboardModifiers)
     update();
 }
 
+QRegion KVPreviewView::paintedRegion(const KVGraphicPrimitive &graphic) const
+{
+    if (isScript(&graphic))
+        return m_backgroundRect.toAlignedRect();
+    // Glyphs may reach a little past their box; handles sit on the outline's corners.
+    constexpr double margin = KVGraphicPrimitive::handleRadius + 4;
+    return outlineOf(graphic)
+        .boundingRect()
+        .united(graphic.bounds())
+        .adjusted(-margin, -margin, margin, margin)
+        .toAlignedRect();
+}
+
 void KVPreviewView::dragTo(const QPointF &point, Qt::KeyboardModifiers modifiers)
 {
     KVGraphicPrimitive *graphic = m_dragGraphic;
+    // Only what the step changes is painted again: where the graphics were and where they are.
+    std::vector<KVGraphicPrimitive *> changing =
+        m_drag == Drag::pending || m_drag == Drag::move ? selectedGraphics() : std::vector {graphic};
+    // A script covers the photo wherever it is dragged, and turns by the dial only.
+    std::erase_if(changing, [](const KVGraphicPrimitive *candidate) { return isScript(candidate); });
     switch (m_drag) {
     case Drag::rotate:
         if (!m_dragOnScript)
@@ -211,7 +229,8 @@ void KVPreviewView::dragTo(const QPointF &point, Qt::KeyboardModifiers modifiers
     // The angle or size label follows the cursor.
     if (m_drag == Drag::rotate || m_drag == Drag::resize)
         graphic->drawCursorToolTipIfNeeded();
-    update();
+    for (const KVGraphicPrimitive *changed : changing)
+        graphicNeedsDisplay(*changed);
 }
 
 void KVPreviewView::endDrag()

@@ -103,7 +103,8 @@ void KVScript::drawContentsInView(QPainter &painter, bool)
     // While the dial turns the pattern, the last one is turned along with it (both turn about the
     // photo's centre); the exact pattern follows a moment after the angle stops changing.
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Unfiltered: this frame lasts only while the dial moves, and must keep up with it.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.translate(frame.center());
     painter.rotate(angle - m_patternAngle);
     painter.drawImage(QPointF(-frame.width() / 2, -frame.height() / 2), m_pattern);
@@ -115,7 +116,7 @@ void KVScript::drawContentsInView(QPainter &painter, bool)
         QObject::connect(m_exactTimer.get(), &QTimer::timeout, [this] {
             m_renderExactly = true;
             if (delegate())
-                delegate()->graphicNeedsDisplay();
+                delegate()->graphicNeedsDisplay(*this);
         });
     }
     m_exactTimer->start();

@@ -42,6 +42,11 @@ KVPresetStore::KVPresetStore(std::optional<QString> folder, platform::UserDefaul
 
 KVPresetStore::~KVPresetStore() = default;
 
+bool KVPresetStore::hasEditor() const
+{
+    return m_delegate && m_delegate->hasEditor();
+}
+
 std::optional<QString> KVPresetStore::storeFilePath() const
 {
     if (!m_folder)
@@ -72,7 +77,7 @@ void KVPresetStore::loadPresets()
     }
     dropEmptyPresets();
 
-    if (!m_delegate || !m_delegate->hasEditor())
+    if (!hasEditor())
         return;
     Q_EMIT presetListChanged();
     const std::optional<QString> stored = platform::plist::string(m_defaults.object(currentPresetNameKey()));
@@ -173,7 +178,7 @@ bool KVPresetStore::savePresetWithTitle(const QString &title)
     m_presets.insert(key, configuration.presetDictionary(key, now()));
     const bool saved = savePresets();
     m_defaults.setString(currentPresetNameKey(), key);
-    if (m_delegate && m_delegate->hasEditor()) {
+    if (hasEditor()) {
         Q_EMIT presetListChanged();
         Q_EMIT presetSelected(key);
     }
@@ -207,7 +212,7 @@ bool KVPresetStore::deleteCurrentPreset()
     m_presets.remove(key);
     savePresets();
     m_defaults.setString(currentPresetNameKey(), defaultPresetKey());
-    if (m_delegate && m_delegate->hasEditor()) {
+    if (hasEditor()) {
         Q_EMIT presetListChanged();
         Q_EMIT presetSelected(defaultPresetKey());
         Q_EMIT currentPresetNeedsApplying();
@@ -282,7 +287,7 @@ void KVPresetStore::presetChanged()
 
 void KVPresetStore::watermarkChanged(const platform::Notification &)
 {
-    if (m_delegate && m_delegate->hasEditor())
+    if (hasEditor())
         Q_EMIT settingsEdited();
     presetChanged();
 }

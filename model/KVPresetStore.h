@@ -47,6 +47,8 @@ public:
     ~KVPresetStore() override;
 
     void setDelegate(KVPresetStoreDelegate *delegate) { m_delegate = delegate; }
+    /// Whether the application's main editor exists, as the delegate tells (none: no editor).
+    bool hasEditor() const;
 
     /// The store file's path; none without an application folder.
     std::optional<QString> storeFilePath() const;

@@ -26,6 +26,8 @@ KVWatermarksTableViewController::KVWatermarksTableViewController(
         layout->addWidget(rowView);
         m_rows.append(rowView);
     }
+    // The popover takes the list's size as it stands: exactly its rows.
+    resize(sizeHint());
 }
 
 KVWatermarkTableRowView *KVWatermarksTableViewController::rowView(qint64 row) const

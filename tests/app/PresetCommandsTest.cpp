@@ -2,6 +2,9 @@
 #include "ScriptedAlertRunner.h"
 
 #include "app/KVPresetWindowController.h"
+#include "app/KVSuccessViewController.h"
+#include "controls/KVGalleryButton.h"
+#include "controls/KVTaggedTextField.h"
 #include "controls/KVTextField.h"
 #include "model/KVPresetKeys.h"
 #include "model/Localizer.h"
@@ -53,7 +56,7 @@ protected:
     void edit() { delegate->presetChanged(); }
 
     /// Runs `action` while the name sheet is shown, typing `name` and pressing `button` there
-    /// ("ok", "cancel" or "" to leave it as it is and close it).
+    /// ("ok", "return" in the field, "cancel" or "" to leave it as it is and close it).
     void answerSheet(const QString &name, const QString &button, const std::function<void()> &action)
     {
         bool shown = false;
@@ -69,6 +72,8 @@ protected:
             }
             if (button == QStringLiteral("ok"))
                 QTest::mouseClick(sheet->btnOK(), Qt::LeftButton);
+            if (button == QStringLiteral("return"))
+                QTest::keyClick(sheet->textFieldPresetName(), Qt::Key_Return);
             if (sheet->isVisible())
                 sheet->close();
         });
@@ -177,11 +182,12 @@ TEST_F(PresetCommandsTest, TheNameSheetTrimsAsksBeforeReplacingAndCountsOnlyNewP
     EXPECT_EQ(current(), QStringLiteral("Print"));
     EXPECT_TRUE(storedFile().contains("Print"));
 
-    // An existing name: "No" keeps the sheet open and changes nothing; closing it answers 0.
+    // An existing name confirmed with Return asks once: "No" keeps the sheet open and changes
+    // nothing; closing it answers 0.
     const QVariantMap before = storedFile();
     {
         ScriptedAlertRunner alerts({{KVModalResponse::secondButton, 1}});
-        answerSheet(QStringLiteral("Web"), QStringLiteral("ok"),
+        answerSheet(QStringLiteral("Web"), QStringLiteral("return"),
             [&] { EXPECT_EQ(delegate->saveCurrentPresetAs(), 0); });
         ASSERT_EQ(alerts.requests.size(), 1);
         EXPECT_TRUE(alerts.requests[0].title.contains(QStringLiteral("Web")));
@@ -216,6 +222,20 @@ TEST_F(PresetCommandsTest, TheNameSheetRefusesBlankAndOverlongNames)
     sheet->prepareForNewName();
     QTest::keyClicks(sheet->textFieldPresetName(), QString(260, u'x'));
     EXPECT_EQ(sheet->textFieldPresetName()->text().size(), KVPresetWindowController::maximumNameLength);
+}
+
+TEST_F(PresetCommandsTest, WithoutAnEditorTheSheetsOKStoresNothing)
+{
+    // A store whose application has no editor to take the settings from.
+    const QString folder = dir.file(QStringLiteral("no-editor"));
+    KVPresetStore store(folder, defaults);
+    KVPresetWindowController sheet(store, defaults);
+    sheet.prepareForNewName();
+    QTest::keyClicks(sheet.textFieldPresetName(), QStringLiteral("Mine"));
+    QTest::mouseClick(sheet.btnOK(), Qt::LeftButton);
+    EXPECT_EQ(sheet.modalResponse(), KVPresetWindowController::abortedResponse);
+    EXPECT_TRUE(store.presetsDictionary().isEmpty());
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/presets.plist")));
 }
 
 TEST_F(PresetCommandsTest, RenameStoresTheCurrentSettingsUnderTheNewNameOnly)
@@ -302,6 +322,66 @@ TEST_F(PresetCommandsTest, AFailedWriteKeepsTheEditedMarkAndTheQuitWaits)
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::cancel);
     EXPECT_TRUE(delegate->hasUnsavedPresetChanges());
     QDir(storePath()).removeRecursively();
+}
+
+// The success screen's Save Preset: stored under the current preset, or under a new name from the
+// sheet for the default preset or with Alt held; the offer goes only once something was stored.
+TEST_F(PresetCommandsTest, TheSuccessScreensSavePresetStoresOrAsksForAName)
+{
+    struct Case
+    {
+        const char *name;
+        QString current;
+        bool altHeld;
+        QString sheetButton; ///< empty: no sheet may open
+        QString storedUnder; ///< empty: nothing is stored
+        bool offerStays;
+    };
+    const Case cases[] = {
+        {"named preset", "Web", false, {}, "Web", false},
+        {"named preset with Alt", "Web", true, "ok", "Sheet Name", false},
+        {"default preset", "default", false, "ok", "Sheet Name", false},
+        {"default preset, sheet cancelled", "default", false, "cancel", {}, true},
+    };
+    KVSuccessViewController *screen = window().successVC();
+    ASSERT_TRUE(screen);
+    const QString title = Localizer::localizedStringForKey(QStringLiteral("btnSavePreset.title"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->presetStore().removePreset(QStringLiteral("Sheet Name"));
+        delegate->presetStore().savePresets();
+        makeCurrent(c.current);
+        edit();
+        const int quality = 30 + int(&c - cases);
+        delegate->settings().formatSettings.quality = quality;
+        screen->updateTotalCount(2, 0, dir.path());
+        ASSERT_FALSE(screen->btnSavePreset()->isHidden());
+        screen->setModifierSource([&] { return c.altHeld ? Qt::AltModifier : Qt::NoModifier; });
+        screen->flagsChanged(c.altHeld ? Qt::AltModifier : Qt::NoModifier);
+        if (c.altHeld)
+            EXPECT_EQ(screen->btnSavePreset()->text(),
+                Localizer::localizedStringForKey(QStringLiteral("btnSavePreset.alternateTitle")));
+
+        if (c.sheetButton.isEmpty())
+            screen->btnSavePresetAction();
+        else
+            answerSheet(QStringLiteral("Sheet Name"), c.sheetButton, [&] { screen->btnSavePresetAction(); });
+        if (!c.storedUnder.isEmpty()) {
+            EXPECT_EQ(current(), c.storedUnder);
+            EXPECT_EQ(
+                storedFile().value(c.storedUnder).toMap().value("format").toMap().value("quality").toInt(),
+                quality);
+        }
+        EXPECT_EQ(storedFile().contains("Sheet Name"), c.storedUnder == QStringLiteral("Sheet Name"));
+        EXPECT_EQ(delegate->hasUnsavedPresetChanges(), c.offerStays);
+        EXPECT_EQ(screen->btnSavePreset()->isHidden(), !c.offerStays);
+        EXPECT_EQ(screen->lblHint()->isHidden(), !c.offerStays);
+        EXPECT_EQ(screen->btnSavePreset()->text(), title);
+    }
+    // Without unsaved changes nothing is offered.
+    delegate->presetStore().setHasUnsavedPresetChanges(false);
+    screen->updateTotalCount(2, 0, dir.path());
+    EXPECT_TRUE(screen->btnSavePreset()->isHidden());
 }
 
 TEST_F(PresetCommandsTest, TheFirstLaunchOffersEarlierPresetsOnce)

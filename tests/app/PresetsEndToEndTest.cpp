@@ -3,11 +3,14 @@
 #include "app/Alerts.h"
 #include "app/KVPresetWindowController.h"
 #include "app/KVPresetsPopUpController.h"
+#include "controls/KVGalleryButton.h"
 #include "controls/KVPresetPopUpButton.h"
 #include "controls/KVTextField.h"
 #include "platform/PropertyList.h"
 #include "platform/StandardPaths.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -134,4 +137,61 @@ TEST_F(PresetsEndToEnd, PresetsFromAFirstLaunchWithEarlierPresetsToAQuitWithUnsa
             .toMap();
     EXPECT_EQ(saved.value("format").toMap().value("quality").toInt(), 60);
     QFile::remove(oldFolder + "/presets.plist");
+}
+
+// Pictures of the name sheet and the preset pop-up under a light and a dark desktop palette, for
+// a person to look at (run once more with QT_SCALE_FACTOR=2); only when KORVANE_SCREENSHOT_DIR
+// names a folder.
+TEST_F(PresetsEndToEnd, Screenshots)
+{
+    if (screenshotFolder().isEmpty())
+        GTEST_SKIP() << "KORVANE_SCREENSHOT_DIR is not set";
+    QFile::remove(delegate->presetStore().storeFilePath().value());
+    delegate->presetStore().loadPresets();
+    for (const char *name : {"Web", "Print with a rather long name that does not fit", "Holiday"})
+        delegate->presetStore().savePresetWithTitle(QString::fromLatin1(name));
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    const QPalette desktop = QApplication::palette();
+    QPalette dark(QColor(53, 53, 53), QColor(35, 35, 35));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(25, 25, 25));
+    for (const auto &[look, palette] : {std::pair {"light", desktop}, std::pair {"dark", dark}}) {
+        QApplication::setPalette(palette);
+        const QString suffix = QStringLiteral("-%1-%2x.png").arg(QLatin1String(look), scale);
+
+        KVPresetWindowController *sheet = delegate->presetWindowController();
+        sheet->prepareForNewName();
+        sheet->show();
+        QTest::qWait(150);
+        screenshot(sheet, QStringLiteral("presets-sheet-empty") + suffix);
+        QTest::keyClicks(sheet->textFieldPresetName(), QStringLiteral("Holiday for the web"));
+        QTest::qWait(50);
+        screenshot(sheet, QStringLiteral("presets-sheet-name") + suffix);
+        sheet->hide();
+
+        // The pop-up on the dark bar it sits on, edited (italic), then open.
+        QWidget bar;
+        bar.setAutoFillBackground(true);
+        QPalette barPalette = bar.palette();
+        barPalette.setColor(QPalette::Window, QColor(38, 38, 38));
+        bar.setPalette(barPalette);
+        bar.resize(260, 40);
+        KVPresetPopUpButton popUp(&bar);
+        popUp.setGeometry(10, 8, 240, 24);
+        delegate->presetsPopUp().setButton(&popUp);
+        delegate->presetChanged();
+        bar.show();
+        QTest::qWait(100);
+        screenshot(&bar, QStringLiteral("presets-popup") + suffix);
+        popUp.showPopup();
+        QTest::qWait(200);
+        if (QWidget *list = popUp.view()->window())
+            screenshot(list, QStringLiteral("presets-popup-open") + suffix);
+        popUp.hidePopup();
+        delegate->presetsPopUp().setButton(nullptr);
+        delegate->presetStore().setHasUnsavedPresetChanges(false);
+    }
+    QApplication::setPalette(desktop);
 }

@@ -5,6 +5,7 @@
 #include "controls/KVPresetPopUpButton.h"
 #include "controls/KVThumbnailPreviewArea.h"
 
+#include <QAbstractItemView>
 #include <QPaintEvent>
 #include <QtTest/QTest>
 
@@ -104,6 +105,15 @@ TEST(PresetPopUp, ShowsTheNameOnOneLineAndItalicOnlyWhenEdited)
     const QPolygonF chevron = popUp.chevron();
     EXPECT_EQ(chevron.at(1).y() - chevron.at(0).y(), 3); // pointing down
     EXPECT_EQ(chevron.at(2).x() - chevron.at(0).x(), 7);
+
+    // The list opens dark with light text, like the menus, under a light desktop palette too.
+    popUp.addItem(QStringLiteral("Print"));
+    popUp.setCurrentIndex(0);
+    popUp.showPopup();
+    const QImage list = popUp.view()->grab().toImage();
+    const QRect item = popUp.view()->visualRect(popUp.model()->index(1, 0));
+    EXPECT_LT(QColor(list.pixel(list.width() - 4, item.center().y())).lightness(), 64);
+    popUp.hidePopup();
 }
 
 TEST(ButtonCells, FlatButtonsAndTheCursorButton)

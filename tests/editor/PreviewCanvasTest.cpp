@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,87 @@ TEST(PreviewCanvas, DragsMoveOnlyPastTheThresholdAndBySumOfSteps)
     QTest::keyClick(&canvas, Qt::Key_Up);
     QTest::keyClick(&canvas, Qt::Key_Left);
     EXPECT_EQ(graphic->bounds(), start.translated(9, -1));
+}
+
+TEST(PreviewCanvas, DragsRepaintOnlyWhatChangesAndLeaveNoTrail)
+{
+    KVPreviewView canvas;
+    showGreyPhoto(canvas, {400, 340}, {1200, 900});
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    auto image = std::make_shared<KVWatermark>();
+    image->setType(KVWatermarkType::image);
+    image->setImageWidth(240);
+    image->setImageHeight(150);
+    image->setRelativePosition(QPointF(0.8, 0.8));
+    canvas.addGraphicFor(image, 0, false);
+    const std::shared_ptr<KVWatermark> trail = textMark(QStringLiteral("Trail"), 90);
+    canvas.addGraphicFor(trail, 0, true);
+    QCoreApplication::processEvents();
+    int painted = 0;
+    struct PaintCounter : QObject
+    {
+        int &count;
+        explicit PaintCounter(int &count) : count(count) { }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(painted);
+    canvas.installEventFilter(&counter);
+
+    // What the window shows after partial repaints, against what a full repaint draws: the
+    // number of pixels that differ visibly (a scaled picture's edge may round differently when
+    // only part of it is drawn).
+    const auto staleness = [&] {
+        canvas.toolTipView()->hide();
+        QCoreApplication::processEvents();
+        const QImage shown =
+            canvas.screen()->grabWindow(canvas.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage full = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != full.size())
+            return -1;
+        int differing = 0;
+        for (int y = 0; y < full.height(); ++y) {
+            for (int x = 0; x < full.width(); ++x) {
+                const QRgb a = shown.pixel(x, y);
+                const QRgb b = full.pixel(x, y);
+                differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                 std::abs(qBlue(a) - qBlue(b))})
+                    > 8;
+            }
+        }
+        return differing;
+    };
+    // Steps of a drag, each painted before the next, as the user sees them; compared before the
+    // mouse-up, which paints everything.
+    const auto steps = [&](const QPointF &from, const QPointF &to) {
+        mouse(canvas, QEvent::MouseButtonPress, from);
+        for (int i = 1; i <= 8; ++i) {
+            mouse(canvas, QEvent::MouseMove, from + (to - from) * i / 8);
+            QCoreApplication::processEvents();
+        }
+        const int stale = staleness();
+        mouse(canvas, QEvent::MouseButtonRelease, to);
+        QCoreApplication::processEvents();
+        return stale;
+    };
+    KVGraphicPrimitive *text = canvas.graphicAt(0);
+    EXPECT_EQ(steps(text->bounds().center(), text->bounds().center() + QPointF(-37, 23)), 0);
+    const QPointF corner = text->rectanglesForHandles().at(KVGraphicHandle::lowerRight).center();
+    EXPECT_EQ(steps(corner, corner + QPointF(30, 10)), 0);
+    EXPECT_EQ(steps(text->cursorRectsForRotationHandles().at(KVGraphicHandle::upperLeft).center(),
+                  text->rotationOrigin() + QPointF(-60, 40)),
+        0);
+    canvas.selectGraphicAt(1);
+    QCoreApplication::processEvents();
+    const QPointF middle = canvas.graphicAt(1)->bounds().center();
+    EXPECT_EQ(steps(middle, middle + QPointF(-50, -40)), 0);
+    EXPECT_GT(painted, 30);
+    // A panel shrinks the text: the canvas repaints where it was without being told.
+    trail->setFontSize(40);
+    EXPECT_EQ(staleness(), 0);
 }
 
 TEST(PreviewCanvas, RotationHandleTurnsTheSelectedGraphic)

@@ -1,4 +1,4 @@
-#include "OptionsFixture.h"
+#include "WatermarkCellFixture.h"
 
 #include "controls/KVBorderedColorWell.h"
 #include "controls/KVButtonCell.h"
@@ -36,37 +36,13 @@ void buildFontList()
 }
 
 /// A text cell showing a fresh text watermark of `host`, in a shown window.
-struct TextCell
+struct TextCell : ShownWatermarkCell<KVWatermarkTextTableCellView>
 {
     explicit TextCell(FakeHost &host)
-        : cell(host)
+        : ShownWatermarkCell(host, KVWatermarkType::text)
     {
-        host.addWatermark(KVWatermarkType::text);
-        mark = host.marks.last();
-        cell.setAssociatedWatermark(mark);
-        cell.show();
     }
-    KVWatermarkTextTableCellView cell;
-    std::shared_ptr<KVWatermark> mark;
 };
-
-/// Chooses item `index` of a pop-up as a click in its list does.
-void choose(QComboBox *popUp, int index)
-{
-    popUp->setCurrentIndex(index);
-    Q_EMIT popUp->activated(index);
-}
-
-void typeInto(QLineEdit *field, const QString &text)
-{
-    field->setFocus();
-    field->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-}
 
 } // namespace
 
@@ -338,6 +314,11 @@ TEST(TextWatermarkPanel, TheAddPopoverAppendsAndTheColourPanelReachesTheRowsCell
 
     QTest::mouseClick(cell->btnAddWatermark(), Qt::LeftButton);
     ASSERT_TRUE(cell->popover()->isShown());
+    // The list is as tall as its four rows and the popover fits inside the window.
+    const KVWatermarksTableViewController *list = cell->popover()->list();
+    EXPECT_EQ(list->height(), list->sizeHint().height());
+    EXPECT_LT(list->height(), 4 * list->rowView(0)->height() + 20);
+    EXPECT_TRUE(window.rect().contains(list->parentWidget()->geometry()));
     QTest::mouseClick(cell->popover()->list()->rowView(int(KVWatermarkType::datestamp)), Qt::LeftButton);
     ASSERT_EQ(host.marks.size(), 2);
     EXPECT_EQ(host.marks.last()->type(), KVWatermarkType::datestamp);
