@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/KVPresetsPopUpController.h"
+#include "model/Localizer.h"
+#include "platform/StringFormat.h"
 #include "platform/Workspace.h"
 
 QStringList &AppDelegateEditorHost::pathsToProcess()
@@ -31,7 +33,12 @@ void AppDelegateEditorHost::startProcessing()
 
 void AppDelegateEditorHost::selectFileInFileViewer(const QString &path)
 {
-    platform::Workspace::selectFile(path);
+    if (!platform::Workspace::selectFile(path))
+        m_delegate.runAlertWithTitle(
+            Localizer::localizedStringForKey(QStringLiteral("alert.cannotShowInFileManager.title")),
+            platform::formatString(
+                Localizer::localizedStringForKey(QStringLiteral("alert.cannotShowInFileManager.info")), {path}),
+            KVAlertStyle::warning);
 }
 
 void AppDelegateEditorHost::showWatermarkQuickTourIfFirstTime()

@@ -208,7 +208,9 @@ void KVSuccessViewController::btnShowInFinderAction()
     if (!m_outputDirectoryPath)
         return;
     if (platform::Files::fileExists(*m_outputDirectoryPath)) {
-        platform::Workspace::selectFile(*m_outputDirectoryPath);
+        if (!platform::Workspace::selectFile(*m_outputDirectoryPath) && m_host)
+            m_host->runAlert(text("alert.cannotShowInFileManager.title"),
+                formatted("alert.cannotShowInFileManager.info", {*m_outputDirectoryPath}), KVAlertStyle::warning);
         return;
     }
     if (m_host)

@@ -35,6 +35,8 @@ bool KVBatch::start(const QStringList &paths, std::shared_ptr<const KVBatchSetti
     m_totalCount = paths.size();
     m_outputDirectoryPath = outputDirectoryPath;
     m_outputReservations = reservations;
+    if (reservations)
+        reservations->turns().start(firstSerialNumber, paths.size());
 
     const QPointer<KVBatch> self(this);
     for (qsizetype i = 0; i < paths.size(); ++i) {

@@ -110,6 +110,14 @@ void KVImageProcessingOperation::main()
         qWarning("Processing %s failed", qPrintable(m_imagePath));
         didFail(QStringLiteral("an unexpected error"));
     }
+    if (!m_reservations)
+        return;
+    // The photos after this one need not wait for a name it never took; and a name it took but
+    // wrote nothing under is no output of the batch, so a stop leaves whatever appears there.
+    m_reservations->turns().endTurn(m_serialNumber);
+    const std::optional<QString> reserved = outputPath();
+    if (reserved && !m_outputWritten.load())
+        m_reservations->giveUp(*reserved);
 }
 
 bool KVImageProcessingOperation::cancellationPoint()
@@ -170,6 +178,7 @@ void KVImageProcessingOperation::copySource()
             didFail(QStringLiteral("the file cannot be copied to %1").arg(*reservedPath));
         return;
     }
+    m_outputWritten.store(true);
     if (!m_settings->optimizeSettings.isOptimizeEnabled()) {
         didFinish();
         return;
@@ -213,17 +222,18 @@ void KVImageProcessingOperation::renderOutput(const platform::ImageSource &sourc
     if (cancellationPoint())
         return;
     Rendering rendering = describeOutput();
+    // The name is taken as soon as the output's type is known, in the photos' order.
+    const std::optional<QString> outputPath = reserveOutputPath(rendering.output.pathExtension);
+    if (!outputPath) {
+        didFail(QStringLiteral("no output file can be made in %1").arg(m_outputDirectoryPath));
+        return;
+    }
     if (!decodeUpright(source, rendering))
         return;
     if (!drawWatermarks(rendering))
         return;
     if (!bringIntoOutputLayout(rendering))
         return;
-    const std::optional<QString> outputPath = reserveOutputPath(rendering.output.pathExtension);
-    if (!outputPath) {
-        didFail(QStringLiteral("no output file can be made in %1").arg(m_outputDirectoryPath));
-        return;
-    }
     if (cancellationPoint())
         return;
     saveOutput(source, rendering, *outputPath);
@@ -364,6 +374,7 @@ void KVImageProcessingOperation::saveOutput(
     QString writtenPath;
     const bool saved = KVImageSaver::saveImage(
         rendering.image, properties, outputPath, rendering.output.fileType, context, &error, &writtenPath);
+    m_outputWritten.store(saved);
     if (!saved && !isCancelled())
         qWarning("Cannot write %s: %s", qPrintable(outputPath), qPrintable(error));
 
@@ -395,6 +406,9 @@ void KVImageProcessingOperation::optimizeOutput(const QString &outputPath)
 
 std::optional<QString> KVImageProcessingOperation::reserveOutputPath(const QString &extension)
 {
+    KVPhotoOrderTurns &turns = m_reservations->turns();
+    if (!turns.waitForTurn(m_serialNumber, [this] { return isCancelled(); }))
+        return std::nullopt;
     KVOutputPath::Request request;
     request.imagePath = m_imagePath;
     request.serialNumber = m_serialNumber;
@@ -403,6 +417,7 @@ std::optional<QString> KVImageProcessingOperation::reserveOutputPath(const QStri
     request.rootFoldersDictionary = m_settings->rootFoldersDictionary;
     std::optional<QString> path =
         KVOutputPath::determineOutputPathWithPathExtension(request, extension, *m_reservations);
+    turns.endTurn(m_serialNumber);
     std::lock_guard lock(m_mutex);
     m_outputPath = path;
     return path;

@@ -28,6 +28,10 @@ class ImageSource;
 /// resizes it, composites the watermarks, restores the stored layout, and saves it as the chosen
 /// type with the chosen metadata; JPEG and PNG outputs are then optimised when asked.
 ///
+/// The output name is reserved as soon as the output's type is known, in turn after the photos
+/// before this one (the reservations' turns), so the same photos get the same names in every run.
+/// A name reserved but never written is given up when the operation ends.
+///
 /// It reports exactly once, success or failure, by calling one of its two handlers on the main
 /// thread (always later, never from inside the call that runs it), and not at all once it has been
 /// cancelled: a cancel seen at any cancellation point, or arriving before the report reaches the
@@ -112,6 +116,8 @@ private:
     // Shared with the posted report, which checks it again on the main thread.
     const std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
     std::atomic<bool> m_reported {false};
+    // Whether a file now stands at the reserved output path.
+    std::atomic<bool> m_outputWritten {false};
     mutable std::mutex m_mutex;
     std::shared_ptr<platform::ChildProcess> m_optimizationProcess;
     std::optional<QString> m_outputPath;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/KVPhotoOrderTurns.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -49,9 +51,13 @@ public:
     /// Forgets everything without touching the disk.
     void clear();
 
+    /// The turns that hand out the names in the order of the batch's photos.
+    KVPhotoOrderTurns &turns() { return m_turns; }
+
 private:
     mutable std::recursive_mutex m_lock;
     QStringList m_outputPaths;
     QSet<QString> m_reserved;
     QStringList m_createdFolders;
+    KVPhotoOrderTurns m_turns;
 };

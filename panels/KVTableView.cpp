@@ -7,8 +7,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 const char *const identifierProperty = "kvCellIdentifier";
@@ -82,8 +84,22 @@ void KVTableView::takeCellsIntoPool()
     m_rows.clear();
 }
 
+void KVTableView::dropUncommittedEditing()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !m_content->isAncestorOf(focused))
+        return;
+    // Leaving the field quietly: its end-of-editing handler must not store the stale text.
+    std::vector<QSignalBlocker> quiet;
+    quiet.emplace_back(focused);
+    for (QObject *part : focused->findChildren<QObject *>())
+        quiet.emplace_back(part);
+    setFocus(Qt::OtherFocusReason);
+}
+
 void KVTableView::reloadData()
 {
+    dropUncommittedEditing();
     takeCellsIntoPool();
     const qint64 count = m_dataSource ? std::max<qint64>(0, m_dataSource->numberOfRows(this)) : 0;
     for (qint64 r = 0; r < count; ++r) {

@@ -50,7 +50,10 @@ public:
     static QString identifierOfView(const QWidget *view);
 
     /// Asks the data source for every row again. The selected row stays selected when it still
-    /// exists; otherwise the selection is cleared (and the data source told).
+    /// exists; otherwise the selection is cleared (and the data source told). A field of a panel
+    /// that is still being typed in loses the focus to the table first without storing its text:
+    /// the rows show the settings as they are now (a preset just applied, say), never a stale edit
+    /// written over them. Commands that read the settings commit typing before (`commitEditing`).
     void reloadData();
 
     qint64 numberOfRows() const { return m_rows.size(); }
@@ -96,6 +99,7 @@ private:
         int height = 0;
     };
 
+    void dropUncommittedEditing();
     void takeCellsIntoPool();
     void layoutRows();
     /// Selects the row `step` rows away from the selected one, within the table, and shows it.

@@ -135,9 +135,10 @@ TEST_F(BatchScreens, SuccessScreenReportsTheResult)
 TEST_F(BatchScreens, SuccessScreenLeadsToTheFolderAndBack)
 {
     QStringList revealed;
+    bool fileManagerAnswers = true;
     platform::Workspace::setRevealerForTesting([&](const QString &path) {
         revealed << path;
-        return true;
+        return fileManagerAnswers;
     });
     KVSuccessViewController *screen = window().successVC();
     const QString output = makeFolder(QStringLiteral("out"));
@@ -147,9 +148,19 @@ TEST_F(BatchScreens, SuccessScreenLeadsToTheFolderAndBack)
     EXPECT_EQ(revealed, QStringList {output});
     EXPECT_TRUE(alerts.requests.isEmpty());
 
+    // When nothing on the desktop answers, the user is told where the folder is.
+    fileManagerAnswers = false;
+    screen->btnShowInFinderAction();
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests[0].title, text("alert.cannotShowInFileManager.title"));
+    EXPECT_TRUE(alerts.requests[0].info.endsWith(output));
+    alerts.requests.clear();
+    revealed.clear();
+    fileManagerAnswers = true;
+
     QDir(output).removeRecursively();
     screen->btnShowInFinderAction();
-    EXPECT_EQ(revealed.size(), 1);
+    EXPECT_TRUE(revealed.isEmpty());
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.requests[0].title, text("alert.folderDoesNotExist.title"));
     EXPECT_EQ(alerts.requests[0].style, KVAlertStyle::informational);

@@ -569,3 +569,36 @@ TEST(KVImageProcessingOperation, AFileAnotherProgramWritesAtTheReservedNameIsNev
         EXPECT_FALSE(QFile::exists(placed));
     }
 }
+
+// Which photo gets a shared name depends on the order the photos were given, never on which one
+// is processed faster; a photo that fails after taking its name gives it up.
+TEST(KVImageProcessingOperation, NamesFollowTheOrderOfThePhotosWhateverFinishesFirst)
+{
+    TempDir sources;
+    // The PNG takes far longer to decode than the JPEG of the same name.
+    const QString slow = fixtures::write(fixtures::photoLike(3000, 2000, 3), sources.file(QStringLiteral("a.png")));
+    const QString fast = writeSource(sources, QStringLiteral("a.jpg"));
+    const QByteArray jpeg = fixtures::makeJpeg({.width = 256, .height = 256});
+    const QString cut = sources.write(QStringLiteral("b.jpg"), jpeg.left(jpeg.size() / 2));
+    const QString after = writeSource(sources, QStringLiteral("b.gif"));
+    const auto settings = settingsWith({.format = OutputType::JPEG});
+    for (const QStringList &order : {QStringList {slow, fast, cut, after}, QStringList {fast, slow, cut, after}}) {
+        SCOPED_TRACE(order.join(u' ').toStdString());
+        TempDir output;
+        auto reservations = std::make_shared<KVOutputReservations>();
+        reservations->turns().start(10, order.size());
+        auto reports = std::make_shared<Reports>();
+        QList<std::shared_ptr<KVImageProcessingOperation>> operations;
+        for (qsizetype i = 0; i < order.size(); ++i)
+            operations.append(makeOperation(order[i], output.path(), settings, reports, 10 + i, reservations));
+        runAll(operations, 4);
+        EXPECT_EQ(reports->successes, 3);
+        EXPECT_EQ(operations[0]->outputPath(), output.file(QStringLiteral("a.jpg")));
+        EXPECT_EQ(operations[1]->outputPath(), output.file(QStringLiteral("a 2.jpg")));
+        // The damaged photo took "b.jpg" in its turn and gave it up; the photo after it keeps
+        // the name its turn gave it.
+        EXPECT_EQ(operations[3]->outputPath(), output.file(QStringLiteral("b 2.jpg")));
+        EXPECT_EQ(reservations->outputPaths().size(), 3);
+        EXPECT_FALSE(reservations->outputPaths().contains(output.file(QStringLiteral("b.jpg"))));
+    }
+}

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -251,4 +254,43 @@ TEST(KVOutputReservations, RemovingTheBatchTouchesOnlyWhatItCreated)
     EXPECT_FALSE(QFileInfo::exists(out.file("New")));
     EXPECT_FALSE(QFile::exists(out.file("a.jpg")));
     EXPECT_TRUE(reservations.outputPaths().isEmpty());
+}
+
+TEST(KVPhotoOrderTurns, EachPhotoWaitsOnlyForThePhotosBeforeIt)
+{
+    KVPhotoOrderTurns turns;
+    const auto never = [] { return false; };
+    // Before the batch starts them, and outside the batch's numbers, nobody waits.
+    EXPECT_TRUE(turns.waitForTurn(5, never));
+    turns.start(100, 3);
+    EXPECT_TRUE(turns.waitForTurn(99, never));
+    EXPECT_TRUE(turns.waitForTurn(103, never));
+    EXPECT_TRUE(turns.waitForTurn(100, never));
+
+    // The third photo waits for the first two; ending the second early is not enough.
+    std::atomic<bool> thirdHasItsTurn {false};
+    std::thread third([&] { thirdHasItsTurn = turns.waitForTurn(102, never); });
+    turns.endTurn(101);
+    turns.endTurn(101);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(thirdHasItsTurn);
+    turns.endTurn(100);
+    third.join();
+    EXPECT_TRUE(thirdHasItsTurn);
+
+    // A cancelled photo stops waiting; a new batch starts the turns over.
+    turns.start(0, 2);
+    std::atomic<bool> cancelled {false};
+    std::atomic<bool> answer {true};
+    std::thread second([&] { answer = turns.waitForTurn(1, [&] { return cancelled.load(); }); });
+    cancelled = true;
+    second.join();
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(turns.waitForTurn(0, never));
+
+    // Numbers at the ends of the range.
+    turns.start(std::numeric_limits<qint64>::max() - 1, 2);
+    turns.endTurn(std::numeric_limits<qint64>::max() - 1);
+    EXPECT_TRUE(turns.waitForTurn(std::numeric_limits<qint64>::max(), never));
+    EXPECT_TRUE(turns.waitForTurn(std::numeric_limits<qint64>::min(), never));
 }

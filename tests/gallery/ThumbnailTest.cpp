@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -243,6 +246,40 @@ TEST(Thumbnails, ClearingDropsWorkInFlightAndDestructionIsClean)
     opener.join();
     testsupport::waitUntil([] { return false; }, 50);
     EXPECT_LE(slow.calls.load(), 1);
+}
+
+// A pipe named like a photo in the list is passed over at once: the photos after it still get
+// their thumbnails.
+TEST(Thumbnails, APipeInTheListNeverBlocksTheQueue)
+{
+    testsupport::TempDir dir;
+    const QString pipe = dir.file(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString photo = dir.file(QStringLiteral("photo.jpg"));
+    fixtures::write(halves(90, 60, {255, 0, 0}, {0, 0, 255}), photo);
+    auto cache = std::make_shared<KVThumbnailCache>();
+    KVThumbnailQueue queue(cache);
+    QStringList finished;
+    QObject::connect(&queue, &KVThumbnailQueue::thumbnailFinished,
+        [&](const QString &path, const IndexSet &) { finished << path; });
+    const QDateTime now = QDateTime::currentDateTime();
+    queue.request(pipe, 0, 1, now);
+    queue.request(photo, 1, 1, now);
+    const bool done = testsupport::waitUntil([&] { return finished.contains(photo); }, 5000);
+    // A reader stuck in the pipe would wait for a writer for ever: give it one each time, so that
+    // a failure ends the test instead of hanging it.
+    bool released = false;
+    testsupport::waitUntil([&] {
+        if (const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK); writer >= 0) {
+            released = true;
+            ::close(writer);
+        }
+        return queue.pendingCount() == 0;
+    }, 10000);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(released);
+    EXPECT_TRUE(cache->contains(photo));
+    EXPECT_TRUE(cache->hasFailed(pipe, now));
 }
 
 TEST(Thumbnails, ItemMasksTheEdgeFacingTheSelection)

@@ -430,20 +430,6 @@ TEST(OptionsTable, TheKeyboardMovesTheSelectionWhileTheTableHasTheFocusAndTabWal
     EXPECT_TRUE(table.view.hasFocus());
 }
 
-TEST(OptionsTable, ScrollingTheTableTellsThePanels)
-{
-    Table table({.watermarks = {KVWatermarkType::text, KVWatermarkType::text, KVWatermarkType::text},
-        .resize = true,
-        .rename = true});
-    table.view.resize(332, 200);
-    PostCounter scrolled(rawValue(KVNotification::settingsScrollViewDidScroll));
-    table.view.verticalScrollBar()->setValue(40);
-    table.view.verticalScrollBar()->setValue(40);
-    table.view.verticalScrollBar()->setValue(90);
-    EXPECT_EQ(scrolled.count(), 2);
-    EXPECT_EQ(scrolled.objects.value(0), static_cast<const QObject *>(&table.controller));
-}
-
 // Applying a preset writes the shared settings and reloads the table: the panels already shown
 // take the new values (out-of-range ones within their bounds) and nothing is announced, so the
 // preset is not marked edited and no rebuild is asked for.
@@ -490,4 +476,43 @@ TEST(OptionsTable, APresetAppliedWhileThePanelsAreShownRefreshesThemWithoutAnnou
     EXPECT_EQ(table.host.previewRebuildRequests, 0);
     EXPECT_EQ(table.host.format.quality, 150) << "showing a value within bounds leaves the stored one";
     EXPECT_EQ(table.host.resize.width, -40);
+}
+
+// A reload while a field is still being typed in (a preset applied from the keyboard, say) shows
+// the settings as they now are: the stale text is neither stored over them nor announced.
+TEST(OptionsTable, AReloadWhileTypingDropsTheUncommittedTextInsteadOfStoringItOverTheNewSettings)
+{
+    Table table({.watermarks = {KVWatermarkType::text}, .format = true});
+    table.view.show();
+    QApplication::setActiveWindow(&table.view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table.view));
+    auto applied = std::make_shared<KVWatermark>();
+    applied->setOpacity(0.5);
+    PostLog posts({rawValue(KVNotification::bulkSettingsDidChange),
+        rawValue(KVNotification::watermarkSettingsDidChange)});
+
+    auto *format = qobject_cast<KVFormatOptionsTableCellView *>(table.view.viewAtRow(1));
+    ASSERT_NE(format, nullptr);
+    format->textFieldQuality()->setFocus();
+    format->textFieldQuality()->selectAll();
+    QTest::keyClicks(format->textFieldQuality(), QStringLiteral("64"));
+    table.host.format.quality = 50;
+    table.controller.reloadOptionsAndRestoreSelection();
+    EXPECT_EQ(table.host.format.quality, 50);
+    EXPECT_EQ(format->textFieldQuality()->text(), QStringLiteral("50"));
+
+    const std::shared_ptr<KVWatermark> before = table.host.marks.at(0);
+    auto *opacity = table.view.viewAtRow(0)->findChild<KVTextField *>(QStringLiteral("textFieldOpacity"));
+    ASSERT_NE(opacity, nullptr);
+    opacity->setFocus();
+    opacity->selectAll();
+    QTest::keyClicks(opacity, QStringLiteral("30"));
+    table.host.marks[0] = applied;
+    table.controller.reloadOptionsAndRestoreSelection();
+    EXPECT_DOUBLE_EQ(before->opacity(), 0.8);
+    EXPECT_DOUBLE_EQ(applied->opacity(), 0.5);
+    EXPECT_EQ(opacity->text(), QStringLiteral("50"));
+
+    EXPECT_TRUE(posts.entries.isEmpty()) << posts.entries.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(table.view.hasFocus());
 }

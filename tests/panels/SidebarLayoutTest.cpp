@@ -1,5 +1,7 @@
 #include "OptionsFixture.h"
 
+#include "model/KVFontList.h"
+#include "panels/KVFontListModel.h"
 #include "panels/KVOptionsTableController.h"
 #include "panels/KVOptionsTableRowView.h"
 #include "panels/KVTableView.h"
@@ -28,10 +30,13 @@ struct SidebarState
     QString renameName;
     KVRenameSettings::KVNumberFormat numberFormat;
     KVRenameSettings::KVDigitsPosition digitsPosition;
+    bool watermark = false;
 };
 
 void apply(FakeHost &host, const SidebarState &state)
 {
+    if (state.watermark)
+        host.addWatermark(KVWatermarkType::text);
     host.resize.setIsResizeEnabled(true);
     host.resize.resizeType = state.resizeType;
     host.resize.width = state.width;
@@ -74,8 +79,9 @@ private:
 
 // Every settings panel at its fixed height in a sidebar of the real width, in states that show
 // each panel's different controls and its longest texts: each visible control lies inside the
-// panel's body (below the header strip, when the panel has one), and each pop-up's title fits the
-// pop-up. With KORVANE_SCREENSHOT_DIR set, the sidebar's picture of each state is saved there.
+// panel's body (below the header strip, when the panel has one), each pop-up's title fits the
+// pop-up, and a panel below another row sits below the gap. With KORVANE_SCREENSHOT_DIR set, the
+// sidebar's picture of each state is saved there.
 static void checkSidebarLayout();
 
 TEST(SidebarLayout, EveryVisibleControlOfEverySettingsPanelFitsItsPanel)
@@ -95,7 +101,7 @@ static void checkSidebarLayout()
     using Position = KVRenameSettings::KVDigitsPosition;
     const SidebarState states[] = {
         {"free-size", Type::freeSize, std::nullopt, Output::dontChange, 5, QStringLiteral("Harbour"),
-            Digits::fourDigits, Position::suffix},
+            Digits::fourDigits, Position::suffix, true},
         {"percentage", Type::percentage, std::nullopt, Output::PNG, 6, QString(280, QLatin1Char('W')),
             Digits::oneDigit, Position::prefix},
         {"by-width", Type::byWidth, 1600, Output::JPEG, 3, QStringLiteral("x"), Digits::twoDigits,
@@ -105,11 +111,13 @@ static void checkSidebarLayout()
     };
     for (const SidebarState &state : states) {
         SCOPED_TRACE(state.name);
+        if (state.watermark && !KVFontListModel::shared().isBuilt())
+            KVFontListModel::shared().setItems(KVFontList::build(platform::FontRegistry::shared()));
         FakeHost host;
         apply(host, state);
 
         QWidget window;
-        window.resize(332, 640);
+        window.resize(332, 800);
         KVTableView table(&window);
         table.setGeometry(window.rect());
         KVOptionsTableController controller(host, &table);
@@ -118,12 +126,14 @@ static void checkSidebarLayout()
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-        ASSERT_EQ(table.numberOfRows(), 5);
-        for (qint64 row = 0; row < table.numberOfRows(); ++row) {
+        const qint64 watermarkRows = state.watermark ? 1 : 0;
+        ASSERT_EQ(table.numberOfRows(), watermarkRows + 5);
+        for (qint64 row = watermarkRows; row < table.numberOfRows(); ++row) {
             const KVOptionsTableRowView *rowView = table.rowViewAtRow(row);
             const QWidget *cell = table.viewAtRow(row);
             ASSERT_NE(cell, nullptr);
             SCOPED_TRACE(cell->objectName().toStdString());
+            EXPECT_EQ(cell->y(), row == 0 ? 0 : 15);
             const int top = rowView->drawsHeader() ? 24 : 0;
             const QRect body(15, top, 302, cell->height() - top);
             for (const QWidget *control : cell->findChildren<QWidget *>()) {
