@@ -1,7 +1,10 @@
 // Runs one command and measures it as a whole: wall time from start to exit, and the peak of the
 // resident memory summed over every process of its process group (a tool that runs several
 // processes at once is charged for all of them together). The command's own output passes through.
-// The figures go to standard error as one line: "measure: wall S s, peak RSS M MB, status X".
+// The processor time of the command and every process it waited for (user and system) tells what
+// the work cost on a machine busy with other work, where the wall time alone is noisy.
+// The figures go to standard error as one line:
+// "measure: wall S s, cpu C s, peak RSS M MB, status X".
 //
 // Usage: bench_measure COMMAND [ARGUMENTS...]
 
@@ -99,6 +102,11 @@ int main(int argc, char **argv)
     // The command's own process may have peaked between two samples.
     peak = std::max(peak, static_cast<long long>(usage.ru_maxrss) * 1024);
     const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::fprintf(stderr, "measure: wall %.3f s, peak RSS %.0f MB, status %d\n", wall, peak / 1e6, exitStatus);
+    rusage children {};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    const double cpu = seconds(children.ru_utime) + seconds(children.ru_stime);
+    std::fprintf(stderr, "measure: wall %.3f s, cpu %.3f s, peak RSS %.0f MB, status %d\n", wall, cpu,
+        peak / 1e6, exitStatus);
     return exitStatus;
 }

@@ -8,7 +8,8 @@
 // its own thread, and libvips gets the machine's cores shared out among them (ceil(cores / N) threads per
 // photo, which measured fastest; --vips-threads overrides it).
 //
-// Usage: bench_vips_reference --logo PNG --output DIR [--width N] [--vips-threads T] FILE|FOLDER...
+// Usage: bench_vips_reference --logo PNG --output DIR [--width N] [--vips-threads T] [--without-marks]
+//                            FILE|FOLDER...
 
 #include "bench/BenchSupport.h"
 
@@ -38,6 +39,8 @@ struct Job
 {
     QString logoPath;
     QString outputFolder;
+    /// Only the thumbnail and the encode, as a yardstick of what the watermarks cost.
+    bool withoutMarks = false;
 };
 
 // Where a mark of `mark` pixels goes on a photo of `photo` pixels at relative position `v`
@@ -96,6 +99,16 @@ bool process(const QString &source, const Job &job, QString *output)
     try {
         const VImage photo = shrunkOnLoad(source).thumbnail_image(
             box, VImage::option()->set("height", box)->set("size", VIPS_SIZE_DOWN));
+        *output =
+            QDir(job.outputFolder).filePath(QFileInfo(source).completeBaseName() + QStringLiteral(".jpg"));
+        const auto save = [&](const VImage &image) {
+            image.jpegsave(
+                output->toUtf8().constData(), VImage::option()->set("Q", 85)->set("optimize_coding", true));
+        };
+        if (job.withoutMarks) {
+            save(photo);
+            return true;
+        }
         const VImage text = textMark(photo.width());
         const VImage logo = logoMark(job.logoPath, photo.width());
         const std::vector<int> x {
@@ -104,11 +117,7 @@ bool process(const QString &source, const Job &job, QString *output)
             place(photo.height(), text.height(), 0.97), place(photo.height(), logo.height(), 0.03)};
         const VImage marked = VImage::composite({photo, text, logo},
             {VIPS_BLEND_MODE_OVER, VIPS_BLEND_MODE_OVER}, VImage::option()->set("x", x)->set("y", y));
-        *output =
-            QDir(job.outputFolder).filePath(QFileInfo(source).completeBaseName() + QStringLiteral(".jpg"));
-        marked.extract_band(0, VImage::option()->set("n", 3))
-            .jpegsave(
-                output->toUtf8().constData(), VImage::option()->set("Q", 85)->set("optimize_coding", true));
+        save(marked.extract_band(0, VImage::option()->set("n", 3)));
         return true;
     } catch (const vips::VError &error) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(source), error.what());
@@ -158,6 +167,8 @@ int main(int argc, char **argv)
             job.outputFolder = arguments[++i];
         else if (a == QLatin1String("--width") && hasValue)
             width = std::max(1, arguments[++i].toInt());
+        else if (a == QLatin1String("--without-marks"))
+            job.withoutMarks = true;
         else if (a == QLatin1String("--vips-threads") && hasValue)
             vipsThreads = std::max(1, arguments[++i].toInt());
         else
@@ -166,7 +177,7 @@ int main(int argc, char **argv)
     if (job.logoPath.isEmpty() || job.outputFolder.isEmpty() || paths.isEmpty()) {
         std::fprintf(stderr,
             "usage: bench_vips_reference --logo PNG --output DIR [--width N] [--vips-threads T] "
-            "FILE|FOLDER...\n");
+            "[--without-marks] FILE|FOLDER...\n");
         return 2;
     }
     QDir().mkpath(job.outputFolder);

@@ -7,15 +7,37 @@
 #include <QtDebug>
 
 #include <cstdlib>
+#include <malloc.h>
 #include <mutex>
 
 namespace platform::vipsRuntime {
+
+namespace {
+
+// Photos are decoded, scaled and encoded through buffers of a few to some tens of megabytes, a
+// handful at a time. By default glibc maps each such buffer freshly (paying a page fault and a
+// zeroed page for every 4 KB of it) and gives every thread a heap of its own; a batch then spends
+// more time in the kernel than in some of its image operations, and its resident memory grows
+// with the thread count. Measured on a 32-photo batch with five in flight: a fifth less wall
+// time and a quarter less peak memory.
+void tuneAllocator()
+{
+    if (std::getenv("GLIBC_TUNABLES"))
+        return;
+    constexpr int largestHeapBuffer = 64 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, largestHeapBuffer);
+    mallopt(M_TRIM_THRESHOLD, 2 * largestHeapBuffer);
+    mallopt(M_ARENA_MAX, 4);
+}
+
+} // namespace
 
 bool ensureStarted()
 {
     static std::once_flag once;
     static bool started = false;
     std::call_once(once, [] {
+        tuneAllocator();
         if (VIPS_INIT("korvane") != 0) {
             qCWarning(lcPlatform).noquote()
                 << QStringLiteral("libvips cannot start: %1").arg(QString::fromUtf8(vips_error_buffer()));

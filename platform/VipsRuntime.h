@@ -6,7 +6,11 @@ namespace platform::vipsRuntime {
 /// - the operation cache off (files can change between runs, and the batch must see them fresh);
 /// - untrusted loaders blocked (only the well-known raster loaders may read user files);
 /// - a small thread count per image, since several images are processed at once (the
-///   VIPS_CONCURRENCY environment variable still wins).
+///   VIPS_CONCURRENCY environment variable still wins);
+/// - the C allocator kept from handing each image buffer back to the system: buffers of up to
+///   64 MB are reused from the heap instead of being mapped, faulted in and zeroed afresh for every
+///   photo, and the threads share a few heaps instead of one each (unless GLIBC_TUNABLES says
+///   otherwise).
 /// Returns false when libvips cannot start; callers then treat every image as unreadable.
 bool ensureStarted();
 
