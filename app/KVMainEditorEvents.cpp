@@ -30,14 +30,13 @@ void KVMainEditorViewController::observeNotifications()
     const auto observe = [this, &center](KVNotification name, auto handler) {
         center.addObserver(this, rawValue(name), nullptr, handler);
     };
-    // The options table itself answers "selectedSettingsDidChange" and announces its scrolling.
+    // The options table itself answers "selectedSettingsDidChange"; the canvas repaints what its
+    // graphics change ("graphicDidChange", "graphicBoundsDidChange") itself, area by area.
     observe(KVNotification::userDidAddWatermark, [this](const platform::Notification &) { watermarkAdded(); });
     observe(KVNotification::userDidChangeWatermarkType,
         [this](const platform::Notification &n) { watermarkTypeChanged(n.object); });
     observe(KVNotification::userDidDeleteWatermark,
         [this](const platform::Notification &n) { watermarkDeleted(n.object); });
-    observe(KVNotification::graphicBoundsDidChange, [this](const platform::Notification &) { graphicChanged(); });
-    observe(KVNotification::graphicDidChange, [this](const platform::Notification &) { graphicChanged(); });
     observe(KVNotification::userDidClickOnGraphic,
         [this](const platform::Notification &n) { graphicClicked(n.userInfo); });
     observe(KVNotification::userDidClickOnBackground,
@@ -139,9 +138,10 @@ void KVMainEditorViewController::scriptWatermarkClicked(const QVariantMap &userI
     showRotationControl(angle);
 }
 
-void KVMainEditorViewController::graphicChanged()
+void KVMainEditorViewController::settingsScrollViewDidScroll()
 {
-    m_previewView->update();
+    platform::NotificationCenter::defaultCenter().post(
+        rawValue(KVNotification::settingsScrollViewDidScroll), static_cast<const QWidget *>(this));
 }
 
 // Rotation control ---------------------------------------------------------------------------------

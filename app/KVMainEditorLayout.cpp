@@ -126,6 +126,8 @@ QWidget *KVMainEditorViewController::buildOptionsPane()
     m_viewEmptyOptionsBar = new KVEmptySettingsHint(pane);
     layout->addWidget(m_viewEmptyOptionsBar, 1);
 
+    m_tableViewOptions->setContentInsets(15, 15);
+    connect(m_tableViewOptions, &KVTableView::boundsDidChange, this, [this] { settingsScrollViewDidScroll(); });
     m_optionsController =
         std::make_unique<KVOptionsTableController>(*this, m_tableViewOptions, m_viewEmptyOptionsBar);
     registerWatermarkCellKinds(*m_optionsController);
