@@ -6,8 +6,7 @@
 KVRotationControlAnswers::KVRotationControlAnswers(KVRotationControlView *control, KVPreviewView *canvas)
     : m_control(control)
     , m_canvas(canvas)
-{
-}
+{ }
 
 void KVRotationControlAnswers::hideRotationControlIfNeeded()
 {

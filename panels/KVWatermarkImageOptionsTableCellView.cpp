@@ -35,7 +35,8 @@ KVThreePartImageButton *makeBrowseButton(QWidget *parent)
 
 } // namespace
 
-KVWatermarkImageOptionsTableCellView::KVWatermarkImageOptionsTableCellView(KVOptionsHost &host, QWidget *parent)
+KVWatermarkImageOptionsTableCellView::KVWatermarkImageOptionsTableCellView(
+    KVOptionsHost &host, QWidget *parent)
     : KVWatermarkCellView(host, KVWatermarkType::image, parent)
     , m_btnBrowse(makeBrowseButton(this))
     , m_textFieldImageWidth(makeTextField(QStringLiteral("textFieldImageWidth")))
@@ -61,7 +62,8 @@ KVWatermarkImageOptionsTableCellView::KVWatermarkImageOptionsTableCellView(KVOpt
     connect(m_btnBrowse, &QPushButton::clicked, this, [this] { btnBrowseAction(); });
     connect(m_btnConstrainProportions, &QPushButton::clicked, this,
         [this] { toggleConstrainImageProportions(); });
-    connect(m_textFieldImageWidth, &QLineEdit::editingFinished, this, [this] { imageSideEditingDidEnd(true); });
+    connect(
+        m_textFieldImageWidth, &QLineEdit::editingFinished, this, [this] { imageSideEditingDidEnd(true); });
     connect(
         m_textFieldImageHeight, &QLineEdit::editingFinished, this, [this] { imageSideEditingDidEnd(false); });
     layoutControls();
@@ -110,11 +112,13 @@ void KVWatermarkImageOptionsTableCellView::showSizeOf(const QSizeF &natural)
 void KVWatermarkImageOptionsTableCellView::showSide(KVTextField *field, double value)
 {
     // A preset may hold any number: the field shows it within the sizes a watermark can take.
-    const double shown = std::isfinite(value) ? std::clamp(std::trunc(value), 1.0, double(maxDimensionValue)) : 1.0;
+    const double shown =
+        std::isfinite(value) ? std::clamp(std::trunc(value), 1.0, double(maxDimensionValue)) : 1.0;
     field->setText(QString::number(qint64(shown)));
 }
 
-int KVWatermarkImageOptionsTableCellView::sideOf(KVTextField *field, const std::optional<double> &stored) const
+int KVWatermarkImageOptionsTableCellView::sideOf(
+    KVTextField *field, const std::optional<double> &stored) const
 {
     if (const std::optional<qint64> typed = KVNumberFormatter::numberFromString(field->text()))
         return int(std::clamp<qint64>(*typed, 1, maxDimensionValue));
@@ -152,7 +156,7 @@ void KVWatermarkImageOptionsTableCellView::btnBrowseAction()
     const watermarkImageFile::Choice choice = watermarkImageFile::choose(*path);
     QGuiApplication::restoreOverrideCursor();
     if (!choice.picture) {
-        refuseChoice(*path, int(choice.problem), choice.size);
+        refuseChoice(*path, choice);
         return;
     }
     const watermarkImageFile::Chosen &picture = *choice.picture;
@@ -179,15 +183,16 @@ void KVWatermarkImageOptionsTableCellView::btnBrowseAction()
             localizedPanelText("alert.animatedWatermark.info"), false);
 }
 
-void KVWatermarkImageOptionsTableCellView::refuseChoice(const QString &path, int problem, const QSize &size)
+void KVWatermarkImageOptionsTableCellView::refuseChoice(
+    const QString &path, const watermarkImageFile::Choice &choice)
 {
     const char *key = "alert.watermarkImageUnreadable.info";
-    if (problem == int(watermarkImageFile::Problem::missing))
+    if (choice.problem == watermarkImageFile::Problem::missing)
         key = "alert.watermarkImageMissing.info";
-    else if (problem == int(watermarkImageFile::Problem::tooLarge))
+    else if (choice.problem == watermarkImageFile::Problem::tooLarge)
         key = "alert.watermarkImageTooLarge.info";
     const QString info = platform::formatString(
-        localizedPanelText(key), {QFileInfo(path).fileName(), size.width(), size.height()});
+        localizedPanelText(key), {QFileInfo(path).fileName(), choice.size.width(), choice.size.height()});
     host().showAlert(localizedPanelText("alert.watermarkImageUnusable.title"), info, true);
 }
 
@@ -199,7 +204,8 @@ void KVWatermarkImageOptionsTableCellView::toggleConstrainImageProportions()
     const std::shared_ptr<KVWatermark> watermark = associatedWatermark();
     if (on) {
         const int width = sideOf(m_textFieldImageWidth, watermark ? watermark->imageWidth() : std::nullopt);
-        const int height = sideOf(m_textFieldImageHeight, watermark ? watermark->imageHeight() : std::nullopt);
+        const int height =
+            sideOf(m_textFieldImageHeight, watermark ? watermark->imageHeight() : std::nullopt);
         // The longer side stays; a tie keeps the height.
         if (width > height) {
             const auto [kept, other] = watermarkImageFile::constrainedSides(width, true, m_imageActualSize);
@@ -218,8 +224,9 @@ void KVWatermarkImageOptionsTableCellView::imageSideEditingDidEnd(bool width)
     const std::shared_ptr<KVWatermark> watermark = associatedWatermark();
     turnOffProportionalWatermarking();
     KVTextField *field = width ? m_textFieldImageWidth : m_textFieldImageHeight;
-    const std::optional<double> stored =
-        !watermark ? std::nullopt : width ? watermark->imageWidth() : watermark->imageHeight();
+    const std::optional<double> stored = !watermark ? std::nullopt
+        : width                                     ? watermark->imageWidth()
+                                                    : watermark->imageHeight();
     const int typed = sideOf(field, stored);
     if (m_btnConstrainProportions->isChecked()) {
         const auto [kept, other] = watermarkImageFile::constrainedSides(typed, width, m_imageActualSize);
@@ -242,7 +249,8 @@ void KVWatermarkImageOptionsTableCellView::settingsChanged(KVWatermarkChangeType
 {
     const std::shared_ptr<KVWatermark> watermark = associatedWatermark();
     const auto follow = [this](KVTextField *field, const std::optional<double> &value) {
-        if (value && std::trunc(*value) != double(KVNumberFormatter::numberFromString(field->text()).value_or(-1)))
+        if (value
+            && std::trunc(*value) != double(KVNumberFormatter::numberFromString(field->text()).value_or(-1)))
             showSide(field, *value);
     };
     switch (change) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/KVWatermarkCellView.h"
+#include "panels/KVWatermarkImageFile.h"
 
 #include <QSizeF>
 
@@ -58,7 +59,8 @@ private:
     /// Stores both sides, width first, and shows them.
     void storeSides(int width, int height);
     void setConstrainToggle(bool on);
-    void refuseChoice(const QString &path, int problem, const QSize &size);
+    /// Tells the user why the picked file cannot be the picture.
+    void refuseChoice(const QString &path, const watermarkImageFile::Choice &choice);
 
     KVThreePartImageButton *m_btnBrowse;
     KVTextField *m_textFieldImageWidth;

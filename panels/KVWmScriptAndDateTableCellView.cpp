@@ -97,5 +97,6 @@ QString KVWmScriptAndDateTableCellView::measuredText(const KVWatermark &watermar
     if (watermark.type() != KVWatermarkType::datestamp)
         return watermark.text();
     // The date the preview prints for the selected photo.
-    return watermarkText::dateStampText(host().selectedPhotoPath().value_or(QString()), watermark.dateStyle());
+    return watermarkText::dateStampText(
+        host().selectedPhotoPath().value_or(QString()), watermark.dateStyle());
 }

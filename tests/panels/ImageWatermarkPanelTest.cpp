@@ -1,4 +1,4 @@
-#include "OptionsFixture.h"
+#include "WatermarkCellFixture.h"
 
 #include "controls/KVButtonCell.h"
 #include "controls/KVImages.h"
@@ -45,21 +45,12 @@ public:
     QStringList alerts;
 };
 
-/// An image cell showing a fresh image watermark of `host`, in a shown window.
-struct ImageCell
+/// An image cell showing a fresh image watermark of `host`, set up by `prepare`.
+struct ImageCell : ShownWatermarkCell<KVWatermarkImageOptionsTableCellView>
 {
-    explicit ImageCell(FakeHost &host, std::function<void(KVWatermark &)> prepare = {})
-        : cell(host)
-    {
-        host.addWatermark(KVWatermarkType::image);
-        mark = host.marks.last();
-        if (prepare)
-            prepare(*mark);
-        cell.setAssociatedWatermark(mark);
-        cell.show();
-    }
-    KVWatermarkImageOptionsTableCellView cell;
-    std::shared_ptr<KVWatermark> mark;
+    explicit ImageCell(FakeHost &host, const std::function<void(KVWatermark &)> &prepare = {})
+        : ShownWatermarkCell(host, KVWatermarkType::image, prepare)
+    { }
 };
 
 /// A solid picture of `width` x `height` written as PNG (or as the extension says) in `dir`.
@@ -72,18 +63,8 @@ QString picture(const TempDir &dir, const QString &name, int width, int height)
 QByteArray twoFrameGif()
 {
     const QByteArray frame = QByteArray::fromHex("2c0000000001000100000202440100");
-    return QByteArray::fromHex("47494638396101000100800000000000ffffff") + frame + frame + QByteArray("\x3b", 1);
-}
-
-void typeInto(QLineEdit *field, const QString &text)
-{
-    field->setFocus();
-    field->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
+    return QByteArray::fromHex("47494638396101000100800000000000ffffff") + frame + frame
+        + QByteArray("\x3b", 1);
 }
 
 QSize shownSize(const KVWatermarkImageOptionsTableCellView &cell)
@@ -119,9 +100,11 @@ TEST(ImageWatermarkPanel, BrowseFitsThePictureUprightInsideTheSelectedPhoto)
     };
     const QList<Case> cases = {
         {"large picture on a landscape photo", picture(dir, "big.png", 4000, 3000), landscape, {1600, 1200}},
-        {"large picture on a photo stored turned", picture(dir, "big2.png", 4000, 3000), portrait, {1200, 900}},
+        {"large picture on a photo stored turned", picture(dir, "big2.png", 4000, 3000), portrait,
+            {1200, 900}},
         {"no photo selected: 600 x 400", picture(dir, "big3.png", 4000, 3000), std::nullopt, {533, 400}},
-        {"unreadable photo: 600 x 400", picture(dir, "big4.png", 4000, 3000), dir.write("bad.jpg", "no"), {533, 400}},
+        {"unreadable photo: 600 x 400", picture(dir, "big4.png", 4000, 3000), dir.write("bad.jpg", "no"),
+            {533, 400}},
         {"small picture kept", picture(dir, "small.png", 300, 200), landscape, {300, 200}},
         {"picture stored turned is used upright", turnedPicture, landscape, {100, 400}},
         {"a hairline never becomes 0 high", picture(dir, "line.png", 10000, 1), std::nullopt, {600, 1}},
@@ -189,7 +172,8 @@ TEST(ImageWatermarkPanel, BrowseRefusesUnusableFilesWithAMessageAndKeepsTheWater
     };
     const QList<Case> cases = {
         {"cancelled", std::nullopt, ""},
-        {"gone", dir.file("gone.png"), "warning|This image cannot be used as a watermark|“gone.png” is no longer there"},
+        {"gone", dir.file("gone.png"),
+            "warning|This image cannot be used as a watermark|“gone.png” is no longer there"},
         {"a folder", dir.path(), "warning|This image cannot be used as a watermark|“"},
         {"too high", picture(dir, "tall.png", 1, 20001),
             "warning|This image cannot be used as a watermark|“tall.png” is 1 × 20001 pixels"},
@@ -197,7 +181,8 @@ TEST(ImageWatermarkPanel, BrowseRefusesUnusableFilesWithAMessageAndKeepsTheWater
             "warning|This image cannot be used as a watermark|“damaged.jpg” is damaged or not a picture"},
         {"a vector drawing",
             dir.write("logo.svg",
-                "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'><rect width='64' height='64'/></svg>"),
+                "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'><rect width='64' "
+                "height='64'/></svg>"),
             "warning|This image cannot be used as a watermark|“logo.svg” is damaged or not a picture"},
         {"too wide", picture(dir, "wide.png", 20001, 1),
             "warning|This image cannot be used as a watermark|“wide.png” is 20001 × 1 pixels"},
@@ -267,8 +252,9 @@ TEST(ImageWatermarkPanel, SizeFieldsKeepTheRangeAndTheAspectRatio)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FakeHost host;
-        const QString path = picture(dir, QStringLiteral("p%1x%2.png").arg(c.picture.width()).arg(c.picture.height()),
-            c.picture.width(), c.picture.height());
+        const QString path =
+            picture(dir, QStringLiteral("p%1x%2.png").arg(c.picture.width()).arg(c.picture.height()),
+                c.picture.width(), c.picture.height());
         ImageCell image(host, [&](KVWatermark &m) {
             m.setImagePath(path);
             m.setImageWidth(c.storedWidth.value_or(1));
@@ -279,7 +265,8 @@ TEST(ImageWatermarkPanel, SizeFieldsKeepTheRangeAndTheAspectRatio)
         if (!c.storedWidth)
             image.mark->setImageWidth(std::nullopt);
 
-        typeInto(c.widthField ? image.cell.textFieldImageWidth() : image.cell.textFieldImageHeight(), c.typed);
+        typeInto(
+            c.widthField ? image.cell.textFieldImageWidth() : image.cell.textFieldImageHeight(), c.typed);
 
         EXPECT_EQ(shownSize(image.cell), c.expected);
         EXPECT_EQ(storedSize(*image.mark), c.expected);
@@ -354,7 +341,8 @@ TEST(ImageWatermarkPanel, TheProportionalToggleKeepsTheMarksBoxOnThePhoto)
             m.setImageHeight(75);
         });
         const QSize photo = c.photo.value_or(QSizeF(1, 1)).toSize();
-        const std::optional<QSize> before = KVImageProcessor::imageMarkSize(*image.mark, photo, QSize(400, 100));
+        const std::optional<QSize> before =
+            KVImageProcessor::imageMarkSize(*image.mark, photo, QSize(400, 100));
 
         QTest::mouseClick(image.cell.btnSaveWatermarkProportions(), Qt::LeftButton);
 
@@ -408,7 +396,8 @@ TEST(ImageWatermarkPanel, ShowsTheWatermarkClampedAndFollowsTheCanvas)
     EXPECT_EQ(shownSize(image.cell), QSize(321, 123));
     image.mark->setAdjustsSizeProportionallyToImage(true);
     platform::NotificationCenter::defaultCenter().post(rawValue(KVNotification::watermarkSettingsDidChange),
-        image.mark.get(), {{rawValue(KVNotificationUserInfoKeys::changeType), "proportionalToImageStateChanged"}});
+        image.mark.get(),
+        {{rawValue(KVNotificationUserInfoKeys::changeType), "proportionalToImageStateChanged"}});
     EXPECT_TRUE(image.cell.btnSaveWatermarkProportions()->isChecked());
 }
 
@@ -419,7 +408,8 @@ TEST(ImageWatermarkPanel, ATypeChangeKeepsProportionalSizing)
     FakeHost host;
     ImageCell image(host, [](KVWatermark &m) { m.setAdjustsSizeProportionallyToImage(true); });
     PostLog log({rawValue(KVNotification::watermarkSettingsDidChange),
-        rawValue(KVNotification::userDidChangeWatermarkType), rawValue(KVNotification::bulkSettingsDidChange)});
+        rawValue(KVNotification::userDidChangeWatermarkType),
+        rawValue(KVNotification::bulkSettingsDidChange)});
     image.cell.popUpBtnWatermarkType()->setCurrentIndex(3);
     Q_EMIT image.cell.popUpBtnWatermarkType()->activated(3);
     EXPECT_EQ(image.mark->type(), KVWatermarkType::script);

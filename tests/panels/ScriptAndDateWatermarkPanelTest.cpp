@@ -1,4 +1,4 @@
-#include "OptionsFixture.h"
+#include "WatermarkCellFixture.h"
 
 #include "controls/KVBorderedColorWell.h"
 #include "controls/KVButtonCell.h"
@@ -24,29 +24,18 @@ namespace {
 
 const QString changed = rawValue(KVNotification::watermarkSettingsDidChange) + QLatin1Char(':');
 
-/// A script-or-date cell showing a fresh watermark of `type` of `host`, in a shown window.
-struct ScriptOrDateCell
+/// A script-or-date cell showing a fresh watermark of `type` in DejaVu Sans, set up by `prepare`.
+struct ScriptOrDateCell : ShownWatermarkCell<KVWmScriptAndDateTableCellView>
 {
-    ScriptOrDateCell(FakeHost &host, KVWatermarkType type, std::function<void(KVWatermark &)> prepare = {})
-        : cell(host)
-    {
-        host.addWatermark(type);
-        mark = host.marks.last();
-        mark->setFontName(QStringLiteral("DejaVuSans"));
-        if (prepare)
-            prepare(*mark);
-        cell.setAssociatedWatermark(mark);
-        cell.show();
-    }
-    KVWmScriptAndDateTableCellView cell;
-    std::shared_ptr<KVWatermark> mark;
+    ScriptOrDateCell(
+        FakeHost &host, KVWatermarkType type, const std::function<void(KVWatermark &)> &prepare = {})
+        : ShownWatermarkCell(host, type, [&prepare](KVWatermark &m) {
+            m.setFontName(QStringLiteral("DejaVuSans"));
+            if (prepare)
+                prepare(m);
+        })
+    { }
 };
-
-void choose(QComboBox *popUp, int index)
-{
-    popUp->setCurrentIndex(index);
-    Q_EMIT popUp->activated(index);
-}
 
 } // namespace
 
@@ -179,7 +168,8 @@ TEST(ScriptAndDatePanel, TheDateStyleListShowsEachStyleAsTheStampWritesIt)
     for (int i = 0; i < cell.popUpBtnDateStyle()->count(); ++i)
         titles << cell.popUpBtnDateStyle()->itemText(i);
     const QStringList newYear = {"1/1/70", "JAN 1, 1970", "January 1, 1970", "Thursday, January 1, 1970"};
-    const QStringList newYearsEve = {"12/31/69", "DEC 31, 1969", "December 31, 1969", "Wednesday, December 31, 1969"};
+    const QStringList newYearsEve = {
+        "12/31/69", "DEC 31, 1969", "December 31, 1969", "Wednesday, December 31, 1969"};
     EXPECT_TRUE(titles == newYear || titles == newYearsEve) << titles.join(" | ").toStdString();
 }
 

@@ -1,4 +1,4 @@
-#include "OptionsFixture.h"
+#include "WatermarkCellFixture.h"
 
 #include "controls/KVBorderedColorWell.h"
 #include "controls/KVButtonCell.h"
@@ -36,37 +36,13 @@ void buildFontList()
 }
 
 /// A text cell showing a fresh text watermark of `host`, in a shown window.
-struct TextCell
+struct TextCell : ShownWatermarkCell<KVWatermarkTextTableCellView>
 {
     explicit TextCell(FakeHost &host)
-        : cell(host)
+        : ShownWatermarkCell(host, KVWatermarkType::text)
     {
-        host.addWatermark(KVWatermarkType::text);
-        mark = host.marks.last();
-        cell.setAssociatedWatermark(mark);
-        cell.show();
     }
-    KVWatermarkTextTableCellView cell;
-    std::shared_ptr<KVWatermark> mark;
 };
-
-/// Chooses item `index` of a pop-up as a click in its list does.
-void choose(QComboBox *popUp, int index)
-{
-    popUp->setCurrentIndex(index);
-    Q_EMIT popUp->activated(index);
-}
-
-void typeInto(QLineEdit *field, const QString &text)
-{
-    field->setFocus();
-    field->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-}
 
 } // namespace
 
