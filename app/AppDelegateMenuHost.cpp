@@ -5,6 +5,7 @@
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVPreferenceCommands.h"
 #include "app/KVTextCommands.h"
+#include "editor/KVPreviewView.h"
 #include "model/KVUserDefaultsKeys.h"
 #include "platform/UsageStatistics.h"
 #include "platform/UserDefaults.h"
@@ -17,6 +18,32 @@ AppDelegateMenuHost::AppDelegateMenuHost(
     , m_fontPanels(std::make_unique<KVFontPanels>(*this, delegate.mainEditorController(), fonts))
 {
     registerOwnCommands();
+    answerFromTheEditor();
+}
+
+void AppDelegateMenuHost::answerFromTheEditor()
+{
+    AppDelegate &delegate = m_delegate;
+    m_selectedOptionsRow = [&delegate]() -> qint64 {
+        const KVMainEditorViewController *editor = delegate.mainEditorVC();
+        return editor ? editor->selectedOptionsRow() : -1;
+    };
+    m_sidebarShown = [&delegate]() -> std::optional<bool> {
+        const KVMainEditorViewController *editor = delegate.mainEditorVC();
+        return editor ? std::optional<bool>(editor->isSidebarShown()) : std::nullopt;
+    };
+    m_cellColorSetter = [&delegate](qint64 row, const QColor &color) {
+        if (KVMainEditorViewController *editor = delegate.mainEditorVC())
+            editor->setWatermarkCellColor(row, color);
+    };
+    m_editedWatermark = [&delegate]() -> std::shared_ptr<KVWatermark> {
+        const KVMainEditorViewController *editor = delegate.mainEditorVC();
+        return editor && editor->previewView() ? editor->previewView()->editedWatermark() : nullptr;
+    };
+    setCommandPerformer(KVMenuCommand::toggleSidebar, [&delegate] {
+        if (KVMainEditorViewController *editor = delegate.mainEditorVC())
+            editor->toggleSidebar();
+    });
 }
 
 void AppDelegateMenuHost::registerOwnCommands()
@@ -101,24 +128,35 @@ void AppDelegateMenuHost::setSidebarShownProvider(std::function<std::optional<bo
     m_sidebarShown = std::move(provider);
 }
 
+void AppDelegateMenuHost::setEditedWatermarkProvider(std::function<std::shared_ptr<KVWatermark>()> provider)
+{
+    m_editedWatermark = std::move(provider);
+}
+
 bool AppDelegateMenuHost::isEditorScreenShown() const
 {
     const KVMainEditorWindowController *window = m_delegate.mainEditorController();
     return window && m_delegate.mainEditorVC() && window->currentViewTag() == KVViewTag::editor;
 }
 
-qint64 AppDelegateMenuHost::selectedOptionsRow() const
+qint64 AppDelegateMenuHost::selectedWatermarkRow() const
 {
-    return m_selectedOptionsRow ? m_selectedOptionsRow() : -1;
+    if (!isEditorScreenShown())
+        return -1;
+    const KVWatermarkList &watermarks = m_delegate.settings().watermarks;
+    if (const std::shared_ptr<KVWatermark> edited = m_editedWatermark ? m_editedWatermark() : nullptr) {
+        const qsizetype index = watermarks.indexOf(edited);
+        if (index >= 0)
+            return index;
+    }
+    const qint64 row = m_selectedOptionsRow ? m_selectedOptionsRow() : -1;
+    return row >= 0 && row < watermarks.size() ? row : -1;
 }
 
 std::shared_ptr<KVWatermark> AppDelegateMenuHost::selectedWatermark() const
 {
-    const KVWatermarkList &watermarks = m_delegate.settings().watermarks;
-    const qint64 row = selectedOptionsRow();
-    if (!isEditorScreenShown() || row < 0 || row >= watermarks.size())
-        return nullptr;
-    return watermarks.at(row);
+    const qint64 row = selectedWatermarkRow();
+    return row < 0 ? nullptr : m_delegate.settings().watermarks.at(row);
 }
 
 std::shared_ptr<KVWatermark> AppDelegateMenuHost::selectedTextWatermark()
@@ -132,7 +170,7 @@ std::shared_ptr<KVWatermark> AppDelegateMenuHost::selectedTextWatermark()
 void AppDelegateMenuHost::setSelectedCellColor(const QColor &color)
 {
     if (m_cellColorSetter && selectedTextWatermark())
-        m_cellColorSetter(selectedOptionsRow(), color);
+        m_cellColorSetter(selectedWatermarkRow(), color);
 }
 
 void AppDelegateMenuHost::editSelectedText(const std::function<void(KVWatermark &)> &edit)

@@ -20,9 +20,15 @@ class UserDefaults;
 /// validation reads, the performers of the commands, and the watermark the text commands and
 /// panels edit.
 ///
-/// Commands whose windows or screens are made elsewhere (about, welcome, quick tour, the preset
-/// commands, the sidebar, the web pages) are registered with `setCommandPerformer` by whoever
-/// provides them; until then their items stay disabled.
+/// Commands whose windows are made elsewhere (about, welcome, quick tour, the preset commands, the
+/// web pages) are registered with `setCommandPerformer` by whoever provides them; until then their
+/// items stay disabled.
+///
+/// The editor screen answers the rest: which options row is selected, whether the sidebar shows
+/// (Toggle Sidebar asks it to switch), how a watermark's colour-well cell takes a colour, and which
+/// watermark is being edited in place on the canvas. While one is, the text commands and the
+/// panels edit that watermark, so their picks show in the editor at once; otherwise they edit the
+/// watermark of the selected row.
 class AppDelegateMenuHost : public KVMenuCommandHost, public KVFontPanelTarget
 {
 public:
@@ -36,13 +42,13 @@ public:
     /// Registers (or with an empty function withdraws) the performer of a command.
     void setCommandPerformer(KVMenuCommand command, std::function<void()> performer);
 
-    /// Where the editor tells which row of its options table is selected (-1 for none; rows
-    /// below the watermark count are watermark rows), and how its colour-well cells take a
-    /// colour. Until the editor provides them, no watermark counts as selected.
+    /// Replace what the editor screen answers (tests). The selected options row is -1 for none;
+    /// rows below the watermark count are watermark rows. The sidebar's state is none without an
+    /// editor (no title change).
     void setSelectedOptionsRowProvider(std::function<qint64()> provider);
     void setCellColorSetter(std::function<void(qint64 row, const QColor &color)> setter);
-    /// Where the editor tells whether its sidebar is shown (none: no title change).
     void setSidebarShownProvider(std::function<std::optional<bool>()> provider);
+    void setEditedWatermarkProvider(std::function<std::shared_ptr<KVWatermark>()> provider);
 
     std::shared_ptr<KVWatermark> selectedTextWatermark() override;
     void setSelectedCellColor(const QColor &color) override;
@@ -51,10 +57,13 @@ public:
 
 private:
     bool isEditorScreenShown() const;
-    /// The watermark of the selected options row, whatever its kind; null for none.
+    /// The watermark the text commands and panels act on, whatever its kind: the one edited in
+    /// place, else that of the selected options row; null for none.
     std::shared_ptr<KVWatermark> selectedWatermark() const;
-    qint64 selectedOptionsRow() const;
+    /// The options row of that watermark; -1 for none.
+    qint64 selectedWatermarkRow() const;
     void registerOwnCommands();
+    void answerFromTheEditor();
     void editSelectedText(const std::function<void(KVWatermark &)> &edit);
 
     AppDelegate &m_delegate;
@@ -64,5 +73,6 @@ private:
     std::function<qint64()> m_selectedOptionsRow;
     std::function<void(qint64, const QColor &)> m_cellColorSetter;
     std::function<std::optional<bool>()> m_sidebarShown;
+    std::function<std::shared_ptr<KVWatermark>()> m_editedWatermark;
     std::unique_ptr<KVFontPanels> m_fontPanels;
 };

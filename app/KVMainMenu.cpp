@@ -17,7 +17,6 @@ QKeySequence keys(QKeyCombination combination)
     return QKeySequence(combination);
 }
 
-
 } // namespace
 
 KVMainMenu::KVMainMenu(QMenuBar *menuBar, KVMenuCommandHost &host, const platform::FontRegistry &fonts)

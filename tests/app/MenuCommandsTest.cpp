@@ -8,6 +8,7 @@
 #include "app/KVMainMenu.h"
 #include "app/KVPageLinks.h"
 #include "gallery/BCCollectionViewLayoutManager.h"
+#include "model/Localizer.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "support/ImageFixtures.h"
@@ -45,6 +46,7 @@ protected:
     {
         platform::Workspace::setRevealerForTesting(nullptr);
         delegate.reset();
+        defaults().removeObject(QStringLiteral("showSidebar"));
         for (const QString &key : dontAskKeys)
             defaults().removeObject(key);
     }
@@ -52,12 +54,17 @@ protected:
 
     KVMainEditorViewController &editor() { return *delegate->mainEditorVC(); }
     QAction *item(KVMenuCommand command) { return delegate->mainMenu()->action(command); }
-    /// Opens and closes the item's menu, as the user looking at it would.
+    /// Opens the item's menu, as the user looking at it would; the items show the open menu's state.
     void lookAt(KVMenuCommand command)
     {
         auto *menu = qobject_cast<QMenu *>(item(command)->parent());
         ASSERT_NE(menu, nullptr);
         Q_EMIT menu->aboutToShow();
+    }
+    /// Closes the item's menu again; its items are live for their shortcuts.
+    void lookAway(KVMenuCommand command)
+    {
+        Q_EMIT qobject_cast<QMenu *>(item(command)->parent())->aboutToHide();
     }
     void settle()
     {
@@ -204,19 +211,44 @@ TEST_F(MenuCommands, TextCommandsEditTheSelectedWatermarkThroughTheirShortcuts)
     lookAt(KVMenuCommand::bold);
     EXPECT_FALSE(item(KVMenuCommand::bold)->isEnabled());
     EXPECT_FALSE(item(KVMenuCommand::bold)->isChecked());
+
+    // A text edited in place on the canvas takes the commands, whichever row is selected.
+    auto edited = std::make_shared<KVWatermark>();
+    edited->setFontName(QStringLiteral("LiberationSerif"));
+    delegate->settings().watermarks << edited;
+    delegate->menuHost().setEditedWatermarkProvider([&] { return edited; });
+    lookAway(KVMenuCommand::bold);
+    QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(edited->fontName(), QStringLiteral("LiberationSerif-Bold"));
+    EXPECT_EQ(text->fontName(), QStringLiteral("LiberationSans-BoldItalic"));
 }
 
-TEST_F(MenuCommands, CommandsOfWindowsNotYetProvidedStayDisabled)
+TEST_F(MenuCommands, ToggleSidebarSwitchesTheEditorsSidebarAndItsTitle)
 {
-    lookAt(KVMenuCommand::toggleSidebar);
-    EXPECT_FALSE(item(KVMenuCommand::toggleSidebar)->isEnabled());
-    EXPECT_TRUE(item(KVMenuCommand::resetAllDialogWarnings)->isEnabled());
-    int shown = 0;
-    delegate->menuHost().setCommandPerformer(KVMenuCommand::toggleSidebar, [&] { ++shown; });
+    const QString hide = Localizer::localizedStringForKey(
+        QStringLiteral("MainMenu_View_Hide Sidebar"), QStringLiteral("MainMenu"));
+    const QString show = Localizer::localizedStringForKey(
+        QStringLiteral("MainMenu_View_Show Sidebar"), QStringLiteral("MainMenu"));
+    if (!editor().isSidebarShown())
+        editor().toggleSidebar();
     lookAt(KVMenuCommand::toggleSidebar);
     EXPECT_TRUE(item(KVMenuCommand::toggleSidebar)->isEnabled());
+    EXPECT_EQ(item(KVMenuCommand::toggleSidebar)->text(), hide);
+
     item(KVMenuCommand::toggleSidebar)->trigger();
-    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(editor().isSidebarShown());
+    lookAt(KVMenuCommand::toggleSidebar);
+    EXPECT_EQ(item(KVMenuCommand::toggleSidebar)->text(), show);
+    QTest::keyClick(delegate->mainEditorController(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(editor().isSidebarShown());
+
+    // Away from the editor screen it is off, and a command without a performer stays off too.
+    delegate->mainEditorController()->showViewWithTag(KVViewTag::success);
+    lookAt(KVMenuCommand::toggleSidebar);
+    EXPECT_FALSE(item(KVMenuCommand::toggleSidebar)->isEnabled());
+    delegate->menuHost().setCommandPerformer(KVMenuCommand::welcome, {});
+    lookAt(KVMenuCommand::welcome);
+    EXPECT_FALSE(item(KVMenuCommand::welcome)->isEnabled());
 }
 
 TEST_F(MenuCommands, EveryMenuOpensInTheGreysOfTheDarkWindow)

@@ -1,7 +1,9 @@
 #include "BatchFixture.h"
 
+#include "app/KVMainEditorViewController.h"
 #include "app/KVMainMenu.h"
 #include "model/Localizer.h"
+#include "panels/KVTableView.h"
 #include "platform/PropertyList.h"
 
 #include <QApplication>
@@ -97,7 +99,8 @@ TEST_F(MenuEndToEnd, TheFileMenuRunsAndStopsABatchAndLocksThePresetsMeanwhile)
     QMenu *file = openMenuOf(C::start);
     for (C command : presetCommands)
         EXPECT_TRUE(item(command)->isEnabled()) << int(command);
-    EXPECT_EQ(item(C::start)->text(), Localizer::localizedStringForKey(QStringLiteral("MainMenu_File_Start"), QStringLiteral("MainMenu")));
+    EXPECT_EQ(item(C::start)->text(),
+        Localizer::localizedStringForKey(QStringLiteral("MainMenu_File_Start"), QStringLiteral("MainMenu")));
     click(file, C::start);
     ASSERT_TRUE(delegate->isProcessing());
     EXPECT_EQ(window().currentViewTag(), KVViewTag::processing);
@@ -106,7 +109,8 @@ TEST_F(MenuEndToEnd, TheFileMenuRunsAndStopsABatchAndLocksThePresetsMeanwhile)
     for (C command : presetCommands)
         EXPECT_FALSE(item(command)->isEnabled()) << int(command);
     EXPECT_TRUE(item(C::start)->isEnabled());
-    EXPECT_EQ(item(C::start)->text(), Localizer::localizedStringForKey(QStringLiteral("MainMenu_File_Cancel"), QStringLiteral("MainMenu")));
+    EXPECT_EQ(item(C::start)->text(),
+        Localizer::localizedStringForKey(QStringLiteral("MainMenu_File_Cancel"), QStringLiteral("MainMenu")));
     closeMenu(file);
     QMenu *format = openMenuOf(C::bold);
     for (C command : {C::bold, C::italic, C::underline, C::bigger, C::smaller})
@@ -138,4 +142,38 @@ TEST_F(MenuEndToEnd, TheFileMenuRunsAndStopsABatchAndLocksThePresetsMeanwhile)
     press(Qt::CTRL | Qt::Key_S);
     EXPECT_FALSE(delegate->hasUnsavedPresetChanges());
     EXPECT_EQ(storedPreset(QStringLiteral("Web")).value("watermarks").toList().size(), 1);
+}
+
+// The Format and View menus act on the real editor: the watermark of the row selected in its
+// options table, and its sidebar.
+TEST_F(MenuEndToEnd, TheFormatAndViewMenusActOnTheEditorsSelectionAndSidebar)
+{
+    auto watermark = std::make_shared<KVWatermark>();
+    watermark->setFontName(QStringLiteral("LiberationSans"));
+    delegate->settings().watermarks = {watermark};
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    KVMainEditorViewController *editor = delegate->mainEditorVC();
+    editor->showAppliedPreset();
+    editor->tableViewOptions()->selectRow(0);
+    ASSERT_EQ(editor->selectedOptionsRow(), 0);
+
+    press(Qt::CTRL | Qt::Key_B);
+    EXPECT_EQ(watermark->fontName(), QStringLiteral("LiberationSans-Bold"));
+    QMenu *format = openMenuOf(KVMenuCommand::bold);
+    EXPECT_TRUE(item(KVMenuCommand::bold)->isChecked());
+    click(format, KVMenuCommand::italic);
+    EXPECT_EQ(watermark->fontName(), QStringLiteral("LiberationSans-BoldItalic"));
+
+    if (!editor->isSidebarShown())
+        editor->toggleSidebar();
+    QMenu *view = openMenuOf(KVMenuCommand::toggleSidebar);
+    click(view, KVMenuCommand::toggleSidebar);
+    EXPECT_FALSE(editor->isSidebarShown());
+    openMenuOf(KVMenuCommand::toggleSidebar);
+    EXPECT_EQ(item(KVMenuCommand::toggleSidebar)->text(),
+        Localizer::localizedStringForKey(
+            QStringLiteral("MainMenu_View_Show Sidebar"), QStringLiteral("MainMenu")));
+    closeMenu(view);
+    platform::UserDefaults::standard().removeObject(QStringLiteral("showSidebar"));
 }

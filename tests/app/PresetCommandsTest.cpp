@@ -368,7 +368,8 @@ TEST_F(PresetCommandsTest, TheSuccessScreensSavePresetStoresOrAsksForAName)
             answerSheet(QStringLiteral("Sheet Name"), c.sheetButton, [&] { screen->btnSavePresetAction(); });
         if (!c.storedUnder.isEmpty()) {
             EXPECT_EQ(current(), c.storedUnder);
-            EXPECT_EQ(storedFile().value(c.storedUnder).toMap().value("format").toMap().value("quality").toInt(),
+            EXPECT_EQ(
+                storedFile().value(c.storedUnder).toMap().value("format").toMap().value("quality").toInt(),
                 quality);
         }
         EXPECT_EQ(storedFile().contains("Sheet Name"), c.storedUnder == QStringLiteral("Sheet Name"));
