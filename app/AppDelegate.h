@@ -247,7 +247,6 @@ private:
     void batchProgressed(qint64 processed, qint64 total);
     void batchFinished(qint64 total, qint64 failed, const QString &outputDirectoryPath);
     std::optional<QString> chooseOutputFolder();
-    void sendBatchStatistics() const;
 
     const QStringList m_supportedFileTypes;
     QStringList m_pathsToProcess;

@@ -5,9 +5,9 @@
 #include "app/AppLog.h"
 #include "app/KVTypedEdits.h"
 
+#include "app/KVBatchStatistics.h"
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
-#include "app/KVNumbrelEvent.h"
 #include "app/KVOpenPanel.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
@@ -38,58 +38,6 @@ constexpr qint64 minimumFreeSpace = 1000000;
 QString text(const char *key)
 {
     return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
-QString watermarkTypeName(KVWatermarkType type)
-{
-    switch (type) {
-    case KVWatermarkType::text:
-        return QStringLiteral("text");
-    case KVWatermarkType::image:
-        return QStringLiteral("image");
-    case KVWatermarkType::datestamp:
-        return QStringLiteral("datestamp");
-    case KVWatermarkType::script:
-        return QStringLiteral("script");
-    }
-    return QStringLiteral("text");
-}
-
-QString resizeTypeName(KVResizeType type)
-{
-    switch (type) {
-    case KVResizeType::byWidth:
-        return QStringLiteral("width");
-    case KVResizeType::byHeight:
-        return QStringLiteral("height");
-    case KVResizeType::percentage:
-        return QStringLiteral("percent");
-    case KVResizeType::freeSize:
-        return QStringLiteral("freeSize");
-    case KVResizeType::byMaxSize:
-        return QStringLiteral("maxSize");
-    }
-    return QStringLiteral("width");
-}
-
-QString outputTypeName(KVFormatSettings::KVOutputType type)
-{
-    using Type = KVFormatSettings::KVOutputType;
-    switch (type) {
-    case Type::dontChange:
-        return QStringLiteral("dontChange");
-    case Type::JPEG:
-        return QStringLiteral("jpeg");
-    case Type::PNG:
-        return QStringLiteral("png");
-    case Type::GIF:
-        return QStringLiteral("gif");
-    case Type::BMP:
-        return QStringLiteral("bmp");
-    case Type::TIFF:
-        return QStringLiteral("tiff");
-    }
-    return QStringLiteral("dontChange");
 }
 
 } // namespace
@@ -183,7 +131,7 @@ void AppDelegate::startProcessing()
                                    .arg(softwareRenderer ? QStringLiteral("true") : QStringLiteral("false"))
                                    .arg(width);
     m_batch.setMaxConcurrentOperationCount(width);
-    sendBatchStatistics();
+    sendBatchStatistics(m_settings, m_pathsToProcess.size());
 
     // Every operation reads this copy of the settings; edits made while the batch runs cannot
     // reach it.
@@ -194,49 +142,6 @@ void AppDelegate::startProcessing()
     m_batch.start(m_pathsToProcess, settings, *outputFolder, reservations,
         KVBatchStartCheck::firstSerialNumber(*settings));
     m_mainEditorController->showViewWithTag(KVViewTag::processing);
-}
-
-void AppDelegate::sendBatchStatistics() const
-{
-    const KVWatermarkList &watermarks = m_settings.watermarks;
-    const KVResizeSettings &resizeSettings = m_settings.resizeSettings;
-    const KVMetadataSettings &metadataSettings = m_settings.metadataSettings;
-    const KVFormatSettings &formatSettings = m_settings.formatSettings;
-    using P = KVNumbrelEventParameterName;
-    sendUsageEvent(KVNumbrelEvent::processFiles,
-        {{P::count, qint64(m_pathsToProcess.size())}, {P::watermarkCount, qint64(watermarks.size())}});
-    if (watermarks.isEmpty())
-        sendUsageEvent(
-            KVNumbrelEvent::watermark, {{P::state, 0}, {P::type, QStringLiteral("text")}, {P::lockSize, 0}});
-    for (const std::shared_ptr<KVWatermark> &watermark : watermarks) {
-        if (!watermark)
-            continue;
-        sendUsageEvent(KVNumbrelEvent::watermark,
-            {{P::state, 1}, {P::type, watermarkTypeName(watermark->type())},
-                {P::lockSize, watermark->adjustsSizeProportionallyToImage() ? 1 : 0}});
-    }
-    sendUsageEvent(KVNumbrelEvent::resize,
-        {{P::state, resizeSettings.isResizeEnabled() ? 1 : 0},
-            {P::type, resizeTypeName(resizeSettings.resizeType)},
-            {P::dontEnlarge, resizeSettings.dontEnlargeSmallerImages ? 1 : 0}});
-    sendUsageEvent(
-        KVNumbrelEvent::optimize, {{P::state, m_settings.optimizeSettings.isOptimizeEnabled() ? 1 : 0}});
-    using Options = KVMetadataSettings::KVMetadataOptions;
-    const Options kept = metadataSettings.metadataOptions;
-    sendUsageEvent(KVNumbrelEvent::metadata,
-        {{P::state, metadataSettings.isMetadataEnabled() ? 1 : 0},
-            {P::gps, kept.contains(Options::gps()) ? 1 : 0},
-            {P::camera, kept.contains(Options::camera()) ? 1 : 0},
-            {P::copyright, kept.contains(Options::copyright()) ? 1 : 0},
-            {P::all, kept.rawValue == Options::all().rawValue ? 1 : 0}});
-    const bool converts = formatSettings.isFormatEnabled()
-        && formatSettings.fileType != KVFormatSettings::KVOutputType::dontChange;
-    sendUsageEvent(KVNumbrelEvent::convert,
-        {{P::state, converts ? 1 : 0},
-            {P::format,
-                formatSettings.isFormatEnabled() ? outputTypeName(formatSettings.fileType)
-                                                 : QStringLiteral("dontChange")}});
-    sendUsageEvent(KVNumbrelEvent::rename, {{P::state, m_settings.renameSettings.isRenameEnabled() ? 1 : 0}});
 }
 
 void AppDelegate::didFinishProcessing(const QString &path, bool successfully)

@@ -21,6 +21,9 @@ double roundHalf(double value)
 // The largest font size a resize can reach, in canvas points (then converted to pixels).
 constexpr double maximumCanvasFontSize = 400;
 
+// A mark larger than this, in screen pixels, is drawn directly instead of kept as a picture.
+constexpr qint64 maximumCachedMarkPixels = 16 * 1024 * 1024;
+
 } // namespace
 
 KVText::KVText(const std::shared_ptr<KVWatermark> &watermark, KVGraphicPrimitiveDelegate *delegate,
@@ -131,20 +134,56 @@ void KVText::drawContentsInView(QPainter &painter, bool isBeingEdited)
     }
     KVGraphicPrimitiveDelegate *canvas = delegate();
     const std::shared_ptr<KVWatermark> &watermark = underlyingWatermark();
-    if (canvas && watermark && m_layout && !m_contents.trimmed().isEmpty()) {
-        const double s = scale();
-        const QSize bitmap = watermarkText::markBitmapSize(*m_layout);
-        const double angle = rotationAngleInDegrees();
-        const QSize box = watermarkGeometry::rotatedPixelBoxSize(bitmap, angle);
-        const QPointF frameOrigin = canvas->backgroundRect().topLeft();
-        const QPointF boxTopLeft =
-            (rotationOrigin() - frameOrigin) * s - QPointF(box.width(), box.height()) / 2;
-        painter.save();
-        painter.translate(frameOrigin);
-        painter.scale(1 / s, 1 / s);
-        watermarkText::paintMark(painter, *m_layout, boxTopLeft, angle, watermarkText::color(*watermark));
-        painter.restore();
+    if (!canvas || !watermark || !m_layout || m_contents.trimmed().isEmpty())
+        return;
+    const double s = scale();
+    const QSize bitmap = watermarkText::markBitmapSize(*m_layout);
+    const double angle = rotationAngleInDegrees();
+    const QSize box = watermarkGeometry::rotatedPixelBoxSize(bitmap, angle);
+    const QPointF frameOrigin = canvas->backgroundRect().topLeft();
+    const QPointF boxTopLeft = (rotationOrigin() - frameOrigin) * s - QPointF(box.width(), box.height()) / 2;
+    const QColor colour = watermarkText::color(*watermark);
+    const auto paint = [&](QPainter &target, const QPointF &origin) {
+        target.save();
+        target.translate(origin);
+        target.scale(1 / s, 1 / s);
+        watermarkText::paintMark(target, *m_layout, boxTopLeft, angle, colour);
+        target.restore();
+    };
+
+    // The glyphs are drawn once into a picture at the screen's pixels and copied while nothing but
+    // their place changes (moves, other marks or the photo's pixels changing), so that large text,
+    // drawn through outlines, does not slow every frame down.
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const bool plain = painter.transform().isIdentity() || painter.transform().type() == QTransform::TxTranslate;
+    const QPointF topLeft = (frameOrigin + boxTopLeft / s + painter.transform().map(QPointF(0, 0))) * ratio;
+    const QPoint pixel(int(std::floor(topLeft.x())), int(std::floor(topLeft.y())));
+    // A pixel to spare on every side for the edges' antialiasing.
+    const QSize size(int(std::ceil(box.width() / s * ratio)) + 3, int(std::ceil(box.height() / s * ratio)) + 3);
+    if (!plain || qint64(size.width()) * size.height() > maximumCachedMarkPixels) {
+        paint(painter, frameOrigin);
+        return;
     }
+    const QPointF fraction = topLeft - QPointF(pixel);
+    const QString key = QStringList({m_contents, watermark->fontName(), QString::number(m_layout->pixelSize(), 'g', 17),
+                                         QString::number(watermark->isUnderline()), colour.name(QColor::HexArgb),
+                                         QString::number(angle, 'g', 17), QString::number(s, 'g', 17),
+                                         QString::number(ratio), QString::number(std::round(fraction.x() * 64)),
+                                         QString::number(std::round(fraction.y() * 64))})
+                            .join(QChar(0));
+    if (key != m_markKey) {
+        m_markKey = key;
+        m_mark = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_mark.fill(Qt::transparent);
+        m_mark.setDevicePixelRatio(ratio);
+        QPainter markPainter(&m_mark);
+        // The mark's box lands at the same fraction of a pixel as on the canvas.
+        paint(markPainter, (fraction + QPointF(1, 1)) / ratio - boxTopLeft / s);
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPointF(pixel - QPoint(1, 1)) / ratio, m_mark);
+    painter.restore();
 }
 
 QSizeF KVText::fitFontToHeight(double height)

@@ -3,6 +3,7 @@
 #include "editor/KVGraphicPrimitive.h"
 #include "platform/TextLayout.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 
@@ -68,4 +69,7 @@ private:
     QString m_contents;
     std::optional<platform::TextLayout> m_layout;
     QPointer<KVTextView> m_editingView;
+    /// The glyphs as last drawn, at the screen's pixels, and what they were drawn from.
+    QImage m_mark;
+    QString m_markKey;
 };

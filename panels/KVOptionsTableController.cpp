@@ -88,10 +88,6 @@ KVOptionsTableController::KVOptionsTableController(
     platform::NotificationCenter::defaultCenter().addObserver(this,
         rawValue(KVNotification::selectedSettingsDidChange), nullptr,
         [this](const platform::Notification &notification) { selectedSettingsChanged(notification.object); });
-    connect(m_tableView, &KVTableView::boundsDidChange, this, [this] {
-        platform::NotificationCenter::defaultCenter().post(
-            rawValue(KVNotification::settingsScrollViewDidScroll), static_cast<const QObject *>(this));
-    });
 }
 
 KVOptionsTableController::~KVOptionsTableController()

@@ -23,8 +23,7 @@ QString nibName(KVOptionsViewIdentifier identifier);
 ///
 /// It answers the table's questions (row count, heights, cells, row views), maps the selected row
 /// to the preview's graphic and rotation control through the selection link, selects the row of a
-/// cell that posts "selectedSettingsDidChange", posts "settingsScrollViewDidScroll" (with itself as
-/// object) whenever the table scrolls, and offers the editor's reload and scroll helpers.
+/// cell that posts "selectedSettingsDidChange", and offers the editor's reload and scroll helpers.
 /// Cells come from the factories registered per identifier; the five settings cells are
 /// registered at construction, the watermark cells by `registerCellKind`. Main thread only.
 class KVOptionsTableController : public QObject, public KVTableViewDataSource

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -161,7 +162,9 @@ TEST_F(SecondaryWindows, ModalRunEndsHoweverTheWindowCloses)
         {&welcome, [&] { QTest::mouseClick(welcome.btnCompleteFeatureList(), Qt::LeftButton); }},
         {&tour, [&] { tour.close(); }},
         {&tour, [&] { QTest::mouseClick(tour.btnGotIt(), Qt::LeftButton); }},
+        {&tour, [&] { QTest::keyClick(&tour, Qt::Key_Q, Qt::ControlModifier); }},
     };
+    QSignalSpy quitRequests(&tour, &KVWatermarkQuickTourWindowController::quitRequested);
     int index = 0;
     for (const auto &[window, close] : closings) {
         SCOPED_TRACE(index++);
@@ -181,6 +184,8 @@ TEST_F(SecondaryWindows, ModalRunEndsHoweverTheWindowCloses)
         EXPECT_FALSE(window->isVisible());
     }
     EXPECT_EQ(browser.opened, QList<QUrl> {KVPageLinks::completeFeatureList()});
+    // Ctrl+Q asks for the quit only once the tour has closed, so that its questions can show.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return quitRequests.size() == 1; }, 1000));
     KVModalWindowRunner::setCurrent(&modalWindows);
 }
 

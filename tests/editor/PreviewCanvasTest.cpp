@@ -256,6 +256,46 @@ TEST(PreviewCanvas, DragsRepaintOnlyWhatChangesAndLeaveNoTrail)
     EXPECT_EQ(staleness(), 0);
 }
 
+TEST(PreviewCanvas, TextKeptAsAPictureLandsWhereItsGlyphsDo)
+{
+    KVPreviewView canvas;
+    showGreyPhoto(canvas, {400, 340}, {1200, 900});
+    const std::shared_ptr<KVWatermark> watermark = textMark(QStringLiteral("Agfj 13"), 70);
+    watermark->setRelativePosition(QPointF(0.37, 0.61));
+    watermark->setIsUnderline(true);
+    canvas.addGraphicFor(watermark, 0, false);
+    KVGraphicPrimitive *graphic = canvas.graphicAt(0);
+    const auto draw = [&](double ratio, bool direct) {
+        QImage image((QSizeF(canvas.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        // A transform that is all but the identity makes the glyphs be drawn directly.
+        if (direct)
+            painter.setTransform(QTransform(1, 1e-7, 1e-7, 1, 0, 0));
+        graphic->drawContentsInView(painter, false);
+        return image;
+    };
+    for (const double angle : {0.0, 30.0, 200.0}) {
+        for (const double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << angle << " degrees at " << ratio << "x");
+            watermark->setRotationAngle(angle);
+            const QImage kept = draw(ratio, false);
+            const QImage direct = draw(ratio, true);
+            int differing = 0;
+            int inked = 0;
+            for (int y = 0; y < kept.height(); ++y) {
+                for (int x = 0; x < kept.width(); ++x) {
+                    inked += qAlpha(direct.pixel(x, y)) > 0;
+                    differing += std::abs(qAlpha(kept.pixel(x, y)) - qAlpha(direct.pixel(x, y))) > 8;
+                }
+            }
+            EXPECT_GT(inked, 500);
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
+
 TEST(PreviewCanvas, RotationHandleTurnsTheSelectedGraphic)
 {
     KVPreviewView canvas;

@@ -430,20 +430,6 @@ TEST(OptionsTable, TheKeyboardMovesTheSelectionWhileTheTableHasTheFocusAndTabWal
     EXPECT_TRUE(table.view.hasFocus());
 }
 
-TEST(OptionsTable, ScrollingTheTableTellsThePanels)
-{
-    Table table({.watermarks = {KVWatermarkType::text, KVWatermarkType::text, KVWatermarkType::text},
-        .resize = true,
-        .rename = true});
-    table.view.resize(332, 200);
-    PostCounter scrolled(rawValue(KVNotification::settingsScrollViewDidScroll));
-    table.view.verticalScrollBar()->setValue(40);
-    table.view.verticalScrollBar()->setValue(40);
-    table.view.verticalScrollBar()->setValue(90);
-    EXPECT_EQ(scrolled.count(), 2);
-    EXPECT_EQ(scrolled.objects.value(0), static_cast<const QObject *>(&table.controller));
-}
-
 // Applying a preset writes the shared settings and reloads the table: the panels already shown
 // take the new values (out-of-range ones within their bounds) and nothing is announced, so the
 // preset is not marked edited and no rebuild is asked for.
