@@ -7,6 +7,7 @@
 #include "app/KVEditorHost.h"
 #include "app/KVEditorSidebar.h"
 #include "app/KVEmptySettingsHint.h"
+#include "app/KVMainEditorWindowController.h"
 #include "app/KVMissingImagePanel.h"
 #include "controls/KVGalleryButton.h"
 #include "controls/KVImages.h"
@@ -183,6 +184,7 @@ QWidget *KVMainEditorViewController::buildPreviewArea()
         request.selectedIndex = std::max<qint64>(0, m_selectedIndex);
         request.pathCount = pathCount();
         request.resizeSettings = settings().resizeSettings;
+        request.appName = KVMainEditorWindowController::applicationName();
         return request;
     });
     connect(m_previewRefresh.get(), &KVPreviewRefresh::stateChanged, this,
