@@ -55,4 +55,9 @@ bool ensureStarted()
     return started;
 }
 
+void releaseThreadState()
+{
+    vips_thread_shutdown();
+}
+
 } // namespace platform::vipsRuntime
