@@ -4,6 +4,7 @@
 #include "controls/KVImages.h"
 #include "controls/KVTextField.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionComboBox>
@@ -64,6 +65,15 @@ QColor KVComboBox::textPartStrokeColor()
 QColor KVComboBox::textPartFillColor()
 {
     return KVControlStyle::grey(43);
+}
+
+void KVComboBox::changeEvent(QEvent *event)
+{
+    QComboBox::changeEvent(event);
+    // The combo box hands its own palette to its editor whenever its palette changes (also when it
+    // is placed in a new parent); the value stays white on the dark text part.
+    if (event->type() == QEvent::PaletteChange)
+        KVControlStyle::applyEditingPalette(m_textField);
 }
 
 void KVComboBox::setIsActivated(bool activated)

@@ -79,10 +79,10 @@ QStringList problems(const KVSettings &settings, qint64 photoCount)
             problems << imageWatermarkProblems(*watermark, pictures);
     }
     if (!serialNumbersFit(firstSerialNumber(settings), photoCount))
-        problems << QStringLiteral("The starting number %1 leaves no numbers for the other %2 photos; the "
-                                   "largest number is %3.")
+        problems << QStringLiteral("The starting number %1 leaves too few numbers for %2 photos; the largest "
+                                   "number is %3.")
                         .arg(firstSerialNumber(settings))
-                        .arg(photoCount - 1)
+                        .arg(photoCount)
                         .arg(std::numeric_limits<qint64>::max());
     return problems;
 }

@@ -170,12 +170,13 @@ void KVImageProcessingOperation::copySource()
     }
     if (cancellationPoint())
         return;
+    QString error;
     const std::optional<QString> outputPath = platform::Files::copyFile(
         m_imagePath, *reservedPath, [this] { return isCancelled(); },
-        [this, extension] { return reserveNextOutputPath(extension); });
+        [this, extension] { return reserveNextOutputPath(extension); }, &error);
     if (!outputPath) {
         if (!isCancelled())
-            didFail(QStringLiteral("the file cannot be copied to %1").arg(*reservedPath));
+            didFail(QStringLiteral("the file cannot be copied to %1: %2").arg(*reservedPath, error));
         return;
     }
     m_outputWritten.store(true);

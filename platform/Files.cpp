@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,15 +148,22 @@ std::optional<QString> copyAside(const QString &path)
 }
 
 std::optional<QString> copyFile(const QString &source, const QString &target,
-    const std::function<bool()> &isCancelled, const std::function<std::optional<QString>()> &nextTarget)
+    const std::function<bool()> &isCancelled, const std::function<std::optional<QString>()> &nextTarget,
+    QString *error)
 {
+    const auto fail = [error](const QString &reason) -> std::optional<QString> {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
     const int input = platform::Files::openRegularFileForReading(source);
     if (input < 0)
-        return std::nullopt;
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
     struct stat status
     { };
     platform::TemporaryOutputFile output(target);
     bool ok = ::fstat(input, &status) == 0 && output.isValid();
+    QString reason = output.isValid() ? QString() : output.errorString();
     std::vector<char> buffer(1 << 20);
     while (ok && !isCancelled()) {
         const ssize_t count = ::read(input, buffer.data(), buffer.size());
@@ -163,6 +171,8 @@ std::optional<QString> copyFile(const QString &source, const QString &target,
             continue;
         if (count <= 0) {
             ok = count == 0;
+            if (!ok)
+                reason = QString::fromLocal8Bit(std::strerror(errno));
             break;
         }
         for (ssize_t written = 0; ok && written < count;) {
@@ -171,15 +181,20 @@ std::optional<QString> copyFile(const QString &source, const QString &target,
             if (result < 0 && errno == EINTR)
                 continue;
             ok = result > 0;
+            if (!ok)
+                reason = QString::fromLocal8Bit(std::strerror(result < 0 ? errno : ENOSPC));
             written += ok ? result : 0;
         }
     }
     ::close(input);
     if (!ok || isCancelled())
-        return std::nullopt;
+        return fail(reason);
     const timespec times[2] = {status.st_atim, status.st_mtim};
     ::futimens(output.descriptor(), times);
-    return output.commitWithoutReplacing(nextTarget);
+    std::optional<QString> placed = output.commitWithoutReplacing(nextTarget);
+    if (!placed)
+        return fail(output.errorString());
+    return placed;
 }
 
 } // namespace platform::Files

@@ -42,9 +42,11 @@ int openRegularFileForReading(const QString &path);
 /// Copies a file's bytes to `target` through a temporary file beside it, keeping the source's
 /// modification time; nothing is left at `target` when the copy fails or is cancelled. A file that
 /// has appeared at `target` meanwhile is never replaced: `nextTarget` gives another name. Returns
-/// where the copy was placed; none on failure or cancellation. Any thread.
+/// where the copy was placed; none on failure or cancellation, with the reason in `error` when
+/// asked. Any thread.
 std::optional<QString> copyFile(const QString &source, const QString &target,
-    const std::function<bool()> &isCancelled, const std::function<std::optional<QString>()> &nextTarget);
+    const std::function<bool()> &isCancelled, const std::function<std::optional<QString>()> &nextTarget,
+    QString *error = nullptr);
 
 /// Keeps a copy of a file that cannot be read, before anything is written over it: beside it,
 /// named "<name>.unreadable-<UTC time>" (with "-2", "-3" ... when that name is taken). Returns

@@ -66,11 +66,12 @@ TemporaryOutputFile::TemporaryOutputFile(const QString &targetPath)
             return;
         }
         if (errno != EEXIST) {
-            m_error = systemError();
+            // Says which folder takes no files ("Read-only file system", "Permission denied" ...).
+            m_error = QStringLiteral("cannot create a file in %1: %2").arg(folder, systemError());
             return;
         }
     }
-    m_error = QStringLiteral("no free temporary name");
+    m_error = QStringLiteral("no free temporary name in %1").arg(folder);
 }
 
 TemporaryOutputFile::~TemporaryOutputFile()

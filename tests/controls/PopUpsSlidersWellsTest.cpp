@@ -6,6 +6,7 @@
 #include "controls/KVSlider.h"
 #include "controls/KVTextField.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QMenu>
 #include <QSignalSpy>
@@ -162,6 +163,24 @@ TEST(ComboBox, NeitherCompletesInlineNorInsertsTypedValues)
     EXPECT_EQ(combo->count(), 4);
     EXPECT_EQ(combo->currentText(), "17");
     EXPECT_EQ(combo->lineEdit()->palette().color(QPalette::Highlight), QColor(226, 251, 255));
+}
+
+// The value stays white on the dark text part when the box is put into a panel or the
+// application's palette changes (the combo box passes its own palette on to its editor then).
+TEST(ComboBox, KeepsItsValueWhiteOnTheTextPartInAnyParentAndPalette)
+{
+    QWidget window;
+    KVComboBox *combo = new KVComboBox;
+    combo->addItems({"48"});
+    combo->setParent(&window);
+    QPalette light = window.palette();
+    light.setColor(QPalette::Text, Qt::black);
+    light.setColor(QPalette::Base, Qt::white);
+    window.setPalette(light);
+    QApplication::setPalette(QPalette(QColor(53, 53, 53), QColor(35, 35, 35)));
+    EXPECT_EQ(combo->lineEdit()->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(combo->lineEdit()->palette().color(QPalette::Base).alpha(), 0);
+    QApplication::setPalette(QPalette());
 }
 
 TEST(ComboBox, DrawsTheButtonImageOfItsStateBesideTheTextPart)

@@ -262,6 +262,25 @@ TEST(KVImageProcessingOperation, FailsOnceForSourcesItCannotReadOrPlacesItCannot
     }
 }
 
+// A photo that cannot be written says which folder refused it and why, whether it is copied or
+// rendered.
+TEST(KVImageProcessingOperation, AnOutputFolderThatTakesNoFilesIsNamedWithTheReason)
+{
+    TempDir sources;
+    const QString jpeg = writeSource(sources, QStringLiteral("b.jpg"));
+    TempDir output;
+    const QString gone = output.file(QStringLiteral("removed meanwhile"));
+    for (const Switches &switches : {Switches {.rename = true}, Switches {.format = OutputType::PNG}}) {
+        auto reports = std::make_shared<Reports>();
+        auto operation = makeOperation(jpeg, gone, settingsWith(switches), reports);
+        runAll({operation});
+        EXPECT_EQ(reports->failures, 1);
+        EXPECT_TRUE(operation->failureReason().endsWith(
+            QStringLiteral("cannot create a file in %1: No such file or directory").arg(gone)))
+            << operation->failureReason().toStdString();
+    }
+}
+
 TEST(KVImageProcessingOperation, ReportsLaterOnTheMainThreadNeverInsideTheCallThatRunsIt)
 {
     TempDir sources;

@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -55,6 +59,17 @@ const char *describe(Refusal refusal)
 
 constexpr int candidateCount = 2; // baseline, progressive
 
+// One rewritten file, written on a thread of its own with its own error manager.
+struct Candidate
+{
+    ErrorManager error;
+    jpeg_compress_struct writer;
+    bool writerMade;
+    bool written;
+    unsigned char *output;
+    unsigned long outputSize;
+};
+
 // Every piece of libjpeg state of one repack. It lives on the heap and holds only plain values,
 // so that it keeps its contents across a jump out of libjpeg and can be cleaned up afterwards.
 struct Session
@@ -62,26 +77,24 @@ struct Session
     ErrorManager error;
     jpeg_decompress_struct source;
     jpeg_decompress_struct check;
-    jpeg_compress_struct writer;
     bool sourceMade;
     bool checkMade;
-    bool writerMade;
     jvirt_barray_ptr *coefficients;
-    unsigned char *output[candidateCount];
-    unsigned long outputSize[candidateCount];
+    Candidate candidates[candidateCount];
     int best;
     Refusal refusal;
 
     ~Session()
     {
-        if (writerMade)
-            jpeg_destroy_compress(&writer);
         if (checkMade)
             jpeg_destroy_decompress(&check);
         if (sourceMade)
             jpeg_destroy_decompress(&source);
-        for (unsigned char *buffer : output)
-            std::free(buffer);
+        for (Candidate &candidate : candidates) {
+            if (candidate.writerMade)
+                jpeg_destroy_compress(&candidate.writer);
+            std::free(candidate.output);
+        }
     }
 };
 
@@ -103,23 +116,53 @@ bool onlyPadding(const JOCTET *bytes, size_t count)
 
 // Writes the coefficients of `session.source` as a new file with the markers of the original.
 // The library's own JFIF and Adobe markers are switched off: the original's are copied verbatim.
+// Candidates are written at the same time: each only reads the source, whose coefficients are all
+// in memory by now, so reading them changes nothing that another writer could see.
 void writeCandidate(Session &session, int index)
 {
-    jpeg_create_compress(&session.writer);
-    session.writerMade = true;
-    jpeg_copy_critical_parameters(&session.source, &session.writer);
-    session.writer.optimize_coding = TRUE;
-    session.writer.write_JFIF_header = FALSE;
-    session.writer.write_Adobe_marker = FALSE;
+    Candidate &candidate = session.candidates[index];
+    jpeg_std_error(&candidate.error.manager);
+    candidate.error.manager.error_exit = errorExit;
+    candidate.error.manager.output_message = silent;
+    candidate.writer.err = &candidate.error.manager;
+    if (setjmp(candidate.error.jump))
+        return;
+    jpeg_create_compress(&candidate.writer);
+    candidate.writerMade = true;
+    jpeg_copy_critical_parameters(&session.source, &candidate.writer);
+    candidate.writer.optimize_coding = TRUE;
+    candidate.writer.write_JFIF_header = FALSE;
+    candidate.writer.write_Adobe_marker = FALSE;
     if (index == 1)
-        jpeg_simple_progression(&session.writer);
-    jpeg_mem_dest(&session.writer, &session.output[index], &session.outputSize[index]);
-    jpeg_write_coefficients(&session.writer, session.coefficients);
+        jpeg_simple_progression(&candidate.writer);
+    jpeg_mem_dest(&candidate.writer, &candidate.output, &candidate.outputSize);
+    jpeg_write_coefficients(&candidate.writer, session.coefficients);
     for (jpeg_saved_marker_ptr marker = session.source.marker_list; marker; marker = marker->next)
-        jpeg_write_marker(&session.writer, marker->marker, marker->data, marker->data_length);
-    jpeg_finish_compress(&session.writer);
-    jpeg_destroy_compress(&session.writer);
-    session.writerMade = false;
+        jpeg_write_marker(&candidate.writer, marker->marker, marker->data, marker->data_length);
+    jpeg_finish_compress(&candidate.writer);
+    candidate.written = true;
+}
+
+// Writes every candidate, each on its own thread (the first on this one); true when all were
+// written.
+bool writeCandidates(Session &session)
+{
+    std::vector<std::thread> threads;
+    for (int index = 1; index < candidateCount; ++index) {
+        try {
+            threads.emplace_back(writeCandidate, std::ref(session), index);
+        } catch (const std::system_error &) {
+            writeCandidate(session, index); // no thread to be had: one after the other
+        }
+    }
+    writeCandidate(session, 0);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const Candidate &candidate : session.candidates) {
+        if (!candidate.written)
+            return false;
+    }
+    return true;
 }
 
 bool sameMarkers(const jpeg_decompress_struct &a, const jpeg_decompress_struct &b)
@@ -168,7 +211,8 @@ bool checkCandidate(Session &session)
 {
     jpeg_create_decompress(&session.check);
     session.checkMade = true;
-    jpeg_mem_src(&session.check, session.output[session.best], session.outputSize[session.best]);
+    const Candidate &best = session.candidates[session.best];
+    jpeg_mem_src(&session.check, best.output, best.outputSize);
     saveEveryMarker(&session.check);
     session.error.manager.num_warnings = 0;
     jpeg_read_header(&session.check, TRUE);
@@ -185,7 +229,6 @@ void run(Session &session, const Bytes &original)
     session.error.manager.error_exit = errorExit;
     session.error.manager.output_message = silent;
     session.source.err = &session.error.manager;
-    session.writer.err = &session.error.manager;
     session.check.err = &session.error.manager;
     session.refusal = Refusal::unreadable;
     if (setjmp(session.error.jump)) {
@@ -211,9 +254,11 @@ void run(Session &session, const Bytes &original)
         return;
     }
 
-    for (int index = 0; index < candidateCount; ++index)
-        writeCandidate(session, index);
-    session.best = session.outputSize[1] < session.outputSize[0] ? 1 : 0;
+    if (!writeCandidates(session)) {
+        session.refusal = Refusal::checkFailed;
+        return;
+    }
+    session.best = session.candidates[1].outputSize < session.candidates[0].outputSize ? 1 : 0;
     session.refusal = Refusal::none;
     if (!checkCandidate(session))
         session.refusal = Refusal::checkFailed;
@@ -230,8 +275,8 @@ Result repackJpeg(const Bytes &original)
     run(*session, original);
     if (session->refusal != Refusal::none)
         return Result::refusedBecause(describe(session->refusal));
-    const unsigned char *best = session->output[session->best];
-    const unsigned long size = session->outputSize[session->best];
+    const unsigned char *best = session->candidates[session->best].output;
+    const unsigned long size = session->candidates[session->best].outputSize;
     if (size >= original.size())
         return {Status::notSmaller, {}, {}};
     return {Status::smaller, Bytes(best, best + size), {}};

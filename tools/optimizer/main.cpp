@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace optimizer;
 
 namespace {
@@ -126,10 +128,26 @@ bool optimise(const std::string &path, int iterations)
     return true;
 }
 
+// Runs this program again with the C library's allocator backing its large buffers with huge
+// pages, unless the environment already says how the allocator should behave. A JPEG's
+// coefficients (tens of megabytes, written once) then cost a few hundred page faults instead of
+// several thousand, which on a virtual machine is up to a third of a repack's time. Returns only
+// when the program cannot be run again, and the run goes on as it is.
+void restartWithHugePages(char **argv)
+{
+    if (std::getenv("GLIBC_TUNABLES"))
+        return;
+    if (setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1) != 0)
+        return;
+    execv("/proc/self/exe", argv);
+    unsetenv("GLIBC_TUNABLES");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    restartWithHugePages(argv);
     CommandLine commandLine;
     if (!parse(argc, argv, commandLine))
         return 2;
