@@ -57,7 +57,9 @@ bool ensureStarted()
 
 void releaseThreadState()
 {
-    vips_thread_shutdown();
+    // libvips must be running for this, even when the thread never called it.
+    if (ensureStarted())
+        vips_thread_shutdown();
 }
 
 } // namespace platform::vipsRuntime
