@@ -213,6 +213,8 @@ private:
     void delegateDidDeselectItemAtIndex(qint64 index);
     void delegateViewControllerBecameInvisibleAtIndex(qint64 index);
     QVariant itemAtIndex(qint64 index) const;
+    /// A press or double press of a mouse button, as the grid handles it.
+    void pressed(QMouseEvent *event, int clickCount);
     void postToMainThread(std::function<void()> work);
     void destroyLater(QWidget *widget);
     void observeGroups(const Groups &groups);

@@ -39,19 +39,18 @@ QMenu *BCCollectionView::menuForPress(const QPointF &position, const QPoint &glo
 
 void BCCollectionView::mousePressEvent(QMouseEvent *event)
 {
-    Press press {event->position(), event->globalPosition().toPoint(), event->modifiers(),
-        event->button() == Qt::RightButton, 1};
-    if (event->button() == Qt::RightButton)
-        rightMouseDown(press);
-    else if (event->button() == Qt::LeftButton)
-        mouseDown(press);
-    event->accept();
+    pressed(event, 1);
 }
 
 void BCCollectionView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    Press press {event->position(), event->globalPosition().toPoint(), event->modifiers(),
-        event->button() == Qt::RightButton, 2};
+    pressed(event, 2);
+}
+
+void BCCollectionView::pressed(QMouseEvent *event, int clickCount)
+{
+    const Press press {event->position(), event->globalPosition().toPoint(), event->modifiers(),
+        event->button() == Qt::RightButton, clickCount};
     if (event->button() == Qt::RightButton)
         rightMouseDown(press);
     else if (event->button() == Qt::LeftButton)

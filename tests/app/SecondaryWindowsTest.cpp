@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -161,7 +162,9 @@ TEST_F(SecondaryWindows, ModalRunEndsHoweverTheWindowCloses)
         {&welcome, [&] { QTest::mouseClick(welcome.btnCompleteFeatureList(), Qt::LeftButton); }},
         {&tour, [&] { tour.close(); }},
         {&tour, [&] { QTest::mouseClick(tour.btnGotIt(), Qt::LeftButton); }},
+        {&tour, [&] { QTest::keyClick(&tour, Qt::Key_Q, Qt::ControlModifier); }},
     };
+    QSignalSpy quitRequests(&tour, &KVWatermarkQuickTourWindowController::quitRequested);
     int index = 0;
     for (const auto &[window, close] : closings) {
         SCOPED_TRACE(index++);
@@ -181,6 +184,8 @@ TEST_F(SecondaryWindows, ModalRunEndsHoweverTheWindowCloses)
         EXPECT_FALSE(window->isVisible());
     }
     EXPECT_EQ(browser.opened, QList<QUrl> {KVPageLinks::completeFeatureList()});
+    // Ctrl+Q asks for the quit only once the tour has closed, so that its questions can show.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return quitRequests.size() == 1; }, 1000));
     KVModalWindowRunner::setCurrent(&modalWindows);
 }
 
@@ -326,11 +331,7 @@ TEST_F(SecondaryWindows, Screenshots)
     if (folder.isEmpty())
         GTEST_SKIP() << "KORVANE_SCREENSHOT_DIR is not set";
     const QPalette desktop = QApplication::palette();
-    QPalette dark(QColor(53, 53, 53), QColor(35, 35, 35));
-    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Text, QColor(230, 230, 230));
-    dark.setColor(QPalette::Base, QColor(25, 25, 25));
+    const QPalette dark = testsupport::darkDesktopPalette();
     for (const auto &[name, palette] : {std::pair {"light", desktop}, std::pair {"dark", dark}}) {
         QApplication::setPalette(palette);
         const QString suffix = QStringLiteral("-%1.png").arg(QLatin1String(name));
