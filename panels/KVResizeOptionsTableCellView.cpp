@@ -84,6 +84,8 @@ KVResizeOptionsTableCellView::KVResizeOptionsTableCellView(KVOptionsHost &host, 
         QPalette palette = field->palette();
         palette.setColor(QPalette::PlaceholderText, QColor(137, 137, 137));
         field->setPalette(palette);
+        // Numbers and their unit placeholders sit at the right, as in the quality field.
+        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     m_textFieldPercent->setPlaceholderText(QStringLiteral("%"));
     m_textFieldPercent->setEndingString(QStringLiteral("%"));
