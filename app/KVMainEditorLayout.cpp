@@ -26,7 +26,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -127,12 +126,12 @@ QWidget *KVMainEditorViewController::buildOptionsPane()
     m_viewEmptyOptionsBar = new KVEmptySettingsHint(pane);
     layout->addWidget(m_viewEmptyOptionsBar, 1);
 
+    m_tableViewOptions->setContentInsets(15, 15);
+    connect(m_tableViewOptions, &KVTableView::boundsDidChange, this, [this] { settingsScrollViewDidScroll(); });
     m_optionsController =
         std::make_unique<KVOptionsTableController>(*this, m_tableViewOptions, m_viewEmptyOptionsBar);
     registerWatermarkCellKinds(*m_optionsController);
     m_optionsController->setSelectionLink(this);
-    connect(m_tableViewOptions->verticalScrollBar(), &QScrollBar::valueChanged, this,
-        [this] { settingsScrollViewDidScroll(); });
     m_tableViewOptions->reloadData();
     return pane;
 }
