@@ -40,23 +40,23 @@ KVEditorSidebar::KVEditorSidebar(QWidget *parent)
     layout->addSpacing(16);
 
     m_checkBoxWatermark = makeSwitch(QStringLiteral("checkBoxWatermark"), "watermark");
-    layout->addWidget(m_checkBoxWatermark);
+    layout->addWidget(m_checkBoxWatermark, 0, Qt::AlignLeft);
     layout->addSpacing(12);
     m_lblPostProcessing = makeGroupLabel(QStringLiteral("lblPostProcessing"), "optionGroup.postprocessing");
     layout->addWidget(m_lblPostProcessing);
     m_checkBoxResize = makeSwitch(QStringLiteral("checkBoxResize"), "resize");
     m_checkBoxOptimize = makeSwitch(QStringLiteral("checkBoxOptimize"), "optimize");
-    layout->addWidget(m_checkBoxResize);
-    layout->addWidget(m_checkBoxOptimize);
+    layout->addWidget(m_checkBoxResize, 0, Qt::AlignLeft);
+    layout->addWidget(m_checkBoxOptimize, 0, Qt::AlignLeft);
     layout->addSpacing(12);
     m_lblExport = makeGroupLabel(QStringLiteral("lblExport"), "optionGroup.export");
     layout->addWidget(m_lblExport);
     m_checkBoxFormat = makeSwitch(QStringLiteral("checkBoxFormat"), "format");
     m_checkBoxExif = makeSwitch(QStringLiteral("checkBoxExif"), "metadata");
     m_checkBoxRename = makeSwitch(QStringLiteral("checkBoxRename"), "rename");
-    layout->addWidget(m_checkBoxFormat);
-    layout->addWidget(m_checkBoxExif);
-    layout->addWidget(m_checkBoxRename);
+    layout->addWidget(m_checkBoxFormat, 0, Qt::AlignLeft);
+    layout->addWidget(m_checkBoxExif, 0, Qt::AlignLeft);
+    layout->addWidget(m_checkBoxRename, 0, Qt::AlignLeft);
     layout->addStretch(1);
 }
 
@@ -67,9 +67,13 @@ QCheckBox *KVEditorSidebar::makeSwitch(const QString &objectName, const char *ti
     QFont font = box->font();
     font.setPixelSize(13);
     box->setFont(font);
+    // A dark box with a white tick, whatever the desktop's palette.
     QPalette colours = box->palette();
     colours.setColor(QPalette::WindowText, Qt::white);
     colours.setColor(QPalette::ButtonText, Qt::white);
+    colours.setColor(QPalette::Text, Qt::white);
+    colours.setColor(QPalette::Base, QColor(58, 58, 58));
+    colours.setColor(QPalette::Window, backgroundColor());
     box->setPalette(colours);
     box->setMinimumHeight(22);
     return box;

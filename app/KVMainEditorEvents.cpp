@@ -30,14 +30,13 @@ void KVMainEditorViewController::observeNotifications()
     const auto observe = [this, &center](KVNotification name, auto handler) {
         center.addObserver(this, rawValue(name), nullptr, handler);
     };
-    // "selectedSettingsDidChange" is answered by the options table itself.
+    // The options table itself answers "selectedSettingsDidChange"; the canvas repaints what its
+    // graphics change ("graphicDidChange", "graphicBoundsDidChange") itself, area by area.
     observe(KVNotification::userDidAddWatermark, [this](const platform::Notification &) { watermarkAdded(); });
     observe(KVNotification::userDidChangeWatermarkType,
         [this](const platform::Notification &n) { watermarkTypeChanged(n.object); });
     observe(KVNotification::userDidDeleteWatermark,
         [this](const platform::Notification &n) { watermarkDeleted(n.object); });
-    observe(KVNotification::graphicBoundsDidChange, [this](const platform::Notification &) { graphicChanged(); });
-    observe(KVNotification::graphicDidChange, [this](const platform::Notification &) { graphicChanged(); });
     observe(KVNotification::userDidClickOnGraphic,
         [this](const platform::Notification &n) { graphicClicked(n.userInfo); });
     observe(KVNotification::userDidClickOnBackground,
@@ -137,11 +136,6 @@ void KVMainEditorViewController::scriptWatermarkClicked(const QVariantMap &userI
     if (!isNumber || !std::isfinite(angle))
         angle = 0;
     showRotationControl(angle);
-}
-
-void KVMainEditorViewController::graphicChanged()
-{
-    m_previewView->update();
 }
 
 void KVMainEditorViewController::settingsScrollViewDidScroll()
@@ -257,6 +251,9 @@ void KVMainEditorViewController::hideRotationControl()
 void KVMainEditorViewController::previewStateChanged(const KVPreviewState &state)
 {
     m_lblImageInfo->setText(state.imageInfo);
+    // The title names the shown photo's place in the list while this screen is in the window.
+    if (isVisible() && window() != this)
+        window()->setWindowTitle(state.windowTitle);
     if (state.isFailure()) {
         m_missingOrInvalidImageView->show(
             state.panelTitle, state.panelInfo, state.panelInfoToolTip, state.showsDeleteButton);

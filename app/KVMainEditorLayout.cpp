@@ -7,6 +7,7 @@
 #include "app/KVEditorHost.h"
 #include "app/KVEditorSidebar.h"
 #include "app/KVEmptySettingsHint.h"
+#include "app/KVMainEditorWindowController.h"
 #include "app/KVMissingImagePanel.h"
 #include "controls/KVGalleryButton.h"
 #include "controls/KVImages.h"
@@ -26,7 +27,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -127,12 +127,12 @@ QWidget *KVMainEditorViewController::buildOptionsPane()
     m_viewEmptyOptionsBar = new KVEmptySettingsHint(pane);
     layout->addWidget(m_viewEmptyOptionsBar, 1);
 
+    m_tableViewOptions->setContentInsets(15, 15);
+    connect(m_tableViewOptions, &KVTableView::boundsDidChange, this, [this] { settingsScrollViewDidScroll(); });
     m_optionsController =
         std::make_unique<KVOptionsTableController>(*this, m_tableViewOptions, m_viewEmptyOptionsBar);
     registerWatermarkCellKinds(*m_optionsController);
     m_optionsController->setSelectionLink(this);
-    connect(m_tableViewOptions->verticalScrollBar(), &QScrollBar::valueChanged, this,
-        [this] { settingsScrollViewDidScroll(); });
     m_tableViewOptions->reloadData();
     return pane;
 }
@@ -184,6 +184,7 @@ QWidget *KVMainEditorViewController::buildPreviewArea()
         request.selectedIndex = std::max<qint64>(0, m_selectedIndex);
         request.pathCount = pathCount();
         request.resizeSettings = settings().resizeSettings;
+        request.appName = KVMainEditorWindowController::applicationName();
         return request;
     });
     connect(m_previewRefresh.get(), &KVPreviewRefresh::stateChanged, this,

@@ -52,6 +52,8 @@ void KVMainEditorViewController::postBulkSettingsDidChange()
 
 void KVMainEditorViewController::toggleWatermark()
 {
+    // A value still being typed in a panel is stored before the table is rebuilt.
+    commitTypedEdits();
     const bool on = checkBoxWatermark()->isChecked();
     KVWatermarkList &watermarks = settings().watermarks;
     if (on) {
@@ -79,30 +81,35 @@ void KVMainEditorViewController::settingToggled(KVOptionsViewIdentifier identifi
 
 void KVMainEditorViewController::toggleResize()
 {
+    commitTypedEdits();
     settings().resizeSettings.setIsResizeEnabled(checkBoxResize()->isChecked());
     settingToggled(KVOptionsViewIdentifier::resize);
 }
 
 void KVMainEditorViewController::toggleOptimize()
 {
+    commitTypedEdits();
     settings().optimizeSettings.setIsOptimizeEnabled(checkBoxOptimize()->isChecked());
     settingToggled(KVOptionsViewIdentifier::optimize);
 }
 
 void KVMainEditorViewController::toggleFormat()
 {
+    commitTypedEdits();
     settings().formatSettings.setIsFormatEnabled(checkBoxFormat()->isChecked());
     settingToggled(KVOptionsViewIdentifier::format);
 }
 
 void KVMainEditorViewController::toggleExif()
 {
+    commitTypedEdits();
     settings().metadataSettings.setIsMetadataEnabled(checkBoxExif()->isChecked());
     settingToggled(KVOptionsViewIdentifier::exif);
 }
 
 void KVMainEditorViewController::toggleRename()
 {
+    commitTypedEdits();
     settings().renameSettings.setIsRenameEnabled(checkBoxRename()->isChecked());
     settingToggled(KVOptionsViewIdentifier::rename);
 }

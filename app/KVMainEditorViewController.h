@@ -141,7 +141,7 @@ public:
     void previewBackgroundClicked();
     void graphicClicked(const QVariantMap &userInfo);
     void scriptWatermarkClicked(const QVariantMap &userInfo);
-    void graphicChanged();
+    /// The options table scrolled: the panels close what hangs from them.
     void settingsScrollViewDidScroll();
 
     // KVOptionsHost

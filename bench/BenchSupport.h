@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace bench {
 
 /// The peak resident memory of this process so far, in MB (10^6 bytes).
@@ -11,5 +13,18 @@ double peakResidentMegabytes();
 
 /// The closing line of a run: "N files, F failed, wall S s, P photos/s, peak RSS M MB".
 void printSummary(int files, int failed, double wallSeconds);
+
+/// The JPEG files among `paths`: files as given, folders searched with their sub-folders for
+/// *.jpg and *.jpeg, each folder's finds sorted.
+QStringList jpegFilesIn(const QStringList &paths);
+
+/// Processes one file; true with the output's path, or false.
+using FileProcessor = std::function<bool(const QString &source, QString *output)>;
+
+/// Runs `process` over `files`, `width` at a time, each worker on a thread of its own that calls
+/// `threadEnd` (when given) before it ends. Prints "ok SOURCE -> OUTPUT" or "failed SOURCE" per
+/// file, then the summary line.
+void processInFlight(
+    const QStringList &files, int width, const FileProcessor &process, const std::function<void()> &threadEnd = {});
 
 } // namespace bench

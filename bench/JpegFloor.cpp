@@ -10,17 +10,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -114,25 +109,6 @@ bool process(const QString &source, const QString &output)
     return ok;
 }
 
-QStringList photosIn(const QStringList &paths)
-{
-    QStringList files;
-    for (const QString &path : paths) {
-        if (!QFileInfo(path).isDir()) {
-            files << path;
-            continue;
-        }
-        QStringList found;
-        QDirIterator it(path, {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files,
-            QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found << it.next();
-        found.sort();
-        files << found;
-    }
-    return files;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -157,30 +133,9 @@ int main(int argc, char **argv)
         return 2;
     }
     QDir().mkpath(outputFolder);
-    const QStringList files = photosIn(paths);
-    std::atomic<int> next {0};
-    std::atomic<int> failures {0};
-    std::mutex printing;
-    QElapsedTimer timer;
-    timer.start();
-    std::vector<std::thread> workers;
-    for (int w = 0; w < width; ++w) {
-        workers.emplace_back([&] {
-            for (int i = next++; i < files.size(); i = next++) {
-                const QString output =
-                    QDir(outputFolder).filePath(QFileInfo(files[i]).completeBaseName() + QStringLiteral(".jpg"));
-                const bool ok = process(files[i], output);
-                failures += ok ? 0 : 1;
-                const std::lock_guard lock(printing);
-                if (ok)
-                    std::printf("ok %s -> %s\n", qPrintable(files[i]), qPrintable(output));
-                else
-                    std::printf("failed %s\n", qPrintable(files[i]));
-            }
-        });
-    }
-    for (std::thread &worker : workers)
-        worker.join();
-    bench::printSummary(int(files.size()), failures, timer.nsecsElapsed() / 1e9);
+    bench::processInFlight(bench::jpegFilesIn(paths), width, [&outputFolder](const QString &source, QString *output) {
+        *output = QDir(outputFolder).filePath(QFileInfo(source).completeBaseName() + QStringLiteral(".jpg"));
+        return process(source, *output);
+    });
     return 0;
 }

@@ -17,14 +17,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -125,25 +121,6 @@ bool process(const QString &source, const Job &job, QString *output)
     }
 }
 
-QStringList photosIn(const QStringList &paths)
-{
-    QStringList files;
-    for (const QString &path : paths) {
-        if (!QFileInfo(path).isDir()) {
-            files << path;
-            continue;
-        }
-        QStringList found;
-        QDirIterator it(path, {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files,
-            QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found << it.next();
-        found.sort();
-        files << found;
-    }
-    return files;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -184,30 +161,9 @@ int main(int argc, char **argv)
     const int cores = int(std::thread::hardware_concurrency());
     vips_concurrency_set(vipsThreads > 0 ? vipsThreads : std::max(1, (cores + width - 1) / width));
 
-    const QStringList files = photosIn(paths);
-    std::atomic<int> next {0};
-    std::atomic<int> failed {0};
-    std::mutex printing;
-    QElapsedTimer timer;
-    timer.start();
-    std::vector<std::thread> workers;
-    for (int w = 0; w < width; ++w) {
-        workers.emplace_back([&] {
-            for (int i = next++; i < files.size(); i = next++) {
-                QString output;
-                const bool ok = process(files[i], job, &output);
-                failed += ok ? 0 : 1;
-                const std::lock_guard lock(printing);
-                if (ok)
-                    std::printf("ok %s -> %s\n", qPrintable(files[i]), qPrintable(output));
-                else
-                    std::printf("failed %s\n", qPrintable(files[i]));
-            }
-            vips_thread_shutdown();
-        });
-    }
-    for (std::thread &worker : workers)
-        worker.join();
-    bench::printSummary(int(files.size()), failed, timer.nsecsElapsed() / 1e9);
+    bench::processInFlight(
+        bench::jpegFilesIn(paths), width,
+        [&job](const QString &source, QString *output) { return process(source, job, output); },
+        [] { vips_thread_shutdown(); });
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 /// What the image watermark panel knows of watermark pictures: the file the user picks, the
 /// picture a watermark already holds, and the size rules of its width and height fields. Sizes are

@@ -9,6 +9,8 @@
 
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int scriptTextMaxLength = 1000;

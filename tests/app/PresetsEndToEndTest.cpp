@@ -152,11 +152,7 @@ TEST_F(PresetsEndToEnd, Screenshots)
         delegate->presetStore().savePresetWithTitle(QString::fromLatin1(name));
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
     const QPalette desktop = QApplication::palette();
-    QPalette dark(QColor(53, 53, 53), QColor(35, 35, 35));
-    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Text, QColor(230, 230, 230));
-    dark.setColor(QPalette::Base, QColor(25, 25, 25));
+    const QPalette dark = testsupport::darkDesktopPalette();
     for (const auto &[look, palette] : {std::pair {"light", desktop}, std::pair {"dark", dark}}) {
         QApplication::setPalette(palette);
         const QString suffix = QStringLiteral("-%1-%2x.png").arg(QLatin1String(look), scale);

@@ -331,11 +331,7 @@ TEST_F(SecondaryWindows, Screenshots)
     if (folder.isEmpty())
         GTEST_SKIP() << "KORVANE_SCREENSHOT_DIR is not set";
     const QPalette desktop = QApplication::palette();
-    QPalette dark(QColor(53, 53, 53), QColor(35, 35, 35));
-    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Text, QColor(230, 230, 230));
-    dark.setColor(QPalette::Base, QColor(25, 25, 25));
+    const QPalette dark = testsupport::darkDesktopPalette();
     for (const auto &[name, palette] : {std::pair {"light", desktop}, std::pair {"dark", dark}}) {
         QApplication::setPalette(palette);
         const QString suffix = QStringLiteral("-%1.png").arg(QLatin1String(name));

@@ -59,4 +59,14 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+QPalette darkDesktopPalette()
+{
+    QPalette dark(QColor(53, 53, 53), QColor(35, 35, 35));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(25, 25, 25));
+    return dark;
+}
+
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPalette>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -41,5 +42,8 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
 /// Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString &path);
+
+/// The palette of a dark desktop theme, for pictures of windows under it.
+QPalette darkDesktopPalette();
 
 } // namespace testsupport
