@@ -99,6 +99,9 @@ QWidget *KVMainEditorViewController::buildOptionsPane()
     QPalette colours = pane->palette();
     colours.setColor(QPalette::Window, sidebarGrey);
     colours.setColor(QPalette::Base, sidebarGrey);
+    // The panels' check boxes draw their tick in Text on Base: keep it light on the dark pane
+    // whatever the desktop's palette.
+    colours.setColor(QPalette::Text, Qt::white);
     pane->setPalette(colours);
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
