@@ -4,7 +4,7 @@
 #include "platform/FileTypes.h"
 #include "platform/Files.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
@@ -38,12 +38,23 @@ private:
         // The folder is recorded as it was handed in, less trailing slashes, so that its photos'
         // paths begin with it.
         const QString folder = platform::Files::withoutTrailingSlashes(path);
-        QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-            QDirIterator::Subdirectories);
-        while (entries.hasNext()) {
-            const QString entry = entries.next();
-            m_result.rootFolders.insert(folder, folder);
-            considerFile(entry, false);
+        walk(folder, folder);
+    }
+
+    // Every entry at every depth, each folder's entries by name and a subfolder's right after its
+    // own name, so that the list (and the numbers a rename gives) does not follow the order the
+    // file system happens to keep. Linked folders are not entered: a link loop cannot trap it.
+    void walk(const QString &root, const QString &folder)
+    {
+        const QDir listing(folder);
+        const QFileInfoList entries = listing.entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            const QString entryPath = listing.filePath(entry.fileName());
+            m_result.rootFolders.insert(root, root);
+            considerFile(entryPath, false);
+            if (entry.isDir() && !entry.isSymLink())
+                walk(root, entryPath);
         }
     }
 

@@ -70,3 +70,23 @@ TEST(KVFileIntake, TakesOnlyRegularFilesOnceAndSaysWhatItLeftOut)
     EXPECT_EQ(folder.acceptedPaths, QStringList {photo});
     EXPECT_EQ(folder.skippedPaths.size(), 2);
 }
+
+// Folders are taken by name at every depth, whatever order the file system keeps them in (ext4 a
+// hash order, tmpfs the newest first), so the list and a rename's numbers follow the names.
+TEST(KVFileIntake, FoldersAreTakenInNameOrder)
+{
+    testsupport::TempDir dir;
+    const QStringList written {QStringLiteral("trip/IMG_0003.jpg"), QStringLiteral("trip/IMG_0001.jpg"),
+        QStringLiteral("trip/day2/IMG_0010.jpg"), QStringLiteral("trip/IMG_0002.jpg"),
+        QStringLiteral("trip/day2/IMG_0009.jpg"), QStringLiteral("trip/zz.jpg")};
+    for (const QString &name : written)
+        dir.write(name, "jpeg by name");
+
+    const KVFileIntakeResult result = KVFileIntake::takeIn({dir.file(QStringLiteral("trip"))});
+
+    QStringList expected;
+    for (const char *name : {"trip/IMG_0001.jpg", "trip/IMG_0002.jpg", "trip/IMG_0003.jpg",
+             "trip/day2/IMG_0009.jpg", "trip/day2/IMG_0010.jpg", "trip/zz.jpg"})
+        expected << dir.file(QString::fromLatin1(name));
+    EXPECT_EQ(result.acceptedPaths, expected);
+}
