@@ -251,6 +251,9 @@ void KVMainEditorViewController::hideRotationControl()
 void KVMainEditorViewController::previewStateChanged(const KVPreviewState &state)
 {
     m_lblImageInfo->setText(state.imageInfo);
+    // The title names the shown photo's place in the list while this screen is in the window.
+    if (isVisible() && window() != this)
+        window()->setWindowTitle(state.windowTitle);
     if (state.isFailure()) {
         m_missingOrInvalidImageView->show(
             state.panelTitle, state.panelInfo, state.panelInfoToolTip, state.showsDeleteButton);

@@ -7,6 +7,7 @@
 #include "app/KVEditorHost.h"
 #include "app/KVEditorSidebar.h"
 #include "app/KVEmptySettingsHint.h"
+#include "app/KVMainEditorWindowController.h"
 #include "app/KVMissingImagePanel.h"
 #include "controls/KVGalleryButton.h"
 #include "controls/KVImages.h"
@@ -98,6 +99,9 @@ QWidget *KVMainEditorViewController::buildOptionsPane()
     QPalette colours = pane->palette();
     colours.setColor(QPalette::Window, sidebarGrey);
     colours.setColor(QPalette::Base, sidebarGrey);
+    // The panels' check boxes draw their tick in Text on Base: keep it light on the dark pane
+    // whatever the desktop's palette.
+    colours.setColor(QPalette::Text, Qt::white);
     pane->setPalette(colours);
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -183,6 +187,7 @@ QWidget *KVMainEditorViewController::buildPreviewArea()
         request.selectedIndex = std::max<qint64>(0, m_selectedIndex);
         request.pathCount = pathCount();
         request.resizeSettings = settings().resizeSettings;
+        request.appName = KVMainEditorWindowController::applicationName();
         return request;
     });
     connect(m_previewRefresh.get(), &KVPreviewRefresh::stateChanged, this,

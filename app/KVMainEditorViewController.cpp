@@ -410,9 +410,11 @@ void KVMainEditorViewController::clearGallery()
         return;
     if (m_host)
         m_host->pathsToProcess().clear();
+    // The grid lets go first: deselecting redraws the selected thumbnail, which would ask for it
+    // again after the queue and the cache were emptied.
+    galleryCleared();
     m_thumbnailQueue->withdrawAll();
     m_thumbnailCache->removeAll();
-    galleryCleared();
 }
 
 void KVMainEditorViewController::galleryCleared()

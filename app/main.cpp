@@ -50,8 +50,10 @@ int main(int argc, char *argv[])
     instance.listen();
     QObject::connect(&instance, &SingleInstance::pathsReceived, &delegate, &AppDelegate::openFiles);
 
-    // Asked to end from outside (logout, kill): end as after Quit, without questions.
-    platform::terminationSignals::watch(&delegate, [] { QCoreApplication::quit(); });
+    // Asked to end from outside (logout, kill): end as after Quit, without questions. exit()
+    // rather than quit(): quit() first asks every window to close, and the main window's close
+    // asks the quit questions.
+    platform::terminationSignals::watch(&delegate, [] { QCoreApplication::exit(0); });
 
     delegate.applicationWillFinishLaunching();
     QTimer::singleShot(0, &delegate, [&delegate, paths] {

@@ -238,16 +238,43 @@ int main(int argc, char **argv)
         std::printf("  select %-27s shown in %6.1f ms median, %6.1f ms max; full picture in %6.1f ms median; "
                     "main thread blocked at most %5.1f ms\n",
             qPrintable(QFileInfo(path).fileName()), shown.median(), shown.max(), full.median(), longestStall);
+        if (path == jpeg) {
+            // Memory with the 24 MP photo shown, against the placeholder, before any HEIC decoder ran.
+            malloc_trim(0);
+            std::printf("  resident memory with the 24 MP photo: %+.1f MB against the placeholder\n",
+                residentMegabytes() - placeholderMemory);
+        }
     }
 
-    // Memory with the 24 MP photo against the placeholder.
+    // The same after the HEIC photos: what their decoder leaves behind counts too.
     request.path = jpeg;
     refresh.changePreview();
     waitFor([&] { return refresh.state().kind == KVPreviewState::Kind::photo; });
     canvas.repaint();
     malloc_trim(0);
-    std::printf("  resident memory with the 24 MP photo: %+.1f MB against the placeholder\n",
+    std::printf("  resident memory with the 24 MP photo after the HEIC photos: %+.1f MB against the placeholder\n",
         residentMegabytes() - placeholderMemory);
+
+    if (!heic.isEmpty()) {
+        // The user moves on while a HEIC photo without a preview is still decoding.
+        const QString copy = folder + QStringLiteral("/overtaking-") + QFileInfo(jpeg).fileName();
+        QFile::remove(copy);
+        QFile::copy(jpeg, copy);
+        request.path = heic;
+        refresh.changePreview();
+        waitFor([] { return false; }, 200);
+        request.path = copy;
+        QElapsedTimer clock;
+        clock.start();
+        refresh.changePreview();
+        waitFor([&] { return refresh.state().kind == KVPreviewState::Kind::photo; });
+        canvas.repaint();
+        std::printf("  select 24mp.jpg while 12mp.heic decodes: shown in %6.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
+        request.path = jpeg;
+        refresh.changePreview();
+        waitFor([&] { return refresh.state().kind == KVPreviewState::Kind::photo; });
+        QFile::remove(copy);
+    }
 
     // The watermarks.
     auto text = std::make_shared<KVWatermark>();

@@ -218,6 +218,7 @@ void RBLPopover::showRelativeToRect(const QRectF &rect, QWidget *view, RBLPopove
     if (willShowBlock)
         willShowBlock(this);
     RBLPopoverBackgroundView *background = ensureBackgroundView(window);
+    m_focusBeforeShow = QApplication::focusWidget();
     if (behavior != applicationDefined)
         installEventMonitors(window);
 
@@ -284,13 +285,32 @@ void RBLPopover::finishClosing()
 {
     m_closing = false;
     if (m_backgroundView) {
+        const bool heldFocus = m_backgroundView->isAncestorOf(QApplication::focusWidget())
+            || QApplication::focusWidget() == m_backgroundView;
         m_backgroundView->hide();
         m_backgroundView->setGraphicsEffect(nullptr);
+        if (heldFocus)
+            restoreFocus();
     }
     if (didCloseBlock)
         didCloseBlock(this);
     if (m_content && m_originalViewSize.isValid())
         m_content->resize(m_originalViewSize.toSize());
+}
+
+void RBLPopover::restoreFocus()
+{
+    // Hiding a focused popover hands the focus to the next widget in the window's chain, which
+    // would light up a control the user never went to.
+    QWidget *before = m_focusBeforeShow;
+    m_focusBeforeShow = nullptr;
+    if (before && before->isVisible() && before->isEnabled()) {
+        before->setFocus(Qt::PopupFocusReason);
+        return;
+    }
+    QWidget *window = m_backgroundView ? m_backgroundView->parentWidget() : nullptr;
+    if (QWidget *stray = QApplication::focusWidget(); stray && window && window->isAncestorOf(stray))
+        stray->clearFocus();
 }
 
 void RBLPopover::installEventMonitors(QWidget *window)

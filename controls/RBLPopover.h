@@ -68,12 +68,14 @@ private:
     void removeEventMonitors();
     void closeCheck(QObject *watched, QEvent *event);
     void finishClosing();
+    void restoreFocus();
     RBLPopoverBackgroundView *ensureBackgroundView(QWidget *window);
 
     QPointer<QWidget> m_content;
     QPointer<RBLPopoverBackgroundView> m_backgroundView;
     QPointer<QWidget> m_window;
     QPointer<QPropertyAnimation> m_fade;
+    QPointer<QWidget> m_focusBeforeShow; // gets the keyboard focus back when the popover closes
     QSizeF m_originalViewSize;
     QColor m_fillColor = Qt::white;
     QSizeF m_arrowSize {35, 17};

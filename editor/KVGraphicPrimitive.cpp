@@ -15,11 +15,20 @@ namespace {
 // number of pixels must not grow by one when rounded up.
 constexpr double conversionNoise = 1e-6;
 
-// One axis of the recorded position: the inverse of the placement rule.
-double relativeOnAxis(double offset, double box, double photo)
+// How far (photo pixels) a box may lie from where its stored position places it and still count as
+// placed by it: the placement rounds to whole pixels and a turned box's outline to whole sides.
+constexpr double placementSlack = 1.0;
+
+// One axis of the recorded position: the inverse of the placement rule. A box that does not fit
+// the photo on this axis is placed at the same offset by up to three positions (before, within
+// and past the photo), so while it still sits where `stored` places it, `stored` is kept.
+double relativeOnAxis(double offset, double box, double photo, double stored)
 {
     const double c = std::ceil(box - conversionNoise);
     const double free = photo - c;
+    if (free <= 0 && std::isfinite(stored)
+        && std::abs(watermarkGeometry::placementOffset(stored, photo, c) - offset) <= placementSlack)
+        return stored;
     double over = 0;
     double d = offset;
     if (d > free) {
@@ -325,8 +334,9 @@ void KVGraphicPrimitive::recalculateRelativePosition()
     const QSizeF photo = m_delegate->backgroundImageSize();
     const QRectF box = outlineBox();
     const QPointF offset = (box.topLeft() - frame.topLeft()) * s;
-    const QPointF position(relativeOnAxis(offset.x(), box.width() * s, photo.width()),
-        relativeOnAxis(offset.y(), box.height() * s, photo.height()));
+    const QPointF position(
+        relativeOnAxis(offset.x(), box.width() * s, photo.width(), m_relativePosition.x()),
+        relativeOnAxis(offset.y(), box.height() * s, photo.height(), m_relativePosition.y()));
     if (!std::isfinite(position.x()) || !std::isfinite(position.y()))
         return;
     m_relativePosition = position;

@@ -6,6 +6,7 @@
 #include "engine/PhotoSizeLimit.h"
 #include "platform/ImageSource.h"
 #include "platform/MainThread.h"
+#include "platform/VipsRuntime.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -14,12 +15,16 @@ namespace {
 
 using Outcome = KVPreviewLoader::Result::Outcome;
 
+constexpr int workerCount = 2;
+
 } // namespace
 
 KVPreviewLoader::KVPreviewLoader(QObject *parent)
     : QObject(parent)
-    , m_worker([this] { run(); })
-{ }
+{
+    for (int i = 0; i < workerCount; ++i)
+        m_workers.emplace_back([this] { run(); });
+}
 
 KVPreviewLoader::~KVPreviewLoader()
 {
@@ -30,7 +35,8 @@ KVPreviewLoader::~KVPreviewLoader()
         *m_alive = false;
     }
     m_wake.notify_all();
-    m_worker.join();
+    for (std::thread &worker : m_workers)
+        worker.join();
 }
 
 quint64 KVPreviewLoader::load(const Request &request)
@@ -66,14 +72,18 @@ void KVPreviewLoader::run()
             job.swap(m_pending);
         }
         const quint64 generation = job->first;
-        const auto showProvisional = [this, generation](Result &&provisional) {
-            provisional.generation = generation;
-            post(std::move(provisional));
+        const auto showProvisional = [this, generation](std::optional<Result> &&provisional) {
+            if (provisional) {
+                provisional->generation = generation;
+                post(std::move(*provisional));
+            }
             return latestGeneration() == generation;
         };
         Result result = decode(job->second, &m_lastDecoded, showProvisional);
         result.generation = generation;
         post(std::move(result));
+        // A decode's buffers would otherwise stay with this thread until the next one.
+        platform::vipsRuntime::releaseThreadState();
     }
 }
 
@@ -90,13 +100,28 @@ void KVPreviewLoader::post(Result &&result)
     });
 }
 
+QImage KVPreviewLoader::LastDecoded::find(const Decoded &key) const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_decoded && m_decoded->path == key.path && m_decoded->modified == key.modified
+        && m_decoded->fileSize == key.fileSize && m_decoded->target == key.target)
+        return m_decoded->image;
+    return {};
+}
+
+void KVPreviewLoader::LastDecoded::keep(const Decoded &decoded)
+{
+    std::lock_guard lock(m_mutex);
+    m_decoded = decoded;
+}
+
 KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request)
 {
     return decode(request, nullptr, {});
 }
 
 KVPreviewLoader::Result KVPreviewLoader::decode(
-    const Request &request, std::optional<Decoded> *last, const std::function<bool(Result &&)> &showProvisional)
+    const Request &request, LastDecoded *last, const std::function<bool(std::optional<Result> &&)> &showProvisional)
 {
     Result result;
     result.path = request.path;
@@ -127,10 +152,9 @@ KVPreviewLoader::Result KVPreviewLoader::decode(
     // picture decoded last time serves again.
     const QFileInfo file(request.path);
     const Decoded key {request.path, file.lastModified(), file.size(), target, {}};
-    if (last && *last && (*last)->path == key.path && (*last)->modified == key.modified
-        && (*last)->fileSize == key.fileSize && (*last)->target == key.target) {
+    if (const QImage kept = last ? last->find(key) : QImage(); !kept.isNull()) {
         result.outcome = Outcome::photo;
-        result.image = (*last)->image;
+        result.image = kept;
         result.pixelSize = pixelSize;
         return result;
     }
@@ -156,9 +180,12 @@ KVPreviewLoader::Result KVPreviewLoader::decode(
     QImage image = shown ? shown->toQImage() : QImage();
     if (image.isNull())
         return result;
-    if (last) {
-        *last = key;
-        (*last)->image = image;
+    // Kept only while the request is still the latest: an overtaken decode that ends late must not
+    // push out the picture of the photo shown.
+    if (last && (!showProvisional || showProvisional(std::nullopt))) {
+        Decoded decoded = key;
+        decoded.image = image;
+        last->keep(decoded);
     }
     result.outcome = Outcome::photo;
     result.image = std::move(image);

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 /// Decodes the editor's preview photo off the main thread, at the resolution the canvas needs.
 ///
@@ -26,10 +27,11 @@
 /// A photo whose full decode takes long (HEIC) is shown first from the small preview embedded in
 /// it: a provisional result, scaled to the same frame, followed by the full one.
 ///
-/// One worker thread decodes one request at a time; only the latest request waits behind it, so a
-/// burst of selections costs at most two decodes, and `loaded` is emitted (on the main thread)
-/// for the latest request only. Results of earlier requests are dropped, and a request overtaken
-/// after its provisional result is not decoded in full.
+/// Two worker threads decode, one request each, so that a selection made while a long decode of
+/// an earlier one runs (a HEIC photo takes seconds) starts at once; only the latest request waits
+/// when both are busy. `loaded` is emitted (on the main thread) for the latest request only.
+/// Results of earlier requests are dropped, and a request overtaken after its provisional result
+/// is not decoded in full.
 class KVPreviewLoader : public QObject
 {
     Q_OBJECT
@@ -91,10 +93,23 @@ private:
         QImage image;
     };
 
-    /// `showProvisional`, when given, receives the provisional result and answers whether the
-    /// request is still wanted.
-    static Result decode(const Request &request, std::optional<Decoded> *last,
-        const std::function<bool(Result &&)> &showProvisional);
+    /// `showProvisional`, when given, receives the provisional result (or none, when only asked)
+    /// and answers whether the request is still the latest.
+    /// The picture decoded last, shared by the workers.
+    class LastDecoded
+    {
+    public:
+        /// The picture kept for `key` (same file, unchanged, same size); null when none is.
+        QImage find(const Decoded &key) const;
+        void keep(const Decoded &decoded);
+
+    private:
+        mutable std::mutex m_mutex;
+        std::optional<Decoded> m_decoded;
+    };
+
+    static Result decode(const Request &request, LastDecoded *last,
+        const std::function<bool(std::optional<Result> &&)> &showProvisional);
     void post(Result &&result);
     void run();
 
@@ -104,6 +119,6 @@ private:
     quint64 m_generation = 0;
     bool m_stopping = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    std::optional<Decoded> m_lastDecoded; // worker thread only
-    std::thread m_worker;
+    LastDecoded m_lastDecoded;
+    std::vector<std::thread> m_workers;
 };

@@ -111,6 +111,10 @@ bool startsExcerpt(const QString &line, const QDateTime &since)
 
 void forwardLibraryMessage(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer)
 {
+    // Chatter (libvips reports every resampling step at info level) stays out of the log unless
+    // G_MESSAGES_DEBUG asks for that domain, as glib's own handler does.
+    if (g_log_writer_default_would_drop(level, domain))
+        return;
     const QString text = QString::fromUtf8(message ? message : "").simplified();
     if (text.isEmpty())
         return;

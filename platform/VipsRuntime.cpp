@@ -55,4 +55,11 @@ bool ensureStarted()
     return started;
 }
 
+void releaseThreadState()
+{
+    // libvips must be running for this, even when the thread never called it.
+    if (ensureStarted())
+        vips_thread_shutdown();
+}
+
 } // namespace platform::vipsRuntime

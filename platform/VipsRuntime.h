@@ -14,4 +14,8 @@ namespace platform::vipsRuntime {
 /// Returns false when libvips cannot start; callers then treat every image as unreadable.
 bool ensureStarted();
 
+/// Releases what libvips keeps for the calling thread (its pixel buffers, among others); the
+/// thread may use libvips again afterwards. For long-lived threads between pieces of work.
+void releaseThreadState();
+
 } // namespace platform::vipsRuntime

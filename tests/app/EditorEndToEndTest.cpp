@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QImageReader>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QtTest/QTest>
 
@@ -150,14 +151,25 @@ TEST_F(EditorEndToEnd, APhotoFolderWatermarkedResizedAndStrippedOfGpsFromTheWind
     delegate->applicationDidFinishLaunching();
     delegate->openFiles({harbour});
     ASSERT_EQ(delegate->pathsToProcess().size(), 4);
-    screenshot("photos-added");
 
-    // The second photo is chosen in the strip; it shows upright.
-    const QString chosen = harbour + "/" + names[1];
+    // Another turned photo than the one shown first is chosen in the strip; it shows upright.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return editor().selectedIndex() < 4; }));
+    const qint64 shownFirst = editor().selectedIndex();
+    const QString firstPath = delegate->pathsToProcess().at(shownFirst);
+    ASSERT_TRUE(previewShows(firstPath, QSizeF(firstPath == harbour + "/" + names[3] ? portrait.transposed() : portrait)));
+    screenshot("photos-added");
+    QString chosen;
+    for (int i = 0; i < 3 && chosen.isEmpty(); ++i) {
+        if (delegate->pathsToProcess().indexOf(harbour + "/" + names[i]) != shownFirst)
+            chosen = harbour + "/" + names[i];
+    }
     const qint64 index = delegate->pathsToProcess().indexOf(chosen);
     BCCollectionViewTCX *grid = editor().thumbnailCollectionView();
     QTest::mouseClick(grid, Qt::LeftButton, {}, grid->rectOfItemAtIndex(index).center().toPoint());
     ASSERT_TRUE(previewShows(chosen, QSizeF(portrait)));
+    EXPECT_TRUE(window().windowTitle().endsWith(QStringLiteral(" — %1 of 4").arg(index + 1)))
+        << window().windowTitle().toStdString();
+    EXPECT_EQ(editor().lblImageInfo()->text(), QFileInfo(chosen).fileName() + QStringLiteral(" (2000 x 3000)"));
 
     // Watermarks on: a default mark, and the quick tour the first time.
     QTest::mouseClick(editor().checkBoxWatermark(), Qt::LeftButton);

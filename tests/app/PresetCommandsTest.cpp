@@ -1,6 +1,7 @@
 #include "AppDelegateFixture.h"
 #include "ScriptedAlertRunner.h"
 
+#include "app/KVMainEditorViewController.h"
 #include "app/KVPresetWindowController.h"
 #include "app/KVSuccessViewController.h"
 #include "controls/KVGalleryButton.h"
@@ -13,6 +14,7 @@
 #include "platform/StandardPaths.h"
 #include "support/MessageCapture.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -171,6 +173,31 @@ TEST_F(PresetCommandsTest, ApplyingReplacesEverySettingAndLeavesThePresetUnedite
     delegate->loadCurrentPreset();
     EXPECT_EQ(delegate->settings().watermarks.size(), 1);
     EXPECT_TRUE(delegate->hasUnsavedPresetChanges());
+}
+
+// The editor's six switches follow the applied preset; setting them runs none of their handlers,
+// which would reset a setting or mark the preset as edited.
+TEST_F(PresetCommandsTest, ApplyingSetsTheEditorsSwitchesWithoutTheirHandlers)
+{
+    delegate->settings().watermarks.clear();
+    delegate->settings().resizeSettings.setIsResizeEnabled(true);
+    delegate->settings().formatSettings.setIsFormatEnabled(false);
+    delegate->settings().renameSettings.setIsRenameEnabled(true);
+    edit();
+    delegate->loadCurrentPreset();
+
+    KVMainEditorViewController *editor = delegate->mainEditorVC();
+    ASSERT_TRUE(editor);
+    const std::pair<QCheckBox *, bool> switches[] = {{editor->checkBoxWatermark(), true},
+        {editor->checkBoxResize(), false}, {editor->checkBoxOptimize(), false},
+        {editor->checkBoxFormat(), true}, {editor->checkBoxExif(), true}, {editor->checkBoxRename(), false}};
+    for (const auto &[box, on] : switches) {
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->isChecked(), on) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(delegate->settings().watermarks.size(), 1);
+    EXPECT_EQ(delegate->settings().metadataSettings.metadataOptions.rawValue, 3);
+    EXPECT_FALSE(delegate->hasUnsavedPresetChanges());
 }
 
 TEST_F(PresetCommandsTest, TheNameSheetTrimsAsksBeforeReplacingAndCountsOnlyNewPresets)

@@ -1,6 +1,7 @@
 #include "controls/RBLPopover.h"
 #include "controls/RBLPopoverGeometry.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -161,6 +162,23 @@ TEST_F(PopoverWindow, ClosesOnEscapeAndOnAPressOutsideThatStillArrives)
     QTest::mouseClick(other, Qt::LeftButton);
     EXPECT_FALSE(popover->isShown());
     EXPECT_EQ(otherClicks, 1);
+}
+
+TEST_F(PopoverWindow, ClosingGivesTheFocusBackInsteadOfToTheNextControl)
+{
+    QApplication::setActiveWindow(&window);
+    const auto closeAfterShowingFrom = [this](QWidget *focused) {
+        if (focused)
+            focused->setFocus();
+        else if (QApplication::focusWidget())
+            QApplication::focusWidget()->clearFocus();
+        popover->showRelativeToRect(QRectF(), anchor, minY);
+        EXPECT_TRUE(popover->backgroundView()->hasFocus());
+        QTest::keyClick(popover->backgroundView(), Qt::Key_Escape);
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(closeAfterShowingFrom(other), other);
+    EXPECT_EQ(closeAfterShowingFrom(nullptr), nullptr);
 }
 
 TEST_F(PopoverWindow, SemitransientClosesOnlyForItsOwnWindow)

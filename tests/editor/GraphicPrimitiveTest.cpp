@@ -109,7 +109,8 @@ TEST(GraphicPrimitive, RecordedPositionsFollowThePlacementRuleInverted)
         {"30 points past the left edge", {-30, 20, 100, 50}, {-0.3, 0}},
         {"500 points past the left edge", {-500, 20, 100, 50}, {-1, 0}},
         {"half its width past the right edge", {350, 20, 100, 50}, {1.5, 0}},
-        {"as wide as the photo", {0, 20, 400, 50}, {0, 0}},
+        {"as wide as the photo: the stored place still holds", {0, 20, 400, 50}, {0.5, 0}},
+        {"as wide as the photo, moved right", {30, 20, 400, 50}, {1.075, 0}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,4 +301,48 @@ TEST(GraphicPrimitive, ZeroSizeCanvasWritesNoInfiniteValues)
         EXPECT_TRUE(std::isfinite(watermark->fontSize()));
     }
     EXPECT_TRUE(std::isfinite(*image->imageWidth()) && std::isfinite(*image->imageHeight()));
+}
+
+TEST(ImageGraphic, AMarkWiderThanThePhotoKeepsItsPlaceWhenItsSizeIsWritten)
+{
+    testsupport::TempDir dir;
+    const QString logo = fixtures::write(fixtures::uniform(600, 200, {255, 0, 0}), dir.file("logo.png"));
+    const struct
+    {
+        const char *name;
+        bool placeholder;
+        QPointF stored;
+    } cases[] = {
+        {"placeholder, centred", true, {0.5, 0.5}},
+        {"placeholder, lower left", true, {0.1, 0.9}},
+        {"400 x 300 photo, centred", false, {0.5, 0.5}},
+        {"400 x 300 photo, right edge", false, {1, 0.25}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KVPreviewView canvas;
+        canvas.resize(800, 600);
+        if (c.placeholder)
+            canvas.showPlaceholder(false);
+        else
+            showGreyPhoto(canvas, {800, 600}, {400, 300});
+        auto watermark = std::make_shared<KVWatermark>();
+        watermark->setType(KVWatermarkType::image);
+        watermark->setImagePath(logo);
+        watermark->setRelativePosition(c.stored);
+        KVImage image(watermark, &canvas, 0.5, 0.5);
+        // The image panel writes the picture's own size into a mark that had none.
+        watermark->setImageWidth(600);
+        watermark->setImageHeight(200);
+        EXPECT_NEAR(watermark->relativePosition()->x(), c.stored.x(), 1e-9);
+        EXPECT_NEAR(watermark->relativePosition()->y(), c.stored.y(), 1e-9);
+
+        // A drag still records where the mark was dropped, on both axes.
+        const QRectF before = image.bounds();
+        KVGraphicPrimitive::translateGraphics({&image}, 30, 20);
+        EXPECT_NE(watermark->relativePosition(), std::optional<QPointF>(c.stored));
+        image.reposition();
+        EXPECT_NEAR(image.bounds().x(), before.x() + 30, 0.5);
+        EXPECT_NEAR(image.bounds().y(), before.y() + 20, 0.5);
+    }
 }

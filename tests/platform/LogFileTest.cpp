@@ -159,7 +159,14 @@ TEST(LogFile, LibraryMessagesBecomeOneQtMessageEach)
     g_log("VIPS", G_LOG_LEVEL_WARNING, "error in tile 0 x 56\n");
     g_log("VIPS", G_LOG_LEVEL_WARNING, "  \n");
     g_log(nullptr, G_LOG_LEVEL_MESSAGE, "plain");
+    g_unsetenv("G_MESSAGES_DEBUG");
+    g_log("VIPS", G_LOG_LEVEL_INFO, "residual reducev by 0.445");
+    g_log("VIPS", G_LOG_LEVEL_DEBUG, "reducev: 15 point mask");
+    g_setenv("G_MESSAGES_DEBUG", "VIPS", TRUE);
+    g_log("VIPS", G_LOG_LEVEL_INFO, "asked for");
+    g_unsetenv("G_MESSAGES_DEBUG");
     g_log_set_default_handler(g_log_default_handler, nullptr);
     EXPECT_EQ(capture.messages(),
-        (QStringList {QStringLiteral("VIPS: error in tile 0 x 56"), QStringLiteral("plain")}));
+        (QStringList {QStringLiteral("VIPS: error in tile 0 x 56"), QStringLiteral("plain"),
+            QStringLiteral("VIPS: asked for")}));
 }
