@@ -107,6 +107,9 @@ void KVMainEditorViewController::buildGallery(QWidget *column)
         button->setFont(glyphFont);
         button->setFixedWidth(34);
         button->setToolTip(text(toolTip));
+        // A click leaves the focus where it was: the remove button hides under the pointer when the
+        // last photo goes, which would hand a held focus on to the next control.
+        button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QAbstractButton::clicked, this, action);
         barLayout->addWidget(button);
         return button;
@@ -142,6 +145,7 @@ void KVMainEditorViewController::buildGallery(QWidget *column)
 
     auto *start = new KVGalleryButton(text("btnStart.title"), bar);
     start->setMinimumWidth(88);
+    start->setFocusPolicy(Qt::TabFocus);
     connect(start, &QAbstractButton::clicked, this, &KVMainEditorViewController::startProcessing);
     m_btnStart = start;
     barLayout->addWidget(start);
