@@ -217,6 +217,9 @@ public:
     /// On the first launch only: offers to import the presets of the earlier generation, when
     /// their store holds at least two entries.
     void offerOldPresetImportOnFirstLaunch();
+    /// Tells the user, in an alert, that the preset store was found damaged and where the copy of
+    /// it is kept; nothing when it was read whole.
+    void tellAboutDamagedPresetStore();
     /// Converts earlier presets and adds them to the store file beside the user's own.
     void importPresetsFromDictionary(const QVariantMap &oldPresets);
     /// The quit question about unsaved preset changes (after a batch question, if any).

@@ -116,6 +116,17 @@ void AppDelegate::offerOldPresetImportOnFirstLaunch()
         importPresetsFromDictionary(*oldPresets);
 }
 
+void AppDelegate::tellAboutDamagedPresetStore()
+{
+    const std::optional<KVPresetStore::Damage> damage = m_presetStore.takeDamage();
+    if (!damage)
+        return;
+    const QString info = damage->keptCopy
+        ? platform::formatString(text("alert.presetsDamaged.info"), {damage->storePath, *damage->keptCopy})
+        : platform::formatString(text("alert.presetsDamaged.notCopied.info"), {damage->storePath});
+    runAlert(text("alert.presetsDamaged.title"), info, KVAlertStyle::warning);
+}
+
 void AppDelegate::importPresetsFromDictionary(const QVariantMap &oldPresets)
 {
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
