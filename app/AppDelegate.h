@@ -214,8 +214,8 @@ public:
     int saveCurrentPresetAs();
     /// The preset name sheet, made on first use and kept.
     KVPresetWindowController *presetWindowController();
-    /// On the first launch only: offers to import the presets of the earlier generation, when
-    /// their store holds at least two entries.
+    /// Until the user has answered it: offers to import the presets of the earlier generation,
+    /// when their store holds at least two entries. Without such a store it is never offered.
     void offerOldPresetImportOnFirstLaunch();
     /// Tells the user, in an alert, that the preset store was found damaged and where the copy of
     /// it is kept; nothing when it was read whole.

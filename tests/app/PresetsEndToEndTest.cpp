@@ -226,6 +226,54 @@ TEST_F(PresetsEndToEnd, Screenshots)
     QApplication::setPalette(desktop);
 }
 
+// The application ending while the first launch's import question shows (a logout, a polite
+// kill, or a crash) leaves the question unanswered: it comes again at the next launch, and once
+// answered never again.
+TEST_F(PresetsEndToEnd, TheImportQuestionComesBackUntilItIsAnswered)
+{
+    const QString oldFolder = platform::StandardPaths::oldApplicationSupportFolder().value();
+    QDir().mkpath(oldFolder);
+    const QVariantMap old = {{"default preset", QVariantMap {{"presetSaveDateKey", 1000.0}}},
+        {"Holiday", QVariantMap {{"formatTypeKey", 1}, {"presetSaveDateKey", 2000.0}}}};
+    ASSERT_TRUE(platform::PropertyList::writeFile(old, oldFolder + "/presets.plist"));
+    QFile::remove(delegate->presetStore().storeFilePath().value());
+    defaults.setBool(QStringLiteral("KVHasLaunchedBefore"), false);
+    defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
+    defaults.setBool(QStringLiteral("SendStatistics"), false);
+    const auto answeredOnDisk = [this] {
+        const std::optional<QVariant> stored =
+            platform::PropertyList::readFile(dir.file(QStringLiteral("Korvane.plist")));
+        return stored && stored->toMap().value(QStringLiteral("KVHasLaunchedBefore")).toBool();
+    };
+
+    int asked = 0;
+    launchInTheEventLoop(*delegate, [&](QMessageBox &) {
+        ++asked;
+        EXPECT_FALSE(answeredOnDisk()); // the process ending now, in any way, leaves it unanswered
+        QCoreApplication::exit(0); // what a logout or a polite kill does
+    });
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(defaults.boolForKey(QStringLiteral("KVHasLaunchedBefore")));
+    EXPECT_FALSE(storedKeys(*delegate).contains(QStringLiteral("Holiday")));
+
+    makeDelegate();
+    launchInTheEventLoop(*delegate, [&](QMessageBox &box) {
+        ++asked;
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(storedKeys(*delegate).contains(QStringLiteral("Holiday")));
+    EXPECT_TRUE(answeredOnDisk());
+
+    makeDelegate();
+    launchInTheEventLoop(*delegate, [&](QMessageBox &box) {
+        ++asked;
+        QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(asked, 2);
+    QFile::remove(oldFolder + "/presets.plist");
+}
+
 // A damaged store: the window opens on the presets that could still be read, an alert tells what
 // happened and where the copy of the file is, and the file is written over only after a change.
 TEST_F(PresetsEndToEnd, ADamagedStoreIsToldInTheWindowAndKeptUntilAChange)
