@@ -438,7 +438,9 @@ DictionaryReading readDictionary(const QByteArray &bytes)
     DictionaryReading reading {{}, error};
     for (const plistEntrySpans::Span &span : plistEntrySpans::rootEntrySpans(bytes)) {
         Parser entry("<plist><dict>" + bytes.mid(span.begin, span.end - span.begin));
-        reading.entries.insert(entry.entriesBeforeDamage());
+        const QVariantMap read = entry.entriesBeforeDamage();
+        for (auto it = read.cbegin(); it != read.cend(); ++it) // one by one: merging maps copies the larger
+            reading.entries.insert(it.key(), it.value());
     }
     return reading;
 }
