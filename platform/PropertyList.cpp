@@ -435,7 +435,7 @@ DictionaryReading readDictionary(const QByteArray &bytes)
     }
     // Damaged: each entry of the root dictionary is read on its own, at the start of a dictionary
     // that is never closed, so that only an entry whose value ends in its own bytes is kept.
-    DictionaryReading reading {{}, error};
+    DictionaryReading reading {{}, error.isEmpty() ? QStringLiteral("it is malformed") : error};
     for (const plistEntrySpans::Span &span : plistEntrySpans::rootEntrySpans(bytes)) {
         Parser entry("<plist><dict>" + bytes.mid(span.begin, span.end - span.begin));
         const QVariantMap read = entry.entriesBeforeDamage();
@@ -450,7 +450,7 @@ DictionaryReading readDictionaryFile(const QString &path)
     QString error;
     const std::optional<QByteArray> bytes = readRegularFile(path, &error);
     if (!bytes)
-        return {{}, error};
+        return {{}, error.isEmpty() ? QStringLiteral("it cannot be read") : error};
     return readDictionary(*bytes);
 }
 
