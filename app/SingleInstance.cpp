@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "platform/InstanceLock.h"
+#include "platform/NativePaths.h"
 #include "platform/StandardPaths.h"
 
 #include <QDataStream>
@@ -174,10 +175,9 @@ QStringList launchPaths(const QStringList &arguments, const QString &workingFold
             continue;
         QString path = argument;
         if (argument.startsWith(QStringLiteral("file:"))) {
-            const QUrl url(argument);
-            if (!url.isLocalFile())
+            path = platform::NativePaths::fromLocalFileUrl(QUrl(argument));
+            if (path.isEmpty())
                 continue;
-            path = url.toLocalFile();
         } else if (argument.contains(QStringLiteral("://"))) {
             continue;
         }
