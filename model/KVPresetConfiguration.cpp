@@ -3,6 +3,8 @@
 #include "model/KVPresetKeys.h"
 #include "platform/PropertyList.h"
 
+#include <algorithm>
+
 namespace {
 
 template<typename Key>
@@ -63,6 +65,14 @@ std::optional<qint64> integerIn(const QVariant &stored, KVValueRange range)
     return raw ? std::optional<qint64>(range.clamped(*raw)) : std::nullopt;
 }
 
+// A stored resize side or percentage no larger than its field accepts. One of 0 or less is kept as
+// it is: it makes no photo, so the batch refuses to start on it and says why.
+std::optional<qint64> sizeAtMost(const QVariant &stored, KVValueRange range)
+{
+    const std::optional<qint64> raw = platform::plist::integer(stored);
+    return raw ? std::optional<qint64>(std::min(*raw, range.maximum)) : std::nullopt;
+}
+
 template<typename Enum>
 std::optional<Enum> enumValue(const QVariant &stored)
 {
@@ -86,9 +96,9 @@ KVResizeSettings resizeFromSection(const QVariantMap &section)
     KVResizeSettings settings;
     settings.setIsResizeEnabled(true);
     settings.resizeType = enumValue<KVResizeType>(value(section, Key::type)).value_or(KVResizeType::byWidth);
-    settings.width = integerIn(value(section, Key::width), KVResizeSettings::sideRange);
-    settings.height = integerIn(value(section, Key::height), KVResizeSettings::sideRange);
-    settings.percentage = integerIn(value(section, Key::percentage), KVResizeSettings::percentageRange);
+    settings.width = sizeAtMost(value(section, Key::width), KVResizeSettings::sideRange);
+    settings.height = sizeAtMost(value(section, Key::height), KVResizeSettings::sideRange);
+    settings.percentage = sizeAtMost(value(section, Key::percentage), KVResizeSettings::percentageRange);
     settings.dontEnlargeSmallerImages =
         platform::plist::boolean(value(section, Key::dontEnlargeSmallerImages)).value_or(false);
     return settings;

@@ -179,7 +179,9 @@ TEST(KVPresetConfiguration, AFreshDefaultPresetReadsAsEverySettingOffWithItsDefa
 }
 
 // A preset's numbers, whether stored or taken over from the earlier presets, are brought into the
-// ranges their fields accept when the preset is read, so the window shows what a batch uses.
+// ranges their fields accept when the preset is read, so the window shows what a batch uses. A
+// resize of 0 or less stays, for the batch to refuse with its reason instead of making 1-pixel
+// photos.
 TEST(KVPresetConfiguration, NumbersAreBroughtIntoTheRangesTheirFieldsAccept)
 {
     struct Read
@@ -218,7 +220,7 @@ TEST(KVPresetConfiguration, NumbersAreBroughtIntoTheRangesTheirFieldsAccept)
                 {"watermarks",
                     QVariantList {QVariantMap {{"fontSize", 0.5}, {"imagePath", "/logo.png"},
                         {"imageWidth", 0.25}, {"imageHeight", 0.5}}}}},
-            .read = {1, 1, 1, 0, 1, 1, 1.0, 1.0}},
+            .read = {-5, 0, 0, 0, 1, 1, 1.0, 1.0}}, // a resize of 0 or less is refused at the start
         {.name = "stored, within range",
             .preset = {{"resize", QVariantMap {{"width", qint64(800)}, {"percentage", qint64(50)}}},
                 {"rename", QVariantMap {{"startingNumber", qint64(7)}}},
