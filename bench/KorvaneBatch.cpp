@@ -17,9 +17,9 @@
 #include "engine/KVBatchSettings.h"
 #include "engine/KVBatchStartCheck.h"
 #include "engine/KVFileIntake.h"
-#include "engine/KVImageProcessingOperation.h"
 #include "engine/KVOutputFolder.h"
 #include "engine/KVOutputReservations.h"
+#include "engine/KVPhotoOutcome.h"
 #include "model/KVPresetConfiguration.h"
 #include "platform/Files.h"
 #include "platform/PropertyList.h"
@@ -29,7 +29,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHash>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -138,6 +137,16 @@ KVSettings settingsFromPreset(const QVariantMap &preset, const QDir &presetFolde
     return settings;
 }
 
+// The line a photo's outcome gets on standard output.
+QString outcomeLine(const KVPhotoOutcome &outcome)
+{
+    if (outcome.succeeded)
+        return QStringLiteral("ok %1 -> %2").arg(outcome.sourcePath, outcome.outputPath.value_or(QString()));
+    if (outcome.reason.isEmpty())
+        return QStringLiteral("failed %1").arg(outcome.sourcePath);
+    return QStringLiteral("failed %1: %2").arg(outcome.sourcePath, outcome.reason);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -185,24 +194,9 @@ int main(int argc, char **argv)
     const std::shared_ptr<const KVBatchSettings> settings =
         KVBatchSettings::snapshot(configuration, intake.rootFolders, true);
 
-    // The batch's own operations, kept so that each report can name the file written.
-    QHash<QString, std::shared_ptr<KVImageProcessingOperation>> operations;
     KVBatch batch(arguments->width);
-    batch.setOperationFactory([&operations](const KVBatchJob &job) {
-        auto operation = std::static_pointer_cast<KVImageProcessingOperation>(KVBatch::makeOperation(job));
-        operations.insert(job.path, operation);
-        return operation;
-    });
-    QObject::connect(&batch, &KVBatch::progressed, [&operations](const QString &path, bool successfully) {
-        const std::shared_ptr<KVImageProcessingOperation> operation = operations.value(path);
-        if (successfully)
-            std::printf(
-                "ok %s -> %s\n", qPrintable(path), qPrintable(operation->outputPath().value_or(QString())));
-        else if (const QString reason = operation->failureReason(); !reason.isEmpty())
-            std::printf("failed %s: %s\n", qPrintable(path), qPrintable(reason));
-        else
-            std::printf("failed %s\n", qPrintable(path));
-    });
+    QObject::connect(&batch, &KVBatch::progressed,
+        [](const KVPhotoOutcome &outcome) { std::printf("%s\n", qPrintable(outcomeLine(outcome))); });
     QObject::connect(&batch, &KVBatch::finished, &QCoreApplication::quit);
     const qsizetype total = intake.acceptedPaths.size();
     batch.start(intake.acceptedPaths, settings, outputFolder, std::make_shared<KVOutputReservations>(),

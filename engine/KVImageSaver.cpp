@@ -1,9 +1,6 @@
 #include "engine/KVImageSaver.h"
 
-#include "engine/EngineLog.h"
 #include "platform/ImageDestination.h"
-
-#include <QtDebug>
 
 #include <cmath>
 
@@ -153,11 +150,8 @@ bool saveImage(const platform::Image &image, const std::optional<ImageProperties
     options.nextFreePath = context.nextFreeOutputPath;
     QString message;
     if (!platform::ImageDestination::write(
-            pixels, type, writtenProperties, outputPath, options, &message, writtenPath)) {
-        if (!(context.isCancelled && context.isCancelled()))
-            qCWarning(lcEngine).noquote() << "Cannot write" << outputPath << ":" << message;
+            pixels, type, writtenProperties, outputPath, options, &message, writtenPath))
         return fail(message);
-    }
     if (context.isCancelled && context.isCancelled())
         return fail(QStringLiteral("cancelled"));
     return true;

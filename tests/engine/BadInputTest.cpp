@@ -43,7 +43,11 @@ Outcome process(const QString &source, const QString &outputFolder, const batchf
     auto outcome = std::make_shared<Outcome>();
     auto operation = std::make_shared<KVImageProcessingOperation>(
         source, 0, outputFolder, settingsWith(switches), std::make_shared<KVOutputReservations>(),
-        [outcome] { outcome->succeeded = true; }, [outcome] { outcome->failed = true; });
+        [outcome](const KVPhotoOutcome &) { outcome->succeeded = true; },
+        [outcome](const KVPhotoOutcome &reported) {
+            outcome->failed = true;
+            outcome->reason = reported.reason;
+        });
     QElapsedTimer timer;
     timer.start();
     {
@@ -54,7 +58,6 @@ Outcome process(const QString &source, const QString &outputFolder, const batchf
     outcome->milliseconds = timer.elapsed();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::sendPostedEvents();
-    outcome->reason = operation->failureReason();
     return *outcome;
 }
 
