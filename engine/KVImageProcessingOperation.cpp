@@ -18,6 +18,8 @@
 
 #include <QFile>
 
+#include <vips/vips8>
+
 #include <cerrno>
 #include <exception>
 #include <fcntl.h>
@@ -102,6 +104,9 @@ void KVImageProcessingOperation::main()
     // Nothing may leave a worker thread; a surprise becomes this photo's failure.
     try {
         processImage();
+    } catch (const vips::VError &) {
+        // Its text is the image library's, shared by every thread: it may be another photo's.
+        didFail(QStringLiteral("the image library failed on this photo"));
     } catch (const std::exception &error) {
         didFail(QString::fromLocal8Bit(error.what()));
     } catch (...) {
@@ -381,6 +386,10 @@ void KVImageProcessingOperation::saveOutput(
         return;
     if (saved)
         didFinish(writtenPath);
+    else if (!source.decodesCompletely())
+        // The pixels are decoded while the output is written, so a file damaged or cut short after
+        // its header fails only here; that is the source's fault, not the writer's.
+        didFail(QStringLiteral("the photo cannot be read: its data is damaged or cut short"));
     else
         didFail(error);
 }

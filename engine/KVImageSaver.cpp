@@ -140,9 +140,10 @@ bool saveImage(const platform::Image &image, const std::optional<ImageProperties
     VImage pixels;
     try {
         pixels = inOutputColourSpace(written, context);
-    } catch (const vips::VError &e) {
+    } catch (const vips::VError &) {
+        // Not the library's text: it is shared by every thread and may be another photo's.
         vips_error_clear();
-        return fail(QString::fromUtf8(e.what()).trimmed());
+        return fail(QStringLiteral("the photo's colours cannot be converted for the output"));
     }
     platform::DestinationOptions options;
     options.jpegQuality = jpegQualityPercent(context.jpegQuality);
