@@ -32,23 +32,6 @@ struct Failure
     QString message;
 };
 
-QString notWritten(BitmapFileType type)
-{
-    switch (type) {
-    case BitmapFileType::TIFF:
-        return QStringLiteral("the TIFF file cannot be written");
-    case BitmapFileType::BMP:
-        return QStringLiteral("the BMP file cannot be written");
-    case BitmapFileType::GIF:
-        return QStringLiteral("the GIF file cannot be written");
-    case BitmapFileType::PNG:
-        return QStringLiteral("the PNG file cannot be written");
-    case BitmapFileType::JPEG:
-        break;
-    }
-    return QStringLiteral("the JPEG file cannot be written");
-}
-
 bool cancelled(const DestinationOptions &options)
 {
     return options.isCancelled && options.isCancelled();
@@ -422,7 +405,8 @@ bool write(const VImage &image, BitmapFileType type, const std::optional<ImagePr
         // The library's text is shared by every thread and may be another photo's: the reason
         // says only what this write knows.
         vips_error_clear();
-        return fail(cancelled(options) ? QStringLiteral("cancelled") : notWritten(type));
+        return fail(cancelled(options) ? QStringLiteral("cancelled")
+                                       : QStringLiteral("the output file cannot be written"));
     } catch (const Failure &failure) {
         vips_error_clear();
         return fail(cancelled(options) ? QStringLiteral("cancelled") : failure.message);
