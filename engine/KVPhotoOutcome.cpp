@@ -1,5 +1,7 @@
 #include "engine/KVPhotoOutcome.h"
 
+#include "platform/NativePaths.h"
+
 KVPhotoOutcome KVPhotoOutcome::success(const QString &sourcePath, const QString &outputPath)
 {
     return {sourcePath, true, outputPath, QString()};
@@ -12,5 +14,6 @@ KVPhotoOutcome KVPhotoOutcome::failure(const QString &sourcePath, const QString 
 
 QString KVPhotoOutcome::failureLogLine() const
 {
-    return QStringLiteral("Processing %1 failed: %2").arg(sourcePath, reason);
+    return QStringLiteral("Processing %1 failed: %2")
+        .arg(platform::NativePaths::readable(sourcePath), reason);
 }

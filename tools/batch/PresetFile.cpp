@@ -5,14 +5,13 @@
 #include "platform/PropertyList.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace batchdriver {
 
 std::optional<QVariantMap> readPreset(const QString &file, const QString &key, QString *problem)
 {
-    const QFileInfo info(file);
-    if (!info.exists()) {
+    const std::optional<platform::Files::FileStatus> info = platform::Files::status(file);
+    if (!info) {
         *problem = QStringLiteral("no preset file %1").arg(file);
         return std::nullopt;
     }
@@ -20,7 +19,7 @@ std::optional<QVariantMap> readPreset(const QString &file, const QString &key, Q
         *problem = QStringLiteral("the preset file %1 is not a regular file").arg(file);
         return std::nullopt;
     }
-    if (info.size() == 0) {
+    if (info->size == 0) {
         *problem = QStringLiteral("the preset file %1 is empty").arg(file);
         return std::nullopt;
     }
@@ -49,7 +48,8 @@ std::optional<QVariantMap> readPreset(const QString &file, const QString &key, Q
 
 KVSettings settingsFromPreset(const QVariantMap &preset, const QString &presetFile)
 {
-    const QDir presetFolder = QFileInfo(presetFile).absoluteDir();
+    const QDir presetFolder(
+        platform::Files::deletingLastPathComponent(platform::Files::absolutePath(presetFile)));
     KVSettings settings = KVPresetConfiguration::fromPresetDictionary(preset);
     for (const std::shared_ptr<KVWatermark> &watermark : settings.watermarks) {
         watermark->setPostsPropertyChangedNotifications(false);

@@ -8,10 +8,12 @@
 //
 // FILE is a preset store (the format of "presets.plist"); KEY defaults to "default". A relative
 // image path of an image watermark is taken relative to FILE's folder. DIR is made when missing.
-// N photos are processed at once (5 by default).
+// N photos are processed at once (5 by default). DIR, and any folder Korvane made for output
+// before, is never taken as input; what killed runs left in DIR is removed first.
 //
 // Standard output, one line each, flushed as printed: "skipped SOURCE: REASON" for each file it
-// leaves out, then per photo as it ends "ok SOURCE -> OUTPUT" or "failed SOURCE: REASON", then
+// leaves out, then per photo as it ends "ok SOURCE -> OUTPUT" or "failed SOURCE: REASON" (paths
+// as the bytes of their names), then
 // "N files, F failed, wall S s, P photos/s, peak RSS M MB". Standard error carries the diagnostic
 // lines (each failure among them) and the reasons it could not start.
 //
@@ -31,45 +33,61 @@
 #include "engine/KVOutputFolder.h"
 #include "engine/KVOutputReservations.h"
 #include "engine/KVPhotoOutcome.h"
+#include "platform/Files.h"
+#include "platform/NativePaths.h"
 #include "platform/TerminationSignals.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace batchdriver;
 
 namespace {
 
-// Makes the output folder and tries a file in it: a folder that exists but takes no files (read
-// only, or on a read-only disk) is refused before any photo is processed.
-bool prepareOutputFolder(const QString &folder, QString *problem)
+// A path as printed: the bytes of its name, as the file system keeps them.
+QByteArray printed(const QString &path)
 {
-    if (!QDir().mkpath(folder)) {
-        *problem = QStringLiteral("cannot create the output folder %1").arg(folder);
+    return platform::NativePaths::toNative(path);
+}
+
+// Makes the output folder (marked as made for output when made here) and tries a file in it: a
+// folder that exists but takes no files (read only, or on a read-only disk) is refused before any
+// photo is processed. What killed runs left there is removed.
+bool prepareOutputFolder(const QString &folder, KVOutputReservations &reservations, QString *problem)
+{
+    const QString shown = platform::NativePaths::readable(folder);
+    if (!reservations.createFolderIfNeeded(folder)) {
+        *problem = QStringLiteral("cannot create the output folder %1").arg(shown);
         return false;
     }
-    QTemporaryFile probe(folder + QStringLiteral("/.korvane-batch-XXXXXX"));
-    if (!probe.open()) {
-        *problem =
-            QStringLiteral("cannot write into the output folder %1: %2").arg(folder, probe.errorString());
+    QByteArray probe = printed(folder) + "/.korvane-batch-XXXXXX";
+    const int descriptor = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        *problem = QStringLiteral("cannot write into the output folder %1: %2")
+                       .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    ::close(descriptor);
+    ::unlink(probe.constData());
+    KVOutputFolder::removeLeftoverTemporaries(folder);
     return true;
 }
 
 // The line a photo's outcome gets on standard output.
-QString outcomeLine(const KVPhotoOutcome &outcome)
+QByteArray outcomeLine(const KVPhotoOutcome &outcome)
 {
     if (outcome.succeeded)
-        return QStringLiteral("ok %1 -> %2").arg(outcome.sourcePath, outcome.outputPath.value_or(QString()));
+        return "ok " + printed(outcome.sourcePath) + " -> " + printed(outcome.outputPath.value_or(QString()));
     if (outcome.reason.isEmpty())
-        return QStringLiteral("failed %1").arg(outcome.sourcePath);
-    return QStringLiteral("failed %1: %2").arg(outcome.sourcePath, outcome.reason);
+        return "failed " + printed(outcome.sourcePath);
+    return "failed " + printed(outcome.sourcePath) + ": " + outcome.reason.toUtf8();
 }
 
 int refuse(const QString &problem)
@@ -87,7 +105,8 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    const std::optional<CommandLine> arguments = parseCommandLine(application.arguments().mid(1));
+    const std::optional<CommandLine> arguments =
+        parseCommandLine(platform::NativePaths::fromNativeArguments(argc, argv).mid(1));
     if (!arguments) {
         std::fputs(usage(), stderr);
         return 2;
@@ -101,11 +120,14 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     const KVSettings configuration = settingsFromPreset(*preset, arguments->presetFile);
-    KVFileIntakeResult intake = KVFileIntake::takeIn(arguments->paths);
+    // The output folder is not taken as input, nor any other folder Korvane made for its output.
+    const QString outputFolder = platform::Files::absolutePath(arguments->outputFolder);
+    KVFileIntakeResult intake =
+        KVFileIntake::takeIn(arguments->paths, KVFileIntake::supportedFileTypes(), {outputFolder});
     for (const QString &missing : intake.missingPaths)
-        std::fprintf(stderr, "korvane-batch: no such file or folder: %s\n", qPrintable(missing));
+        std::fprintf(stderr, "korvane-batch: no such file or folder: %s\n", printed(missing).constData());
     for (const auto &[path, reason] : std::as_const(intake.skippedPaths))
-        std::printf("skipped %s: %s\n", qPrintable(path), qPrintable(reason));
+        std::printf("skipped %s: %s\n", printed(path).constData(), qPrintable(reason));
     // Settings that would run the whole batch for nothing stop it before anything is written.
     if (const QStringList problems = KVBatchStartCheck::problems(configuration, intake.acceptedPaths.size());
         !problems.isEmpty()) {
@@ -113,8 +135,8 @@ int main(int argc, char **argv)
             refuse(line);
         return 2;
     }
-    const QString outputFolder = QFileInfo(arguments->outputFolder).absoluteFilePath();
-    if (!prepareOutputFolder(outputFolder, &problem))
+    const auto reservations = std::make_shared<KVOutputReservations>();
+    if (!prepareOutputFolder(outputFolder, *reservations, &problem))
         return refuse(problem);
     KVOutputFolder::assignRootFolders(intake.rootFolders, outputFolder);
     const std::shared_ptr<const KVBatchSettings> settings =
@@ -122,10 +144,10 @@ int main(int argc, char **argv)
 
     KVBatch batch(arguments->width);
     QObject::connect(&batch, &KVBatch::progressed,
-        [](const KVPhotoOutcome &outcome) { std::printf("%s\n", qPrintable(outcomeLine(outcome))); });
+        [](const KVPhotoOutcome &outcome) { std::printf("%s\n", outcomeLine(outcome).constData()); });
     QObject::connect(&batch, &KVBatch::finished, &QCoreApplication::quit);
     const qsizetype total = intake.acceptedPaths.size();
-    batch.start(intake.acceptedPaths, settings, outputFolder, std::make_shared<KVOutputReservations>(),
+    batch.start(intake.acceptedPaths, settings, outputFolder, reservations,
         KVBatchStartCheck::firstSerialNumber(*settings));
     // Ctrl+C, a kill or a closed terminal stops the batch: running photos are cancelled and their
     // temporary files removed; finished outputs stay.
