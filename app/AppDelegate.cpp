@@ -269,10 +269,8 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
             return TerminateReply::cancel;
         // The batch may have finished while the question was shown; its output is then complete
         // and stays.
-        if (isProcessing() && batch == m_batch.batchNumber()) {
-            doCancelProcessing();
-            m_batch.reset();
-        }
+        if (isProcessing() && batch == m_batch.batchNumber())
+            stopProcessing();
     }
     return askAboutUnsavedPresetChanges();
 }
@@ -281,7 +279,9 @@ bool AppDelegate::requestQuit()
 {
     if (applicationShouldTerminate() == TerminateReply::cancel)
         return false;
-    QCoreApplication::quit();
+    // exit() rather than quit(): quit() first closes every window, and the main window's close
+    // would ask the questions again, where a Cancel would drop the quit the user has confirmed.
+    QCoreApplication::exit(0);
     return true;
 }
 
@@ -289,10 +289,8 @@ void AppDelegate::applicationWillTerminate()
 {
     // Ended without the questions (logout, a signal): a running batch is stopped and what it wrote
     // removed, as when the user stops it.
-    if (isProcessing()) {
-        doCancelProcessing();
-        m_batch.reset();
-    }
+    if (isProcessing())
+        stopProcessing();
     platform::NotificationCenter::defaultCenter().removeObservers(this);
     platform::NotificationCenter::defaultCenter().removeObservers(&m_presetStore);
     m_mainEditorController->saveFrame();
