@@ -228,8 +228,8 @@ public:
     /// The quit question about unsaved preset changes (after a batch question, if any).
     TerminateReply askAboutUnsavedPresetChanges();
 
-    // What the preset store needs of the application. The main editor does not exist yet, so
-    // the store neither fills a pop-up nor applies a preset.
+    // What the preset store needs of the application: the live configuration, and whether the
+    // editor is there to show the preset list and an applied preset.
     KVPresetConfiguration currentConfiguration() const override;
     bool hasEditor() const override { return mainEditorVC() != nullptr; }
 
