@@ -10,6 +10,7 @@
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVPageLinks.h"
+#include "app/KVPageOpener.h"
 #include "app/KVPresetsPopUpController.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
@@ -27,7 +28,6 @@
 #include "platform/StringFormat.h"
 #include "platform/UsageStatistics.h"
 #include "platform/UserDefaults.h"
-#include "platform/Workspace.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -132,9 +132,9 @@ AppDelegate::AppDelegate(
     m_menuHost->setCommandPerformer(KVMenuCommand::sendFeedback,
         [this] { m_feedbackReporter.reportFeedback(m_mainEditorController.get()); });
     m_menuHost->setCommandPerformer(
-        KVMenuCommand::showHelp, [] { platform::Workspace::openURL(KVPageLinks::help()); });
+        KVMenuCommand::showHelp, [] { KVPageOpener::openPage(KVPageLinks::help()); });
     m_menuHost->setCommandPerformer(
-        KVMenuCommand::openHomePage, [] { platform::Workspace::openURL(KVPageLinks::home()); });
+        KVMenuCommand::openHomePage, [] { KVPageOpener::openPage(KVPageLinks::home()); });
     m_menuHost->setCommandPerformer(KVMenuCommand::welcome, [this] { runWelcomeWindowModal(); });
     m_menuHost->setCommandPerformer(KVMenuCommand::showAbout, [this] { menuItemActionShowAbout(); });
     m_menuHost->setCommandPerformer(
