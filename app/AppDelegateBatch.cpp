@@ -166,11 +166,16 @@ void AppDelegate::batchFinished(qint64 total, qint64 failed, const QString &outp
 
 void AppDelegate::cancelProcessing()
 {
+    stopProcessing();
+    m_mainEditorController->showViewWithTag(KVViewTag::editor);
+}
+
+void AppDelegate::stopProcessing()
+{
     doCancelProcessing();
     m_batch.reset();
     if (KVMainEditorViewController *editor = mainEditorVC())
         editor->setEditingLocked(false);
-    m_mainEditorController->showViewWithTag(KVViewTag::editor);
     updateStartButtonState();
 }
 

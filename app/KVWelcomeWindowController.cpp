@@ -2,11 +2,11 @@
 
 #include "app/KVFeatureListBackgroundView.h"
 #include "app/KVPageLinks.h"
+#include "app/KVPageOpener.h"
 #include "app/KVSecondaryWindowStyle.h"
 #include "controls/KVButtonCell.h"
 #include "controls/KVGalleryButton.h"
 #include "model/Localizer.h"
-#include "platform/Workspace.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -141,7 +141,6 @@ void KVWelcomeWindowController::btnGetStartedAction()
 
 void KVWelcomeWindowController::btnCompleteFeatureListAction()
 {
-    if (const QUrl address = KVPageLinks::completeFeatureList(); address.isValid())
-        platform::Workspace::openURL(address);
+    KVPageOpener::openPage(KVPageLinks::completeFeatureList());
     close();
 }
