@@ -9,15 +9,6 @@
 
 #include <QSet>
 
-namespace {
-
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
-} // namespace
-
 void AppDelegate::takeInItems(const QStringList &paths)
 {
     if (m_pathsToProcess.isEmpty() && !m_rootFoldersDictionary.isEmpty())

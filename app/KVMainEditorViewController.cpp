@@ -39,11 +39,6 @@ namespace {
 const QColor galleryGrey(41, 41, 41);
 constexpr int stripHeight = 35;
 
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 } // namespace
 
 KVMainEditorViewController::KVMainEditorViewController(KVEditorHost *host, QWidget *parent)

@@ -1,7 +1,6 @@
 #include "panels/KVSettingsCellView.h"
 
 #include "model/KVNotification.h"
-#include "model/Localizer.h"
 #include "platform/NotificationCenter.h"
 
 #include "controls/KVPopUpButton.h"
@@ -19,11 +18,6 @@ KVSettingsCellView::KVSettingsCellView(KVOptionsHost &host, QWidget *parent)
 KVSettingsCellView::~KVSettingsCellView()
 {
     platform::NotificationCenter::defaultCenter().removeObservers(this);
-}
-
-QString KVSettingsCellView::localized(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
 }
 
 void KVSettingsCellView::handleClickOn(QWidget *)

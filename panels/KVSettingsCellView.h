@@ -43,9 +43,6 @@ public:
     /// Inner margin of the controls from the panel's edges.
     static constexpr int margin = 12;
 
-    /// The user-visible text of a localisation key.
-    static QString localized(const char *key);
-
 protected:
     KVOptionsHost &host() const { return m_host; }
 

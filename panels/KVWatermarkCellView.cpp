@@ -22,11 +22,6 @@
 #include <algorithm>
 #include <cmath>
 
-QString localizedPanelText(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 KVWatermarkCellView::KVWatermarkCellView(KVOptionsHost &host, KVWatermarkType shownType, QWidget *parent)
     : QWidget(parent)
     , m_host(host)
@@ -66,12 +61,12 @@ KVWatermarkCellView::KVWatermarkCellView(KVOptionsHost &host, KVWatermarkType sh
     m_textFieldOpacity->setFormatter(m_opacityFormatter);
     m_btnSaveWatermarkProportions->setCheckable(true);
 
-    m_lblTitle->setText(localizedPanelText("watermark"));
-    m_lblOpacity->setText(localizedPanelText("lblOpacity"));
-    m_popUpBtnWatermarkType->setToolTip(localizedPanelText("popUpBtnWatermarkType.toolTip"));
-    m_btnSaveWatermarkProportions->setToolTip(localizedPanelText("btnSaveWmProportions.toolTip"));
-    m_btnAddWatermark->setToolTip(localizedPanelText("btnAddWatermark.toolTip"));
-    m_btnDeleteWatermark->setToolTip(localizedPanelText("btnDeleteWatermark.toolTip"));
+    m_lblTitle->setText(text("watermark"));
+    m_lblOpacity->setText(text("lblOpacity"));
+    m_popUpBtnWatermarkType->setToolTip(text("popUpBtnWatermarkType.toolTip"));
+    m_btnSaveWatermarkProportions->setToolTip(text("btnSaveWmProportions.toolTip"));
+    m_btnAddWatermark->setToolTip(text("btnAddWatermark.toolTip"));
+    m_btnDeleteWatermark->setToolTip(text("btnDeleteWatermark.toolTip"));
 
     connect(m_btnAddWatermark, &QPushButton::clicked, this, [this] { togglePopover(); });
     connect(m_btnDeleteWatermark, &QPushButton::clicked, this, [this] { deleteWatermark(); });

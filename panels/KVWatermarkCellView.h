@@ -152,6 +152,3 @@ private:
     KVNumberFormatter *m_opacityFormatter;
     KVWatermarkTypePopover *m_popover;
 };
-
-/// The user-visible text of a localisation key.
-QString localizedPanelText(const char *key);

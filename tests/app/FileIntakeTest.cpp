@@ -12,11 +12,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 class FileIntake : public AppDelegateFixture
 {
 protected:
