@@ -20,6 +20,10 @@
 #include <memory>
 #include <optional>
 
+namespace platform {
+struct Notification;
+}
+
 class KVEditorHost;
 class KVEditorSidebar;
 class KVEmptySettingsHint;
@@ -134,10 +138,10 @@ public:
     void setWatermarkCellColor(qint64 row, const QColor &color);
 
     // Event handling (answers to the panels' and the canvas's notifications) ------------------------
-    void selectedSettingsChanged(const void *object);
     void watermarkAdded();
-    void watermarkTypeChanged(const void *object);
-    void watermarkDeleted(const void *object);
+    /// A watermark cell changed its watermark's type or deleted it: the row it carries says which.
+    void watermarkTypeChanged(const platform::Notification &notification);
+    void watermarkDeleted(const platform::Notification &notification);
     void previewBackgroundClicked();
     void graphicClicked(const QVariantMap &userInfo);
     void scriptWatermarkClicked(const QVariantMap &userInfo);
@@ -240,8 +244,8 @@ private:
     void buildGallery(QWidget *column);
     void observeNotifications();
     void previewStateChanged(const KVPreviewState &state);
-    /// The watermark row of the cell that posted, or -1.
-    qint64 rowOfCell(const void *object) const;
+    /// The watermark row of the cell that posted; none for any other poster.
+    std::optional<qint64> watermarkRowOfCell(const platform::Notification &notification) const;
     void applySidebarShown(bool shown);
     /// The common steps of the five settings switches.
     void settingToggled(KVOptionsViewIdentifier identifier);

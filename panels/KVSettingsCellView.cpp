@@ -27,14 +27,12 @@ void KVSettingsCellView::handleClickOn(QWidget *)
 
 void KVSettingsCellView::notifySelectionChanged()
 {
-    platform::NotificationCenter::defaultCenter().post(
-        rawValue(KVNotification::selectedSettingsDidChange), notificationObject());
+    postFromRow(KVNotification::selectedSettingsDidChange, notificationObject());
 }
 
 void KVSettingsCellView::notifyBulkSettingsChanged()
 {
-    platform::NotificationCenter::defaultCenter().post(
-        rawValue(KVNotification::bulkSettingsDidChange), notificationObject());
+    postFromRow(KVNotification::bulkSettingsDidChange, notificationObject());
 }
 
 QLabel *KVSettingsCellView::makeTitleLabel(const QString &objectName)

@@ -127,14 +127,13 @@ void KVWatermarkCellView::setAssociatedWatermark(std::shared_ptr<KVWatermark> wa
     m_watermarkObservation.reset();
     m_watermark = std::move(watermark);
     if (m_watermark) {
-        m_watermarkObservation = center.addObserver(this,
-            rawValue(KVNotification::watermarkSettingsDidChange), m_watermark.get(),
-            [this](const platform::Notification &notification) {
-                const auto change = fromRawValue<KVWatermarkChangeType>(
-                    notification.userInfo.value(rawValue(KVNotificationUserInfoKeys::changeType)).toString());
-                if (change && m_watermark)
-                    settingsChanged(*change);
-            });
+        m_watermarkObservation =
+            center.addObserver(this, rawValue(KVNotification::watermarkSettingsDidChange), m_watermark.get(),
+                [this](const platform::Notification &notification) {
+                    const auto change = watermarkChangeType(notification.userInfo);
+                    if (change && m_watermark)
+                        settingsChanged(*change);
+                });
     }
     updateView();
 }
@@ -185,16 +184,7 @@ void KVWatermarkCellView::handleClickOn(QWidget *)
 
 void KVWatermarkCellView::notifySelectionChanged()
 {
-    platform::NotificationCenter::defaultCenter().post(
-        rawValue(KVNotification::selectedSettingsDidChange), notificationObject());
-}
-
-void KVWatermarkCellView::postWatermarkChange(KVWatermarkChangeType change) const
-{
-    if (m_watermark && m_watermark->postsPropertyChangedNotifications())
-        platform::NotificationCenter::defaultCenter().post(
-            rawValue(KVNotification::watermarkSettingsDidChange), m_watermark.get(),
-            {{rawValue(KVNotificationUserInfoKeys::changeType), rawValue(change)}});
+    postFromRow(KVNotification::selectedSettingsDidChange, notificationObject());
 }
 
 void KVWatermarkCellView::togglePopover()
@@ -209,9 +199,8 @@ void KVWatermarkCellView::closePopover()
 
 void KVWatermarkCellView::deleteWatermark()
 {
-    auto &center = platform::NotificationCenter::defaultCenter();
-    center.post(rawValue(KVNotification::userDidDeleteWatermark), notificationObject());
-    center.post(rawValue(KVNotification::bulkSettingsDidChange), notificationObject());
+    postFromRow(KVNotification::userDidDeleteWatermark, notificationObject());
+    postFromRow(KVNotification::bulkSettingsDidChange, notificationObject());
 }
 
 void KVWatermarkCellView::watermarkTypeDidChange()
@@ -224,10 +213,8 @@ void KVWatermarkCellView::watermarkTypeDidChange()
     if (typeChangeResetsProportion())
         turnOffProportionalWatermarking();
     m_watermark->setType(*type);
-    postWatermarkChange(KVWatermarkChangeType::typeChanged);
-    auto &center = platform::NotificationCenter::defaultCenter();
-    center.post(rawValue(KVNotification::userDidChangeWatermarkType), notificationObject());
-    center.post(rawValue(KVNotification::bulkSettingsDidChange), notificationObject());
+    postFromRow(KVNotification::userDidChangeWatermarkType, notificationObject());
+    postFromRow(KVNotification::bulkSettingsDidChange, notificationObject());
 }
 
 void KVWatermarkCellView::opacityDidChange()
@@ -280,14 +267,13 @@ void KVWatermarkCellView::toggleSaveWatermarkProportions()
             setProportionalToggle(false);
             return;
         }
-        m_watermark->setAdjustsSizeProportionallyToImage(true);
+        // The proportion first: the watermark announces the switch, and whoever follows it
+        // sizes the mark by the new share at once.
         m_watermark->setIsProportionalToWidth(proportion->toWidth);
         m_watermark->setSizeProportion(proportion->value);
-    } else {
-        m_watermark->setAdjustsSizeProportionallyToImage(false);
     }
     setProportionalToggle(on);
-    postWatermarkChange(KVWatermarkChangeType::proportionalToImageStateChanged);
+    m_watermark->setAdjustsSizeProportionallyToImage(on);
 }
 
 QLabel *KVWatermarkCellView::makeLabel(const QString &objectName, int pixelSize)
