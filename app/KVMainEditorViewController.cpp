@@ -360,6 +360,14 @@ void KVMainEditorViewController::reloadGalleryWithIndexOfItemToSelect(qint64 ind
     });
 }
 
+void KVMainEditorViewController::showAddedPhotos(qint64 index)
+{
+    updateStartButtonState();
+    m_btnRemoveFromGallery->setVisible(true);
+    m_thumbnailCollectionView->deselectAllItems();
+    reloadGalleryWithIndexOfItemToSelect(index);
+}
+
 void KVMainEditorViewController::reloadGalleryAfterProcessingComplete()
 {
     if (pathCount() == 0) {

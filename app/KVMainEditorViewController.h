@@ -167,6 +167,10 @@ public:
     /// Shows the listed photos and selects one: `index`, or for -1 the photo selected before
     /// (also when the list was just deselected to be refilled), else the first.
     void reloadGalleryWithIndexOfItemToSelect(qint64 index);
+    /// Photos were added to the list: Start follows the list, the remove button shows, and the
+    /// gallery is refilled with the photo at `index` selected (-1: the one selected before, else the
+    /// first).
+    void showAddedPhotos(qint64 index);
     void reloadGalleryAfterProcessingComplete();
     void removeFromGalleryImageAt(qint64 index);
     /// Asks (unless told not to ask again) and empties the photo list and the thumbnails.
