@@ -5,11 +5,10 @@
 #include "controls/KVFadingScrollView.h"
 #include "controls/KVGalleryButton.h"
 #include "controls/KVImageExtras.h"
+#include "controls/KVThumbnailPreviewArea.h"
 #include "editor/KVPreviewRefresh.h"
 #include "editor/KVRotationControlAnswers.h"
 #include "editor/KVRotationControlView.h"
-#include "panels/KVOptionsTableController.h"
-#include "panels/KVTableView.h"
 #include "gallery/BCCollectionViewTCX.h"
 #include "gallery/KVThumbnailCache.h"
 #include "gallery/KVThumbnailQueue.h"
@@ -17,6 +16,8 @@
 #include "model/KVNotification.h"
 #include "model/KVUserDefaultsKeys.h"
 #include "model/Localizer.h"
+#include "panels/KVOptionsTableController.h"
+#include "panels/KVTableView.h"
 #include "platform/FileTypes.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -36,7 +37,8 @@
 
 namespace {
 
-const QColor galleryGrey(41, 41, 41);
+// The strip and its grid lie on the gallery's area and share its grey.
+const QColor galleryGrey = KVThumbnailPreviewArea::color();
 constexpr int stripHeight = 35;
 
 } // namespace
@@ -80,9 +82,8 @@ KVMainEditorViewController::~KVMainEditorViewController()
 void KVMainEditorViewController::buildGallery(QWidget *column)
 {
     auto *layout = static_cast<QVBoxLayout *>(column->layout());
-    auto *bar = new QWidget(column);
+    auto *bar = new KVThumbnailPreviewArea(column);
     bar->setObjectName(QStringLiteral("galleryBar"));
-    bar->setAutoFillBackground(true);
     QPalette barPalette = bar->palette();
     barPalette.setColor(QPalette::Window, galleryGrey);
     barPalette.setColor(QPalette::WindowText, QColor(170, 170, 170));

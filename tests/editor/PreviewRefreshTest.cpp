@@ -157,10 +157,10 @@ TEST(PreviewRefresh, SettingsChangesRebuildOnceAndWaitForADrag)
 
     for (int i = 0; i < 10; ++i) {
         refresh.refresh.changePreviewImageIfNeeded();
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
     }
     EXPECT_TRUE(testsupport::waitUntil([&] { return rebuilds == 1; }, 3000));
-    QTest::qWait(200);
+    EXPECT_FALSE(refresh.refresh.isRebuildPending()); // the burst cost one rebuild, and no more will come
     EXPECT_EQ(rebuilds, 1);
 
     // A drag is running when the delay ends: the rebuild waits for the mouse-up.
