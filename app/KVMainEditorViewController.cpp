@@ -19,11 +19,11 @@
 #include "panels/KVOptionsTableController.h"
 #include "panels/KVTableView.h"
 #include "platform/FileTypes.h"
+#include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -209,19 +209,19 @@ QImage KVMainEditorViewController::photoLostPlaceholderImage()
 
 QImage KVMainEditorViewController::thumbnailForImageAtPath(const QString &path, qint64 index)
 {
-    const QFileInfo file(path);
-    if (!file.exists())
+    const std::optional<platform::Files::FileStatus> file = platform::Files::status(path);
+    if (!file)
         return photoLostPlaceholderImage();
     const qreal ratio = m_thumbnailCollectionView ? m_thumbnailCollectionView->devicePixelRatioF() : 1.0;
     if (const auto cached = m_thumbnailCache->image(path)) {
         // A thumbnail made for another screen density is made again; it shows until then.
         if (qFuzzyCompare(cached->devicePixelRatio(), ratio))
             return *cached;
-        m_thumbnailQueue->request(path, index, ratio, file.lastModified());
+        m_thumbnailQueue->request(path, index, ratio, file->modified);
         return *cached;
     }
-    if (!m_thumbnailCache->hasFailed(path, file.lastModified()))
-        m_thumbnailQueue->request(path, index, ratio, file.lastModified());
+    if (!m_thumbnailCache->hasFailed(path, file->modified))
+        m_thumbnailQueue->request(path, index, ratio, file->modified);
     return photoPlaceholderImage();
 }
 
@@ -537,7 +537,7 @@ void KVMainEditorViewController::showInFileManager(qint64 index)
     if (index < 0 || index >= pathCount() || !m_host)
         return;
     const QString path = getFilePaths().at(index);
-    if (QFileInfo::exists(path)) {
+    if (platform::Files::fileExists(path)) {
         m_host->selectFileInFileViewer(path);
         return;
     }
