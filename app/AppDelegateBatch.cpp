@@ -35,11 +35,6 @@ namespace {
 /// The least room a batch needs on the output folder's file system, in bytes.
 constexpr qint64 minimumFreeSpace = 1000000;
 
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 } // namespace
 
 QStringList AppDelegate::enabledSettingsNames() const

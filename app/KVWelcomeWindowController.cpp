@@ -21,11 +21,6 @@ namespace Style = KVSecondaryWindowStyle;
 constexpr QSize windowSize(700, 440);
 constexpr int sideMargin = 44;
 
-QString localized(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 } // namespace
 
 KVWelcomeWindowController::KVWelcomeWindowController(QWidget *parent)
@@ -104,7 +99,7 @@ void KVWelcomeWindowController::buildWindow()
 
 void KVWelcomeWindowController::windowDidLoad()
 {
-    const QString title = localized("welcome.title");
+    const QString title = text("welcome.title");
     setWindowTitle(title);
     Style::setStyledText(m_lblTitle, title, 26, Style::mainTextColor());
 
@@ -126,12 +121,12 @@ void KVWelcomeWindowController::windowDidLoad()
     m_btnCompleteFeatureList->setPalette(linkPalette);
     m_btnCompleteFeatureList->setText(linkTitle());
 
-    m_btnGetStarted->setText(localized("welcome.btnGetStarted"));
+    m_btnGetStarted->setText(text("welcome.btnGetStarted"));
 }
 
 QString KVWelcomeWindowController::linkTitle()
 {
-    return localized("welcome.linkCompleteFeatureList") + QStringLiteral(" →");
+    return text("welcome.linkCompleteFeatureList") + QStringLiteral(" →");
 }
 
 void KVWelcomeWindowController::btnGetStartedAction()

@@ -18,11 +18,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 using BatchScreens = BatchFixture;
 
 } // namespace
