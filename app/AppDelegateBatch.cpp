@@ -139,9 +139,9 @@ void AppDelegate::startProcessing()
     m_mainEditorController->showViewWithTag(KVViewTag::processing);
 }
 
-void AppDelegate::didFinishProcessing(const QString &path, bool successfully)
+void AppDelegate::didFinishProcessing(const KVPhotoOutcome &outcome)
 {
-    m_batch.reportResult(m_batch.batchNumber(), path, successfully);
+    m_batch.reportResult(m_batch.batchNumber(), outcome);
 }
 
 void AppDelegate::batchProgressed(qint64 processed, qint64 total)
