@@ -40,6 +40,8 @@ struct Reports
     int successes = 0;
     int failures = 0;
     bool offMainThread = false;
+    /// What each report said, in the order they came.
+    QList<KVPhotoOutcome> outcomes;
     int total() const { return successes + failures; }
 };
 
@@ -49,8 +51,9 @@ std::shared_ptr<KVImageProcessingOperation> makeOperation(const QString &source,
     std::shared_ptr<KVOutputReservations> reservations = std::make_shared<KVOutputReservations>())
 {
     const auto count = [reports](int Reports::*counter) {
-        return [reports, counter] {
+        return [reports, counter](const KVPhotoOutcome &outcome) {
             (*reports).*counter += 1;
+            reports->outcomes << outcome;
             reports->offMainThread = reports->offMainThread || !platform::mainThread::isMainThread();
         };
     };
@@ -196,6 +199,13 @@ TEST(KVImageProcessingOperation, CopiesOrRendersAndReportsAsTheSettingsAndTheOpt
         EXPECT_FALSE(reports->offMainThread);
         ASSERT_EQ(filesIn(output.path()), QStringList {QString::fromLatin1(c.output)});
         const QString written = output.file(QString::fromLatin1(c.output));
+        // The report says which file was written, or why the photo failed.
+        ASSERT_EQ(reports->outcomes.size(), 1);
+        const KVPhotoOutcome &outcome = reports->outcomes[0];
+        EXPECT_EQ(outcome.sourcePath, source);
+        EXPECT_EQ(outcome.succeeded, c.succeeds);
+        EXPECT_EQ(outcome.outputPath, c.succeeds ? std::optional(written) : std::nullopt);
+        EXPECT_EQ(outcome.reason.isEmpty(), c.succeeds) << outcome.reason.toStdString();
         const QByteArray bytes = testsupport::readFile(written);
         switch (c.content) {
         case Content::copied:
@@ -261,6 +271,10 @@ TEST(KVImageProcessingOperation, FailsOnceForSourcesItCannotReadOrPlacesItCannot
         const auto reports = runOne(c.source, output.path(), c.settings);
         EXPECT_EQ(reports->failures, 1);
         EXPECT_EQ(reports->successes, 0);
+        ASSERT_EQ(reports->outcomes.size(), 1);
+        EXPECT_EQ(reports->outcomes[0].sourcePath, c.source);
+        EXPECT_FALSE(reports->outcomes[0].outputPath);
+        EXPECT_FALSE(reports->outcomes[0].reason.isEmpty());
         EXPECT_EQ(filesIn(output.path()), c.outputBefore);
     }
 }
@@ -278,9 +292,11 @@ TEST(KVImageProcessingOperation, AnOutputFolderThatTakesNoFilesIsNamedWithTheRea
         auto operation = makeOperation(jpeg, gone, settingsWith(switches), reports);
         runAll({operation});
         EXPECT_EQ(reports->failures, 1);
-        EXPECT_TRUE(operation->failureReason().endsWith(
+        ASSERT_EQ(reports->outcomes.size(), 1);
+        const QString reason = reports->outcomes[0].reason;
+        EXPECT_TRUE(reason.endsWith(
             QStringLiteral("cannot create a file in %1: No such file or directory").arg(gone)))
-            << operation->failureReason().toStdString();
+            << reason.toStdString();
     }
 }
 
