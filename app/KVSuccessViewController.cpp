@@ -9,6 +9,7 @@
 #include "controls/KVTaggedTextField.h"
 #include "model/Localizer.h"
 #include "platform/Files.h"
+#include "platform/NativePaths.h"
 #include "platform/StringFormat.h"
 #include "platform/Workspace.h"
 
@@ -26,11 +27,6 @@ namespace {
 const QColor separatorGrey = QColor::fromRgbF(0.2, 0.2, 0.2, 1.0);
 // The grey of the hint about saving a preset.
 const QColor hintGrey = QColor(137, 137, 137);
-
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
 
 QString formatted(const char *key, const QVariantList &arguments)
 {
@@ -178,7 +174,8 @@ void KVSuccessViewController::updateTotalCount(
         m_lblInfo->setText(formatted("success.infoFormat", {total - failed}));
     m_resultIconName = allFailed ? QStringLiteral("failedCheckIcon") : QStringLiteral("successCheckIcon");
     m_imageViewResult->setPixmap(QPixmap::fromImage(resultIcon(m_resultIconName)));
-    m_lblOutputFolderName->setText(platform::Files::lastPathComponent(outputDirectoryPath));
+    m_lblOutputFolderName->setText(
+        platform::NativePaths::readable(platform::Files::lastPathComponent(outputDirectoryPath)));
     m_outputDirectoryPath = outputDirectoryPath;
 
     setSaveOfferVisible(!allFailed && m_host && m_host->hasUnsavedPresetChanges());

@@ -9,11 +9,6 @@
 
 namespace {
 
-QString text(const char *key, const QVariantList &arguments)
-{
-    return platform::formatString(Localizer::localizedStringForKey(QString::fromLatin1(key)), arguments);
-}
-
 // The resize values the resize type uses.
 QStringList resizeProblems(const KVResizeSettings &resize)
 {
@@ -23,11 +18,12 @@ QStringList resizeProblems(const KVResizeSettings &resize)
     const bool usesHeight = resize.resizeType == KVResizeType::byHeight
         || resize.resizeType == KVResizeType::freeSize || resize.resizeType == KVResizeType::byMaxSize;
     if (usesWidth && resize.width && *resize.width < 1)
-        problems << text("alert.batchCannotStart.resizeWidth", {*resize.width});
+        problems << platform::formatString(text("alert.batchCannotStart.resizeWidth"), {*resize.width});
     if (usesHeight && resize.height && *resize.height < 1)
-        problems << text("alert.batchCannotStart.resizeHeight", {*resize.height});
+        problems << platform::formatString(text("alert.batchCannotStart.resizeHeight"), {*resize.height});
     if (resize.resizeType == KVResizeType::percentage && resize.percentage && *resize.percentage < 1)
-        problems << text("alert.batchCannotStart.resizePercentage", {*resize.percentage});
+        problems << platform::formatString(
+            text("alert.batchCannotStart.resizePercentage"), {*resize.percentage});
     return problems;
 }
 
@@ -44,12 +40,8 @@ std::optional<QString> imageSizeProblem(const KVWatermark &watermark)
         return std::nullopt;
     if (isPositive(watermark.imageWidth()) && isPositive(watermark.imageHeight()))
         return std::nullopt;
-    const std::optional<QString> path = watermark.imagePath();
-    const QString name = path && !path->isEmpty()
-        ? *path
-        : Localizer::localizedStringForKey(QStringLiteral("alert.batchCannotStart.pictureStoredInPreset"));
-    return text("alert.batchCannotStart.imageWatermarkSize",
-        {name, *watermark.imageWidth(), *watermark.imageHeight()});
+    return platform::formatString(text("alert.batchCannotStart.imageWatermarkSize"),
+        {watermarkPicture::name(watermark), *watermark.imageWidth(), *watermark.imageHeight()});
 }
 
 // Whether the picture is there, within the limit, and decodes to its last row.
@@ -82,7 +74,7 @@ QStringList problems(const KVSettings &settings, qint64 photoCount)
             problems << *problem;
     }
     if (!serialNumbersFit(firstSerialNumber(settings), photoCount))
-        problems << text("alert.batchCannotStart.startingNumber",
+        problems << platform::formatString(text("alert.batchCannotStart.startingNumber"),
             {firstSerialNumber(settings), photoCount, std::numeric_limits<qint64>::max()});
     return problems;
 }

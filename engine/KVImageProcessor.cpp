@@ -88,8 +88,7 @@ QString imageMarkFailure(const KVWatermark &watermark, const QSize &photoSize, K
     const QSizeF size = picture && target ? scaledPictureSize(watermark, *target, *picture) : QSizeF();
     const auto side = [](double value) { return std::isfinite(value) ? qint64(value) : qint64(0); };
     return platform::formatString(
-        Localizer::localizedStringForKey(QStringLiteral("photoFailure.imageMarkSize")),
-        {side(size.width()), side(size.height())});
+        text("photoFailure.imageMarkSize"), {side(size.width()), side(size.height())});
 }
 
 // An image watermark's mark: the picture scaled to its size, faded by the opacity, turned.

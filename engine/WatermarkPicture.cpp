@@ -21,28 +21,28 @@ bool hasPath(const KVWatermark &watermark)
     return path && !path->isEmpty();
 }
 
-QString text(const char *key, const QVariantList &arguments)
-{
-    return platform::formatString(Localizer::localizedStringForKey(QString::fromLatin1(key)), arguments);
-}
-
 } // namespace
+
+QString name(const KVWatermark &watermark)
+{
+    return hasPath(watermark) ? *watermark.imagePath() : text("alert.batchCannotStart.pictureStoredInPreset");
+}
 
 QString problemText(Problem problem, const KVWatermark &watermark, const QSize &size)
 {
-    const QString name = hasPath(watermark) ? *watermark.imagePath()
-                                            : text("alert.batchCannotStart.pictureStoredInPreset", {});
+    const QString name = watermarkPicture::name(watermark);
     switch (problem) {
     case Problem::missing:
-        return text("alert.batchCannotStart.pictureMissing", {name});
+        return platform::formatString(text("alert.batchCannotStart.pictureMissing"), {name});
     case Problem::unreadable:
         break;
     case Problem::tooLarge:
-        return text("alert.batchCannotStart.pictureTooLarge", {name, size.width(), size.height()});
+        return platform::formatString(
+            text("alert.batchCannotStart.pictureTooLarge"), {name, size.width(), size.height()});
     case Problem::damaged:
-        return text("alert.batchCannotStart.pictureDamaged", {name});
+        return platform::formatString(text("alert.batchCannotStart.pictureDamaged"), {name});
     }
-    return text("alert.batchCannotStart.pictureUnreadable", {name});
+    return platform::formatString(text("alert.batchCannotStart.pictureUnreadable"), {name});
 }
 
 bool isGiven(const KVWatermark &watermark)

@@ -41,6 +41,9 @@ struct Opened
     QSize size;
 };
 
+/// How a message names the watermark's picture: its path, or that it is stored in the preset.
+QString name(const KVWatermark &watermark);
+
 /// The sentence that tells the user why the watermark's picture cannot be drawn, naming the
 /// picture; `size` is the picture's, for a picture too large.
 QString problemText(Problem problem, const KVWatermark &watermark, const QSize &size);

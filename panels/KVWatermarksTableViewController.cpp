@@ -6,7 +6,10 @@
 #include "panels/KVWatermarkTypeMenu.h"
 #include "platform/NotificationCenter.h"
 
+#include <QMouseEvent>
 #include <QVBoxLayout>
+
+#include <utility>
 
 KVWatermarksTableViewController::KVWatermarksTableViewController(
     AppendWatermark appendWatermark, QWidget *parent)
@@ -40,17 +43,24 @@ void KVWatermarksTableViewController::addSelectedWatermark(qint64 clickedRow)
     auto watermark = std::make_shared<KVWatermark>();
     if (m_appendWatermark)
         m_appendWatermark(watermark);
-    if (clickedRow >= 0 && clickedRow < numberOfRows()) {
-        const KVWatermarkType type = watermarkTypeEntryForRow(clickedRow).type;
-        const bool changed = type != watermark->type();
-        watermark->setType(type);
-        if (changed && watermark->postsPropertyChangedNotifications())
-            platform::NotificationCenter::defaultCenter().post(
-                rawValue(KVNotification::watermarkSettingsDidChange), watermark.get(),
-                {{rawValue(KVNotificationUserInfoKeys::changeType),
-                    rawValue(KVWatermarkChangeType::typeChanged)}});
-    }
+    if (clickedRow >= 0 && clickedRow < numberOfRows())
+        watermark->setType(watermarkTypeEntryForRow(clickedRow).type);
     auto &center = platform::NotificationCenter::defaultCenter();
     center.post(rawValue(KVNotification::userDidAddWatermark), notificationObject());
     center.post(rawValue(KVNotification::bulkSettingsDidChange), notificationObject());
+}
+
+void KVWatermarksTableViewController::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedOutsideRows = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void KVWatermarksTableViewController::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = std::exchange(m_pressedOutsideRows, false) && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint());
+    event->accept();
+    if (click)
+        addSelectedWatermark(-1);
 }
