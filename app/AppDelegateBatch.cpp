@@ -81,9 +81,11 @@ void AppDelegate::startProcessing()
     if (isProcessing() || !canStartProcessing())
         return;
     // Settings that would run the whole batch for nothing are refused with their reasons before a
-    // folder is asked for.
-    if (const QStringList problems = KVBatchStartCheck::problems(m_settings, m_pathsToProcess.size());
-        !problems.isEmpty()) {
+    // folder is asked for. Decoding a large watermark picture for the check takes a moment.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QStringList problems = KVBatchStartCheck::problems(m_settings, m_pathsToProcess.size());
+    QGuiApplication::restoreOverrideCursor();
+    if (!problems.isEmpty()) {
         runAlertWithTitle(text("alert.batchCannotStart.title"), problems.join(u'\n'), KVAlertStyle::critical);
         return;
     }

@@ -332,10 +332,16 @@ bool KVImageProcessingOperation::drawWatermarks(Rendering &rendering)
         && qint64(image.width()) * image.height() <= maximumPixelsHeldForMarks)
         image = image.copiedToMemory().value_or(image);
     for (const std::shared_ptr<KVWatermark> &watermark : settings.watermarks) {
-        image = KVImageProcessor::shared().applyWatermark(
-            *watermark, image, m_imagePath, settings.watermarkPictures.get());
+        // A photo is never reported done without a mark it was given.
+        QString failure;
+        image = KVImageProcessor::shared().applyWatermark(*watermark, image, m_imagePath,
+            settings.watermarkPictures.get(), &failure, [this] { return isCancelled(); });
         if (cancellationPoint())
             return false;
+        if (!failure.isEmpty()) {
+            didFail(failure);
+            return false;
+        }
     }
     return true;
 }
