@@ -343,6 +343,7 @@ TEST_F(EditorEndToEnd, APresetWithAHugeMarkTextOpensInTheWindowCut)
         }
     }
     // The marks show on the photo in the preview.
+    screenshot("huge-mark-text");
     const QImage shown = canvas().grab().toImage();
     EXPECT_FALSE(testsupport::changedBox(shown.copy(canvas().backgroundRect().toRect()), grey, 60).isEmpty());
 }
