@@ -1,6 +1,7 @@
 #include "app/AppDelegateEditorHost.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppDelegateMenuHost.h"
 #include "app/KVPresetsPopUpController.h"
 #include "model/Localizer.h"
 #include "platform/StringFormat.h"
@@ -49,4 +50,16 @@ void AppDelegateEditorHost::showWatermarkQuickTourIfFirstTime()
 void AppDelegateEditorHost::attachPresetsPopUp(KVPresetPopUpButton *button)
 {
     m_delegate.presetsPopUp().setButton(button);
+}
+
+bool AppDelegateEditorHost::isFontPanelVisible() const
+{
+    // The panels are made after the editor, which may ask while it is being built.
+    return m_delegate.m_menuHost && m_delegate.m_menuHost->fontPanels().isFontPanelVisible();
+}
+
+void AppDelegateEditorHost::setPanelFont(const QString &postScriptName, double size)
+{
+    if (m_delegate.m_menuHost)
+        m_delegate.m_menuHost->fontPanels().setPanelFont(postScriptName, size);
 }

@@ -5,7 +5,7 @@
 class AppDelegate;
 
 /// The main editor's view of the application delegate: the delegate's photo list, its open panel
-/// and batch start, and the desktop's file manager.
+/// and batch start, its font panel, and the desktop's file manager.
 class AppDelegateEditorHost : public KVEditorHost
 {
 public:
@@ -21,6 +21,8 @@ public:
     void selectFileInFileViewer(const QString &path) override;
     void showWatermarkQuickTourIfFirstTime() override;
     void attachPresetsPopUp(KVPresetPopUpButton *button) override;
+    bool isFontPanelVisible() const override;
+    void setPanelFont(const QString &postScriptName, double size) override;
 
 private:
     AppDelegate &m_delegate;

@@ -9,7 +9,7 @@ class KVPresetPopUpButton;
 
 /// What the main editor needs of the application's shared state and services: the list of
 /// photos to process and the settings (both read and changed in place), the open panel, the batch
-/// start and the file manager. The application delegate provides them.
+/// start, the file manager and the font panel. The application delegate provides them.
 class KVEditorHost
 {
 public:
@@ -29,4 +29,13 @@ public:
     /// The editor's preset pop-up has been made: the application fills it and answers its
     /// choices from now on. The editor keeps owning it.
     virtual void attachPresetsPopUp(KVPresetPopUpButton *) { }
+    /// Whether the font panel is open; it then shows the font of the selected watermark, which
+    /// the editor sets with `setPanelFont` (a PostScript name, a size in pixels) when another
+    /// watermark is selected.
+    virtual bool isFontPanelVisible() const { return false; }
+    virtual void setPanelFont(const QString &postScriptName, double size)
+    {
+        Q_UNUSED(postScriptName);
+        Q_UNUSED(size);
+    }
 };

@@ -3,13 +3,16 @@
 #include "app/KVFontPanelTarget.h"
 #include "app/KVTextCommands.h"
 #include "controls/KVColorPanel.h"
+#include "model/KVNotification.h"
 #include "model/KVWatermark.h"
 #include "platform/FontRegistry.h"
+#include "platform/NotificationCenter.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QScopedValueRollback>
 
 #include <optional>
 
@@ -47,7 +50,13 @@ KVFontPanels::KVFontPanels(KVFontPanelTarget &target, QWidget *parent, const pla
     : m_target(target)
     , m_parent(parent)
     , m_fonts(fonts)
-{ }
+{
+    platform::NotificationCenter::defaultCenter().addObserver(this,
+        rawValue(KVNotification::watermarkSettingsDidChange), nullptr,
+        [this](const platform::Notification &notification) {
+            watermarkChanged(notification.object, notification.userInfo);
+        });
+}
 
 KVFontPanels::~KVFontPanels()
 {
@@ -106,17 +115,40 @@ void KVFontPanels::refreshFromSelection()
     const std::shared_ptr<KVWatermark> watermark = m_target.selectedTextWatermark();
     if (!watermark)
         return;
-    m_updatingPanels = true;
-    if (m_fontPanel) {
-        if (const auto face = KVTextCommands::fontOf(*watermark, m_fonts)) {
-            QFont font = platform::FontRegistry::font(*face);
-            font.setPointSizeF(watermark->fontSize());
-            m_fontPanel->setCurrentFont(font);
-        }
-    }
-    if (m_colorPanel)
+    setPanelFont(watermark->fontName(), watermark->fontSize());
+    if (m_colorPanel) {
+        const QScopedValueRollback<bool> updating(m_updatingPanels, true);
         KVColorPanel::shared().showColor(watermark->fontColor().toQColor());
-    m_updatingPanels = false;
+    }
+}
+
+bool KVFontPanels::isFontPanelVisible() const
+{
+    return m_fontPanel && m_fontPanel->isVisible();
+}
+
+void KVFontPanels::setPanelFont(const QString &postScriptName, double size)
+{
+    const std::optional<platform::FontFace> face = m_fonts.resolve(postScriptName);
+    if (!m_fontPanel || !face || !(size > 0))
+        return;
+    QFont font = platform::FontRegistry::font(*face);
+    font.setPointSizeF(size);
+    const QScopedValueRollback<bool> updating(m_updatingPanels, true);
+    m_fontPanel->setCurrentFont(font);
+}
+
+void KVFontPanels::watermarkChanged(const void *watermark, const QVariantMap &userInfo)
+{
+    const auto change = fromRawValue<KVWatermarkChangeType>(
+        userInfo.value(rawValue(KVNotificationUserInfoKeys::changeType)).toString());
+    if (change != KVWatermarkChangeType::fontChanged && change != KVWatermarkChangeType::fontSizeChanged)
+        return;
+    if (m_updatingPanels || !isFontPanelVisible())
+        return;
+    const std::shared_ptr<KVWatermark> selected = m_target.selectedTextWatermark();
+    if (selected && selected.get() == watermark)
+        setPanelFont(selected->fontName(), selected->fontSize());
 }
 
 void KVFontPanels::changeFont(const QFont &font)
@@ -128,6 +160,8 @@ void KVFontPanels::changeFont(const QFont &font)
     const std::optional<platform::FontFace> picked = faceOf(font, m_fonts);
     if (!current || !picked)
         return;
+    // The panel already shows the pick: the watermark's change notices are not echoed into it.
+    const QScopedValueRollback<bool> applying(m_updatingPanels, true);
     // A name that stands for an installed face through an alias keeps its name while the face
     // stays the same, so that a size change does not rewrite it.
     if (picked->postScriptName != current->postScriptName)

@@ -4,6 +4,7 @@
 #include <QFontDialog>
 #include <QObject>
 #include <QPointer>
+#include <QVariantMap>
 
 class KVFontPanelTarget;
 class QFont;
@@ -16,7 +17,12 @@ class FontRegistry;
 /// The Fonts and Colors panels: a font dialog and the application's one colour panel
 /// (`KVColorPanel`), without buttons, that stay open beside the main window and edit the selected text,
 /// date-stamp or script watermark as the user picks. Each pick is applied at once; a panel opened with
-/// nothing to edit changes nothing. Main thread.
+/// nothing to edit changes nothing.
+///
+/// The font panel shows the font of the watermark it edits: the editor sets it when another
+/// watermark's row is selected (`setPanelFont`), and a font or size that watermark gets elsewhere
+/// (the sidebar, the canvas, the menus) shows in the open panel at once, so that the next pick
+/// starts from what the watermark has. Main thread.
 class KVFontPanels : public QObject
 {
     Q_OBJECT
@@ -35,6 +41,11 @@ public:
     /// The panels show the selected watermark's font and colour (after a new selection).
     void refreshFromSelection();
 
+    bool isFontPanelVisible() const;
+    /// Shows the face (a PostScript name or one of its aliases) at the size in the font panel,
+    /// changing no watermark. A name that is not installed leaves the panel as it is.
+    void setPanelFont(const QString &postScriptName, double size);
+
     QFontDialog *fontPanel() const { return m_fontPanel; }
     QColorDialog *colorPanel() const { return m_colorPanel; }
 
@@ -48,6 +59,8 @@ public:
 private:
     void makeFontPanel();
     void makeColorPanel();
+    /// The selected watermark's font or size changed elsewhere: the open panel follows it.
+    void watermarkChanged(const void *watermark, const QVariantMap &userInfo);
 
     KVFontPanelTarget &m_target;
     QPointer<QWidget> m_parent;

@@ -246,6 +246,17 @@ void KVMainEditorViewController::hideRotationControl()
         m_rotationControlView->hide();
 }
 
+bool KVMainEditorViewController::isFontPanelVisible() const
+{
+    return m_host && m_host->isFontPanelVisible();
+}
+
+void KVMainEditorViewController::setPanelFont(const QString &postScriptName, double size)
+{
+    if (m_host)
+        m_host->setPanelFont(postScriptName, size);
+}
+
 // The preview around the canvas ------------------------------------------------------------------------
 
 void KVMainEditorViewController::previewStateChanged(const KVPreviewState &state)

@@ -5,11 +5,10 @@
 #include "controls/KVFadingScrollView.h"
 #include "controls/KVGalleryButton.h"
 #include "controls/KVImageExtras.h"
+#include "controls/KVThumbnailPreviewArea.h"
 #include "editor/KVPreviewRefresh.h"
 #include "editor/KVRotationControlAnswers.h"
 #include "editor/KVRotationControlView.h"
-#include "panels/KVOptionsTableController.h"
-#include "panels/KVTableView.h"
 #include "gallery/BCCollectionViewTCX.h"
 #include "gallery/KVThumbnailCache.h"
 #include "gallery/KVThumbnailQueue.h"
@@ -17,12 +16,14 @@
 #include "model/KVNotification.h"
 #include "model/KVUserDefaultsKeys.h"
 #include "model/Localizer.h"
+#include "panels/KVOptionsTableController.h"
+#include "panels/KVTableView.h"
 #include "platform/FileTypes.h"
+#include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,8 @@
 
 namespace {
 
-const QColor galleryGrey(41, 41, 41);
+// The strip and its grid lie on the gallery's area and share its grey.
+const QColor galleryGrey = KVThumbnailPreviewArea::color();
 constexpr int stripHeight = 35;
 
 QString text(const char *key)
@@ -85,9 +87,8 @@ KVMainEditorViewController::~KVMainEditorViewController()
 void KVMainEditorViewController::buildGallery(QWidget *column)
 {
     auto *layout = static_cast<QVBoxLayout *>(column->layout());
-    auto *bar = new QWidget(column);
+    auto *bar = new KVThumbnailPreviewArea(column);
     bar->setObjectName(QStringLiteral("galleryBar"));
-    bar->setAutoFillBackground(true);
     QPalette barPalette = bar->palette();
     barPalette.setColor(QPalette::Window, galleryGrey);
     barPalette.setColor(QPalette::WindowText, QColor(170, 170, 170));
@@ -213,19 +214,19 @@ QImage KVMainEditorViewController::photoLostPlaceholderImage()
 
 QImage KVMainEditorViewController::thumbnailForImageAtPath(const QString &path, qint64 index)
 {
-    const QFileInfo file(path);
-    if (!file.exists())
+    const std::optional<platform::Files::FileStatus> file = platform::Files::status(path);
+    if (!file)
         return photoLostPlaceholderImage();
     const qreal ratio = m_thumbnailCollectionView ? m_thumbnailCollectionView->devicePixelRatioF() : 1.0;
     if (const auto cached = m_thumbnailCache->image(path)) {
         // A thumbnail made for another screen density is made again; it shows until then.
         if (qFuzzyCompare(cached->devicePixelRatio(), ratio))
             return *cached;
-        m_thumbnailQueue->request(path, index, ratio, file.lastModified());
+        m_thumbnailQueue->request(path, index, ratio, file->modified);
         return *cached;
     }
-    if (!m_thumbnailCache->hasFailed(path, file.lastModified()))
-        m_thumbnailQueue->request(path, index, ratio, file.lastModified());
+    if (!m_thumbnailCache->hasFailed(path, file->modified))
+        m_thumbnailQueue->request(path, index, ratio, file->modified);
     return photoPlaceholderImage();
 }
 
@@ -533,7 +534,7 @@ void KVMainEditorViewController::showInFileManager(qint64 index)
     if (index < 0 || index >= pathCount() || !m_host)
         return;
     const QString path = getFilePaths().at(index);
-    if (QFileInfo::exists(path)) {
+    if (platform::Files::fileExists(path)) {
         m_host->selectFileInFileViewer(path);
         return;
     }

@@ -158,6 +158,8 @@ public:
     bool isBackgroundImageMissing() const override;
     void showRotationControl(double angle) override;
     void hideRotationControl() override;
+    bool isFontPanelVisible() const override;
+    void setPanelFont(const QString &postScriptName, double size) override;
 
     // Gallery operations ---------------------------------------------------------------------
     /// Shows the listed photos and selects one: `index`, or for -1 the photo selected before

@@ -9,6 +9,7 @@
 #include "model/KVNotification.h"
 #include "model/Localizer.h"
 #include "platform/Bundle.h"
+#include "platform/NativePaths.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StringFormat.h"
 #include "platform/UserDefaults.h"
@@ -249,8 +250,8 @@ void KVMainEditorWindowController::dropEvent(QDropEvent *event)
     // Only files on this computer can be taken in; remote locations give no path.
     QStringList paths;
     for (const QUrl &url : event->mimeData()->urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths << url.toLocalFile();
+        if (const QString path = platform::NativePaths::fromLocalFileUrl(url); !path.isEmpty())
+            paths << path;
     }
     if (m_host && !paths.isEmpty())
         m_host->takeInDroppedItems(paths);

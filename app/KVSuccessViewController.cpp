@@ -9,6 +9,7 @@
 #include "controls/KVTaggedTextField.h"
 #include "model/Localizer.h"
 #include "platform/Files.h"
+#include "platform/NativePaths.h"
 #include "platform/StringFormat.h"
 #include "platform/Workspace.h"
 
@@ -178,7 +179,8 @@ void KVSuccessViewController::updateTotalCount(
         m_lblInfo->setText(formatted("success.infoFormat", {total - failed}));
     m_resultIconName = allFailed ? QStringLiteral("failedCheckIcon") : QStringLiteral("successCheckIcon");
     m_imageViewResult->setPixmap(QPixmap::fromImage(resultIcon(m_resultIconName)));
-    m_lblOutputFolderName->setText(platform::Files::lastPathComponent(outputDirectoryPath));
+    m_lblOutputFolderName->setText(
+        platform::NativePaths::readable(platform::Files::lastPathComponent(outputDirectoryPath)));
     m_outputDirectoryPath = outputDirectoryPath;
 
     setSaveOfferVisible(!allFailed && m_host && m_host->hasUnsavedPresetChanges());

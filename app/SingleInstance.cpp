@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "platform/NativePaths.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QLocalServer>
@@ -132,10 +134,9 @@ QStringList launchPaths(const QStringList &arguments, const QString &workingFold
             continue;
         QString path = argument;
         if (argument.startsWith(QStringLiteral("file:"))) {
-            const QUrl url(argument);
-            if (!url.isLocalFile())
+            path = platform::NativePaths::fromLocalFileUrl(QUrl(argument));
+            if (path.isEmpty())
                 continue;
-            path = url.toLocalFile();
         } else if (argument.contains(QStringLiteral("://"))) {
             continue;
         }

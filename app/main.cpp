@@ -6,13 +6,14 @@
 #include "app/SingleInstance.h"
 #include "platform/Bundle.h"
 #include "platform/CrashSignals.h"
+#include "platform/Files.h"
 #include "platform/LogFile.h"
+#include "platform/NativePaths.h"
 #include "platform/StandardPaths.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTimer>
 #include <QtDebug>
 
@@ -26,7 +27,9 @@ int main(int argc, char *argv[])
     // The main window's close goes through the quit questions; quitting is the delegate's call.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QStringList paths = launchPaths(QCoreApplication::arguments(), QDir::currentPath());
+    // Read from the arguments Qt left (it takes its own out), so that every byte of a name is kept.
+    const QStringList paths = launchPaths(platform::NativePaths::fromNativeArguments(argc, argv),
+        platform::Files::absolutePath(QStringLiteral(".")));
     SingleInstance instance;
     if (instance.handOver(paths))
         return 0;

@@ -8,7 +8,7 @@
 // FILE is a preset store (the format of "presets.plist"); KEY defaults to "default". A relative
 // image path of an image watermark is taken relative to FILE's folder.
 // Prints "skipped SOURCE: REASON" for each file it leaves out, "ok SOURCE -> OUTPUT" or
-// "failed SOURCE: REASON" per photo, then
+// "failed SOURCE: REASON" per photo (paths as the bytes of their names), then
 // "N files, F failed, wall S s, P photos/s, peak RSS M MB". Exits with 0 whenever it ran to the
 // end, 1 when it was interrupted (SIGINT, SIGTERM, SIGHUP) and 2 when it could not start.
 
@@ -22,17 +22,21 @@
 #include "engine/KVOutputReservations.h"
 #include "model/KVPresetConfiguration.h"
 #include "platform/Files.h"
+#include "platform/NativePaths.h"
 #include "platform/PropertyList.h"
 #include "platform/TerminationSignals.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
-#include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +48,12 @@ struct Arguments
     int width = 5;
     QStringList paths;
 };
+
+// A path as printed: the bytes of its name, as the file system keeps them.
+QByteArray printed(const QString &path)
+{
+    return platform::NativePaths::toNative(path);
+}
 
 std::optional<Arguments> parseArguments(const QStringList &arguments)
 {
@@ -74,8 +84,8 @@ std::optional<Arguments> parseArguments(const QStringList &arguments)
 // wrong with the file, when there is no such preset.
 std::optional<QVariantMap> readPreset(const QString &file, const QString &key, QString *problem)
 {
-    const QFileInfo info(file);
-    if (!info.exists()) {
+    const std::optional<platform::Files::FileStatus> info = platform::Files::status(file);
+    if (!info) {
         *problem = QStringLiteral("no preset file %1").arg(file);
         return std::nullopt;
     }
@@ -83,7 +93,7 @@ std::optional<QVariantMap> readPreset(const QString &file, const QString &key, Q
         *problem = QStringLiteral("the preset file %1 is not a regular file").arg(file);
         return std::nullopt;
     }
-    if (info.size() == 0) {
+    if (info->size == 0) {
         *problem = QStringLiteral("the preset file %1 is empty").arg(file);
         return std::nullopt;
     }
@@ -109,19 +119,26 @@ std::optional<QVariantMap> readPreset(const QString &file, const QString &key, Q
     return preset;
 }
 
-// Makes the output folder and tries a file in it: a folder that exists but takes no files (read
-// only, or on a read-only disk) is refused before any photo is processed.
-bool prepareOutputFolder(const QString &folder, QString *problem)
+// Makes the output folder (marked as made for output when made here) and tries a file in it: a
+// folder that exists but takes no files (read only, or on a read-only disk) is refused before any
+// photo is processed. What killed runs left there is removed.
+bool prepareOutputFolder(const QString &folder, KVOutputReservations &reservations, QString *problem)
 {
-    if (!QDir().mkpath(folder)) {
-        *problem = QStringLiteral("cannot create the output folder %1").arg(folder);
+    const QString shown = platform::NativePaths::readable(folder);
+    if (!reservations.createFolderIfNeeded(folder)) {
+        *problem = QStringLiteral("cannot create the output folder %1").arg(shown);
         return false;
     }
-    QTemporaryFile probe(folder + QStringLiteral("/.korvane-batch-XXXXXX"));
-    if (!probe.open()) {
-        *problem = QStringLiteral("cannot write into the output folder %1: %2").arg(folder, probe.errorString());
+    QByteArray probe = platform::NativePaths::toNative(folder) + "/.korvane-batch-XXXXXX";
+    const int descriptor = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        *problem = QStringLiteral("cannot write into the output folder %1: %2")
+                       .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    ::close(descriptor);
+    ::unlink(probe.constData());
+    KVOutputFolder::removeLeftoverTemporaries(folder);
     return true;
 }
 
@@ -147,7 +164,8 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    const std::optional<Arguments> arguments = parseArguments(application.arguments().mid(1));
+    const std::optional<Arguments> arguments =
+        parseArguments(platform::NativePaths::fromNativeArguments(argc, argv).mid(1));
     if (!arguments) {
         std::fprintf(stderr,
             "usage: korvane-batch --preset FILE [--preset-key KEY] --output DIR [--width N] PATH...\n");
@@ -162,13 +180,17 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
-    const KVSettings configuration =
-        settingsFromPreset(*preset, QFileInfo(arguments->presetFile).absoluteDir());
-    KVFileIntakeResult intake = KVFileIntake::takeIn(arguments->paths);
+    const KVSettings configuration = settingsFromPreset(*preset,
+        QDir(platform::Files::deletingLastPathComponent(
+            platform::Files::absolutePath(arguments->presetFile))));
+    // The output folder is not taken as input, nor any other folder Korvane made for its output.
+    const QString outputFolder = platform::Files::absolutePath(arguments->outputFolder);
+    KVFileIntakeResult intake =
+        KVFileIntake::takeIn(arguments->paths, KVFileIntake::supportedFileTypes(), {outputFolder});
     for (const QString &missing : intake.missingPaths)
-        std::fprintf(stderr, "korvane-batch: no such file or folder: %s\n", qPrintable(missing));
+        std::fprintf(stderr, "korvane-batch: no such file or folder: %s\n", printed(missing).constData());
     for (const auto &[path, reason] : std::as_const(intake.skippedPaths))
-        std::printf("skipped %s: %s\n", qPrintable(path), qPrintable(reason));
+        std::printf("skipped %s: %s\n", printed(path).constData(), qPrintable(reason));
     // Settings that would run the whole batch for nothing stop it before anything is written.
     if (const QStringList problems = KVBatchStartCheck::problems(configuration, intake.acceptedPaths.size());
         !problems.isEmpty()) {
@@ -176,8 +198,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "korvane-batch: %s\n", qPrintable(line));
         return 2;
     }
-    const QString outputFolder = QFileInfo(arguments->outputFolder).absoluteFilePath();
-    if (!prepareOutputFolder(outputFolder, &problem)) {
+    const auto reservations = std::make_shared<KVOutputReservations>();
+    if (!prepareOutputFolder(outputFolder, *reservations, &problem)) {
         std::fprintf(stderr, "korvane-batch: %s\n", qPrintable(problem));
         return 2;
     }
@@ -196,16 +218,16 @@ int main(int argc, char **argv)
     QObject::connect(&batch, &KVBatch::progressed, [&operations](const QString &path, bool successfully) {
         const std::shared_ptr<KVImageProcessingOperation> operation = operations.value(path);
         if (successfully)
-            std::printf(
-                "ok %s -> %s\n", qPrintable(path), qPrintable(operation->outputPath().value_or(QString())));
+            std::printf("ok %s -> %s\n", printed(path).constData(),
+                printed(operation->outputPath().value_or(QString())).constData());
         else if (const QString reason = operation->failureReason(); !reason.isEmpty())
-            std::printf("failed %s: %s\n", qPrintable(path), qPrintable(reason));
+            std::printf("failed %s: %s\n", printed(path).constData(), qPrintable(reason));
         else
-            std::printf("failed %s\n", qPrintable(path));
+            std::printf("failed %s\n", printed(path).constData());
     });
     QObject::connect(&batch, &KVBatch::finished, &QCoreApplication::quit);
     const qsizetype total = intake.acceptedPaths.size();
-    batch.start(intake.acceptedPaths, settings, outputFolder, std::make_shared<KVOutputReservations>(),
+    batch.start(intake.acceptedPaths, settings, outputFolder, reservations,
         KVBatchStartCheck::firstSerialNumber(*settings));
     // Ctrl+C, a kill or a closed terminal stops the batch: running photos are cancelled and their
     // temporary files removed; finished outputs stay.

@@ -4,12 +4,12 @@
 
 #include "engine/KVPreviewHelper.h"
 #include "engine/PhotoSizeLimit.h"
+#include "platform/Files.h"
 #include "platform/ImageSource.h"
 #include "platform/MainThread.h"
 #include "platform/VipsRuntime.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 
 namespace {
 
@@ -125,8 +125,9 @@ KVPreviewLoader::Result KVPreviewLoader::decode(
 {
     Result result;
     result.path = request.path;
-    if (!QFileInfo(request.path).isFile()) {
-        result.outcome = QFileInfo::exists(request.path) ? Outcome::unsupportedFormat : Outcome::missingFile;
+    const std::optional<platform::Files::FileStatus> file = platform::Files::status(request.path);
+    if (!file || !file->isRegularFile) {
+        result.outcome = file ? Outcome::unsupportedFormat : Outcome::missingFile;
         return result;
     }
     const std::optional<platform::ImageSource> source = platform::ImageSource::open(request.path);
@@ -150,8 +151,7 @@ KVPreviewLoader::Result KVPreviewLoader::decode(
     }
     // A rebuild after a settings change usually shows the same file in the same frame: the
     // picture decoded last time serves again.
-    const QFileInfo file(request.path);
-    const Decoded key {request.path, file.lastModified(), file.size(), target, {}};
+    const Decoded key {request.path, file->modified, file->size, target, {}};
     if (const QImage kept = last ? last->find(key) : QImage(); !kept.isNull()) {
         result.outcome = Outcome::photo;
         result.image = kept;

@@ -2,9 +2,10 @@
 
 #include "editor/KVPreviewView.h"
 #include "model/Localizer.h"
+#include "platform/Files.h"
+#include "platform/NativePaths.h"
 #include "platform/StringFormat.h"
 
-#include <QFileInfo>
 #include <QTextBoundaryFinder>
 
 #include <cmath>
@@ -70,8 +71,9 @@ KVPreviewState KVPreviewRefresh::stateFor(
         state.windowTitle = request.appName;
         return state;
     }
-    const QString path = *request.path;
-    const QString name = QFileInfo(path).fileName();
+    // Shown as a person reads it: a byte of the name that is not UTF-8 shows as a replacement mark.
+    const QString path = platform::NativePaths::readable(*request.path);
+    const QString name = platform::Files::lastPathComponent(path);
     const QString position = platform::formatString(
         localized("preview.currentImageFormat"), {request.selectedIndex + 1, request.pathCount});
     state.windowTitle = QStringLiteral("%1 \u2014 %2").arg(request.appName, position);

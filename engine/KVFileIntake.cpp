@@ -1,11 +1,11 @@
 #include "engine/KVFileIntake.h"
 
+#include "engine/KVOutputFolder.h"
 #include "model/KVFileUTI.h"
 #include "platform/FileTypes.h"
 #include "platform/Files.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 #include <QSet>
 
@@ -15,57 +15,85 @@ namespace {
 class Intake
 {
 public:
-    explicit Intake(const QStringList &supportedTypes)
+    Intake(const QStringList &supportedTypes, const QStringList &outputFolders)
         : m_supportedTypes(supportedTypes)
-    { }
+    {
+        for (const QString &folder : outputFolders) {
+            if (const std::optional<platform::Files::FileStatus> found = platform::Files::status(folder))
+                m_outputFolders.insert(identity(*found));
+        }
+    }
 
     void takePath(const QString &path)
     {
-        const QFileInfo info(path);
-        if (!info.exists())
+        const std::optional<platform::Files::FileStatus> found = platform::Files::status(path);
+        if (!found)
             m_result.missingPaths.append(path);
-        else if (info.isDir())
+        else if (found->isFolder)
             takeFolder(path);
         else
-            considerFile(path, true);
+            considerFile(path, *found, true);
     }
 
     KVFileIntakeResult result() const { return m_result; }
 
 private:
+    using Identity = QPair<quint64, quint64>;
+
+    static Identity identity(const platform::Files::FileStatus &status)
+    {
+        return {status.device, status.inode};
+    }
+
     void takeFolder(const QString &path)
     {
         // The folder is recorded as it was handed in, less trailing slashes, so that its photos'
-        // paths begin with it.
+        // paths begin with it. An output folder handed in is taken whole, the output folders in it
+        // included.
         const QString folder = platform::Files::withoutTrailingSlashes(path);
-        walk(folder, folder);
+        walk(folder, folder, KVOutputFolder::isMadeForOutput(folder));
     }
 
     // Every entry at every depth, each folder's entries by name and a subfolder's right after its
     // own name, so that the list (and the numbers a rename gives) does not follow the order the
     // file system happens to keep. Linked folders are not entered: a link loop cannot trap it.
-    void walk(const QString &root, const QString &folder)
+    void walk(const QString &root, const QString &folder, bool takesOutputs)
     {
-        const QDir listing(folder);
-        const QFileInfoList entries = listing.entryInfoList(
-            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QFileInfo &entry : entries) {
-            const QString entryPath = listing.filePath(entry.fileName());
+        for (const QString &name : platform::Files::folderEntries(folder)) {
+            const QString entryPath = platform::Files::appendingPathComponent(folder, name);
             m_result.rootFolders.insert(root, root);
-            considerFile(entryPath, false);
-            if (entry.isDir() && !entry.isSymLink())
-                walk(root, entryPath);
+            const std::optional<platform::Files::FileStatus> found = platform::Files::status(entryPath);
+            if (!found)
+                continue;
+            if (!found->isFolder)
+                considerFile(entryPath, *found, false);
+            else if (found->isSymbolicLink)
+                continue;
+            else if (isOutputFolder(entryPath, *found, takesOutputs))
+                m_result.skippedPaths.append(
+                    {entryPath, QStringLiteral("a folder Korvane wrote photos into")});
+            else
+                walk(root, entryPath, takesOutputs);
         }
+    }
+
+    // The folders Korvane writes into are not its input: earlier outputs would be processed
+    // again. These are the output folders of the batch to come and the ones Korvane made before.
+    bool isOutputFolder(
+        const QString &path, const platform::Files::FileStatus &status, bool takesOutputs) const
+    {
+        return m_outputFolders.contains(identity(status))
+            || (!takesOutputs && KVOutputFolder::isMadeForOutput(path));
     }
 
     // A file handed in by name is reported when it is not taken; one met in a folder only when it
     // is named like a photo.
-    void considerFile(const QString &path, bool handedIn)
+    void considerFile(const QString &path, const platform::Files::FileStatus &status, bool handedIn)
     {
         const auto skip = [&](const QString &reason) { m_result.skippedPaths.append({path, reason}); };
-        const std::optional<QString> type = platform::FileTypes::typeOfFileName(path);
-        if (QFileInfo(path).isDir())
+        if (status.isFolder)
             return; // a folder named like a photo
+        const std::optional<QString> type = platform::FileTypes::typeOfFileName(path);
         if (!type) {
             if (handedIn)
                 skip(QStringLiteral("not named like a photo of a type Korvane processes"));
@@ -76,7 +104,7 @@ private:
                      .arg(platform::Files::pathExtension(path).toLower()));
             return;
         }
-        if (!platform::Files::isRegularFile(path)) {
+        if (!status.isRegularFile) {
             skip(QStringLiteral("not a regular file"));
             return;
         }
@@ -89,16 +117,16 @@ private:
             }
         }
         // The same file under another spelling ("./x", "//x", a link to it) is taken once.
-        const QString identity = QFileInfo(path).canonicalFilePath();
-        if (m_taken.contains(identity))
+        if (m_taken.contains(identity(status)))
             return;
-        m_taken.insert(identity);
+        m_taken.insert(identity(status));
         m_result.acceptedPaths.append(path);
     }
 
     const QStringList &m_supportedTypes;
     KVFileIntakeResult m_result;
-    QSet<QString> m_taken;
+    QSet<Identity> m_taken;
+    QSet<Identity> m_outputFolders;
 };
 
 } // namespace
@@ -113,9 +141,10 @@ QStringList supportedFileTypes()
     return types;
 }
 
-KVFileIntakeResult takeIn(const QStringList &paths, const QStringList &supportedTypes)
+KVFileIntakeResult takeIn(
+    const QStringList &paths, const QStringList &supportedTypes, const QStringList &outputFolders)
 {
-    Intake intake(supportedTypes);
+    Intake intake(supportedTypes, outputFolders);
     for (const QString &path : paths)
         intake.takePath(path);
     return intake.result();
@@ -123,7 +152,10 @@ KVFileIntakeResult takeIn(const QStringList &paths, const QStringList &supported
 
 std::optional<int> gifFrameCount(const QString &path)
 {
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = platform::Files::openRegularFile(path);
+    if (!file)
+        return std::nullopt;
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead())
         return std::nullopt;

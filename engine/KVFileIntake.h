@@ -19,9 +19,9 @@ struct KVFileIntakeResult
     QStringList refusedAnimations;
     /// Paths at which nothing exists.
     QStringList missingPaths;
-    /// Files left out, each with the reason: every file handed in by name that is not taken, and
-    /// the files in folders that are named like photos but cannot be taken (animated GIFs, types
-    /// a batch does not process, pipes and devices).
+    /// Files left out, each with the reason: every file handed in by name that is not taken, the
+    /// files in folders that are named like photos but cannot be taken (animated GIFs, types a
+    /// batch does not process, pipes and devices), and the output folders not entered.
     QList<QPair<QString, QString>> skippedPaths;
 };
 
@@ -30,14 +30,22 @@ struct KVFileIntakeResult
 /// Folders are walked at every depth, hidden entries included; linked folders are not entered, so
 /// a link that points back up cannot make the walk endless. Only regular files are taken (a pipe
 /// named like a photo would block its reader), and a file reached under several spellings ("x",
-/// "./x", a link to it) is taken once, under the first. Any thread; touches only the disk.
+/// "./x", a link to it) is taken once, under the first. A name whose bytes are not UTF-8 is taken
+/// like any other (see `platform::NativePaths`).
+///
+/// A walk does not enter the folders Korvane writes photos into, so earlier outputs inside an
+/// added folder are not processed again: the output folders made by Korvane (which carry its
+/// mark) and the output folders named for the batch to come. An output folder handed in itself
+/// is taken whole. Folders the user made are always entered. Any thread; touches only the disk.
 namespace KVFileIntake {
 
 /// The type identifiers of the photos a batch takes ("public.jpeg" ...).
 QStringList supportedFileTypes();
 
-/// Takes in `paths` (files and folders) with the given accepted type identifiers.
-KVFileIntakeResult takeIn(const QStringList &paths, const QStringList &supportedTypes = supportedFileTypes());
+/// Takes in `paths` (files and folders) with the given accepted type identifiers; `outputFolders`
+/// are the folders the batch to come writes into, when they are known.
+KVFileIntakeResult takeIn(const QStringList &paths, const QStringList &supportedTypes = supportedFileTypes(),
+    const QStringList &outputFolders = {});
 
 /// The number of frames of a GIF image; none when it cannot be told.
 std::optional<int> gifFrameCount(const QString &path);

@@ -1,6 +1,6 @@
 #include "engine/KVJpegTools.h"
 
-#include <QFile>
+#include "platform/NativePaths.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -79,11 +79,6 @@ QualityTables makeTables(bool colour)
         tables.sums[size_t(quality - 1)] = sums;
     }
     return tables;
-}
-
-QByteArray nativePath(const QString &path)
-{
-    return QFile::encodeName(path);
 }
 
 // A decompressor on an open stream whose every step reports failure by its result.
@@ -240,7 +235,7 @@ int jpegQualityFromTables(const jpeg_decompress_struct &decompressor)
 
 double estimateJpegQuality(const QString &path)
 {
-    const Stream stream(std::fopen(nativePath(path).constData(), "rb"));
+    const Stream stream(std::fopen(platform::NativePaths::toNative(path).constData(), "rb"));
     if (!stream)
         return 0;
     Decoder decoder;
@@ -263,8 +258,8 @@ QList<platform::jpeg::Marker> copySavedMarkers(const jpeg_decompress_struct &dec
 
 int recompressJpeg(const QString &source, const QString &temporary, int quality)
 {
-    const QByteArray sourcePath = nativePath(source);
-    const QByteArray temporaryPath = nativePath(temporary);
+    const QByteArray sourcePath = platform::NativePaths::toNative(source);
+    const QByteArray temporaryPath = platform::NativePaths::toNative(temporary);
     Stream input(std::fopen(sourcePath.constData(), "rb"));
     if (!input)
         return 1;

@@ -2,10 +2,58 @@
 
 #include "engine/KVOutputReservations.h"
 #include "platform/Files.h"
+#include "platform/NativePaths.h"
+#include "platform/TemporaryOutputFile.h"
 
-#include <QDir>
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace KVOutputFolder {
+
+namespace {
+
+QString markPath(const QString &folder)
+{
+    return platform::Files::appendingPathComponent(folder, QLatin1String(markName));
+}
+
+} // namespace
+
+void markAsMadeForOutput(const QString &folder)
+{
+    const int descriptor = ::open(platform::NativePaths::toNative(markPath(folder)).constData(),
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor >= 0)
+        ::close(descriptor);
+}
+
+bool isMadeForOutput(const QString &folder)
+{
+    const std::optional<platform::Files::FileStatus> mark = platform::Files::status(markPath(folder), false);
+    return mark && mark->isRegularFile;
+}
+
+bool removeIfEmpty(const QString &folder)
+{
+    const QStringList entries = platform::Files::folderEntries(folder);
+    if (!entries.isEmpty() && entries != QStringList {QLatin1String(markName)})
+        return false;
+    platform::Files::removeFile(markPath(folder));
+    return platform::Files::removeFolder(folder);
+}
+
+int removeLeftoverTemporaries(const QString &folder)
+{
+    int removed = platform::TemporaryOutputFile::removeLeftovers(folder);
+    for (const QString &name : platform::Files::folderEntries(folder)) {
+        const QString path = platform::Files::appendingPathComponent(folder, name);
+        const std::optional<platform::Files::FileStatus> found = platform::Files::status(path, false);
+        if (found && found->isFolder && isMadeForOutput(path))
+            removed += removeLeftoverTemporaries(path);
+    }
+    return removed;
+}
 
 QString joinedName(const QStringList &settingNames)
 {
@@ -18,16 +66,16 @@ QString joinedName(const QStringList &settingNames)
 
 bool holdsVisibleItems(const QString &folder)
 {
-    QDir dir(folder);
-    if (!dir.exists() || !dir.isReadable())
-        return false;
     // Hidden items (a leading dot) do not count: a folder holding only those is used directly.
-    return !dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty();
+    const QStringList entries = platform::Files::folderEntries(folder);
+    return std::any_of(
+        entries.cbegin(), entries.cend(), [](const QString &name) { return !name.startsWith(u'.'); });
 }
 
 std::optional<QString> outputFolder(
     const QString &chosenFolder, const QStringList &settingNames, KVOutputReservations &reservations)
 {
+    removeLeftoverTemporaries(chosenFolder);
     if (!holdsVisibleItems(chosenFolder))
         return chosenFolder;
     const QString name = joinedName(settingNames);

@@ -11,7 +11,29 @@ class KVOutputReservations;
 /// Where a batch writes: the folder the user chose, or a new sub-folder of it named after the
 /// settings in use when the chosen folder already holds something; and, inside it, one folder
 /// per folder the user added.
+///
+/// Every folder Korvane makes to write photos into carries a mark, a hidden empty file named
+/// `markName`, so that it is known for what it is later: the file intake does not take earlier
+/// outputs as new photos, and leftovers of a killed batch are found in it. A folder the user made
+/// never gets the mark.
 namespace KVOutputFolder {
+
+/// The name of the hidden file that marks a folder Korvane made for its output.
+inline constexpr char markName[] = ".korvane-output";
+
+/// Marks a folder Korvane has just made to write photos into. A mark that cannot be written
+/// leaves the folder an ordinary one.
+void markAsMadeForOutput(const QString &folder);
+/// Whether Korvane made the folder to write photos into (it carries the mark).
+bool isMadeForOutput(const QString &folder);
+/// Removes a folder Korvane made when nothing but its mark is left in it; false when it stays.
+bool removeIfEmpty(const QString &folder);
+
+/// Removes the temporary files that killed batches left in `folder` and in the output folders
+/// Korvane made inside it, at any depth (see `platform::TemporaryOutputFile::removeLeftovers`).
+/// Folders the user made inside it are not searched: no batch writes into them unless chosen.
+/// Returns how many were removed.
+int removeLeftoverTemporaries(const QString &folder);
 
 /// "[Watermark + Resize]" from the names of the settings in use, "[unchanged]" with none. A "/"
 /// in a name cannot be part of a folder name and becomes "-".
@@ -23,7 +45,8 @@ bool holdsVisibleItems(const QString &folder);
 /// The output folder inside `chosenFolder`: the chosen folder itself when it holds nothing visible;
 /// otherwise the first free one of "<chosen>/<joined name>", "<chosen>/<joined name> 2",
 /// "<chosen>/<joined name> 3" ..., created through `reservations` (which records it). None when
-/// that folder cannot be created.
+/// that folder cannot be created. What killed batches left in the chosen folder is removed first
+/// (`removeLeftoverTemporaries`).
 std::optional<QString> outputFolder(
     const QString &chosenFolder, const QStringList &settingNames, KVOutputReservations &reservations);
 

@@ -1,6 +1,7 @@
 #include "engine/KVOutputPath.h"
 
 #include "platform/Files.h"
+#include "platform/NativePaths.h"
 
 #include <algorithm>
 
@@ -43,15 +44,22 @@ QString cleanedName(QString name)
     return name;
 }
 
-// The text cut to at most `bytes` UTF-8 bytes at a character boundary.
+// The length of a file name as the file system counts it: in bytes, each one that a name not in
+// UTF-8 brought along counting one.
+qsizetype byteLength(const QString &text)
+{
+    return platform::NativePaths::toNative(text).size();
+}
+
+// The text cut to at most `bytes` bytes on disk at a character boundary.
 QString cutToBytes(const QString &text, qsizetype bytes)
 {
     if (bytes <= 0)
         return QString();
-    if (text.toUtf8().size() <= bytes)
+    if (byteLength(text) <= bytes)
         return text;
     QString cut = text;
-    while (!cut.isEmpty() && cut.toUtf8().size() > bytes) {
+    while (!cut.isEmpty() && byteLength(cut) > bytes) {
         cut.chop(1);
         if (!cut.isEmpty() && cut.back().isHighSurrogate())
             cut.chop(1);
@@ -86,7 +94,7 @@ std::optional<QString> rootFolderOf(const QString &workingPath, const QMap<QStri
 
 QString fittedFileName(const QString &base, const QString &tail)
 {
-    const qsizetype room = maximumFileNameBytes - tail.toUtf8().size();
+    const qsizetype room = maximumFileNameBytes - byteLength(tail);
     return cutToBytes(base, room) + tail;
 }
 
@@ -95,7 +103,7 @@ QString determineNewFileNameWithFileNumber(const KVRenameSettings &settings, qin
     const QString digits = paddedNumber(settings.numberFormat, number);
     if (!settings.name)
         return digits;
-    const qsizetype room = maximumFileNameBytes - reservedTailBytes - digits.toUtf8().size();
+    const qsizetype room = maximumFileNameBytes - reservedTailBytes - byteLength(digits);
     const QString name = cutToBytes(cleanedName(*settings.name), room);
     return settings.digitsPosition == KVRenameSettings::KVDigitsPosition::prefix ? digits + name
                                                                                  : name + digits;

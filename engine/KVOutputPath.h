@@ -12,7 +12,7 @@
 /// sub-folder that mirrors the source's place below the folder the user added, and a free name.
 namespace KVOutputPath {
 
-/// The longest file name, in UTF-8 bytes, that the file systems take.
+/// The longest file name, in bytes on disk, that the file systems take.
 constexpr qsizetype maximumFileNameBytes = 255;
 
 /// The numbered base name of the rename setting for a file number: the number zero-padded by
@@ -20,7 +20,7 @@ constexpr qsizetype maximumFileNameBytes = 255;
 /// become "_", and a base name too long for a file name is cut, never the number.
 QString determineNewFileNameWithFileNumber(const KVRenameSettings &settings, qint64 number);
 
-/// `base` followed by `tail` as one file name of at most 255 UTF-8 bytes; the base is cut at a
+/// `base` followed by `tail` as one file name of at most 255 bytes on disk; the base is cut at a
 /// character boundary when needed.
 QString fittedFileName(const QString &base, const QString &tail);
 

@@ -1,9 +1,7 @@
 #include "engine/KVOutputReservations.h"
 
+#include "engine/KVOutputFolder.h"
 #include "platform/Files.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -12,7 +10,7 @@ QString KVOutputReservations::reserveUniquePath(const std::function<QString(int 
     const std::lock_guard lock(mutex());
     for (int counter = 1;; ++counter) {
         const QString path = candidate(counter);
-        if (m_reserved.contains(path) || platform::Files::fileExists(path) || QFileInfo(path).isSymLink())
+        if (m_reserved.contains(path) || platform::Files::status(path, false))
             continue;
         m_reserved.insert(path);
         m_outputPaths.append(path);
@@ -42,8 +40,9 @@ bool KVOutputReservations::createFolderIfNeeded(const QString &path)
             break;
     }
     for (const QString &folder : missing) {
-        if (!QDir().mkdir(folder))
+        if (!platform::Files::makeFolder(folder))
             return false;
+        KVOutputFolder::markAsMadeForOutput(folder);
         m_createdFolders.append(folder);
     }
     return platform::Files::fileExists(path, &isDirectory) && isDirectory;
@@ -65,15 +64,15 @@ void KVOutputReservations::removeCreatedItems()
 {
     const std::lock_guard lock(mutex());
     for (const QString &path : std::as_const(m_outputPaths)) {
-        const QFileInfo info(path);
-        if (info.isFile() || info.isSymLink())
-            QFile::remove(path);
+        const std::optional<platform::Files::FileStatus> found = platform::Files::status(path, false);
+        if (found && !found->isFolder)
+            platform::Files::removeFile(path);
     }
     QStringList folders = m_createdFolders;
     std::sort(folders.begin(), folders.end(),
         [](const QString &a, const QString &b) { return a.count(u'/') > b.count(u'/'); });
     for (const QString &folder : std::as_const(folders))
-        QDir().rmdir(folder); // only succeeds when empty
+        KVOutputFolder::removeIfEmpty(folder);
     clear();
 }
 

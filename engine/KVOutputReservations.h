@@ -37,7 +37,8 @@ public:
     void giveUp(const QString &path);
 
     /// Makes sure a folder exists at the path, creating missing parents; every folder created is
-    /// recorded. False when no folder can be had there (a file stands in the way, no permission).
+    /// recorded and marked as made for output (see `KVOutputFolder`). False when no folder can be
+    /// had there (a file stands in the way, no permission).
     bool createFolderIfNeeded(const QString &path);
 
     /// The reserved output paths, in the order they were handed out.
@@ -45,8 +46,8 @@ public:
     /// The folders created, in the order they were created (parents first).
     QStringList createdFolders() const;
 
-    /// Removes the files at the reserved paths, then the created folders that are empty (deepest
-    /// first), and forgets them all. Nothing else is touched.
+    /// Removes the files at the reserved paths, then the created folders that hold nothing but
+    /// their mark (deepest first), and forgets them all. Nothing else is touched.
     void removeCreatedItems();
     /// Forgets everything without touching the disk.
     void clear();

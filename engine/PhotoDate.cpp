@@ -1,9 +1,8 @@
 #include "engine/PhotoDate.h"
 
 #include "platform/FileTypes.h"
+#include "platform/Files.h"
 #include "platform/ImageProperties.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -21,15 +20,13 @@ std::optional<QDateTime> digitizedDate(const QString &path)
 
 std::optional<QDateTime> fileDate(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    const std::optional<platform::Files::FileStatus> file = platform::Files::status(path);
+    if (!file)
         return std::nullopt;
-    const QDateTime birth = info.birthTime();
-    if (birth.isValid())
-        return birth;
-    const QDateTime modified = info.lastModified();
-    if (modified.isValid())
-        return modified;
+    if (file->created.isValid())
+        return file->created;
+    if (file->modified.isValid())
+        return file->modified;
     return std::nullopt;
 }
 

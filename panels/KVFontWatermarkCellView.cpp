@@ -15,6 +15,7 @@
 #include <QSignalBlocker>
 
 #include <cmath>
+#include <utility>
 
 const QList<int> &KVFontWatermarkCellView::fontSizeChoices()
 {
@@ -57,6 +58,7 @@ KVFontWatermarkCellView::KVFontWatermarkCellView(
     connect(m_popUpBtnFontName, &DSImagePopUpButton::willPopUp, this, [this] { notifySelectionChanged(); });
     // A choice from the list puts its text into the box; typing and Return leave the typed text.
     connect(m_comboBoxFontSize, &QComboBox::activated, this, [this] { fontSizeDidChange(); });
+    connect(m_comboBoxFontSize->lineEdit(), &QLineEdit::textEdited, this, [this] { m_fontSizeTyped = true; });
     connect(m_comboBoxFontSize->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (m_comboBoxFontSize->lineEdit()->text().isEmpty())
             fontSizeEditingDidEnd();
@@ -102,7 +104,9 @@ void KVFontWatermarkCellView::showFontSize(double size)
     // A size set on the canvas may be fractional, and a preset may hold any number: the box shows
     // the whole pixels, within its range.
     const double shown = std::isfinite(size) ? std::clamp(std::trunc(size), 1.0, 9999.0) : 48.0;
-    m_comboBoxFontSize->lineEdit()->setText(QString::number(qint64(shown)));
+    m_shownFontSize = QString::number(qint64(shown));
+    m_fontSizeTyped = false;
+    m_comboBoxFontSize->lineEdit()->setText(m_shownFontSize);
 }
 
 void KVFontWatermarkCellView::updateUnderlineBtnForState(int state)
@@ -124,17 +128,16 @@ void KVFontWatermarkCellView::fontNameDidChange()
 
 void KVFontWatermarkCellView::fontSizeDidChange()
 {
+    const QString text = m_comboBoxFontSize->lineEdit()->text();
+    // The box shows a fractional size (set on the canvas) in whole pixels: leaving or confirming
+    // the box as the cell filled it is no choice of a size. Typing, even the number shown, and a
+    // pick from the list are.
+    const bool chosen = std::exchange(m_fontSizeTyped, false) || text != m_shownFontSize;
+    m_shownFontSize = text;
     const std::shared_ptr<KVWatermark> watermark = associatedWatermark();
-    if (!watermark)
-        return;
-    const std::optional<qint64> size =
-        KVNumberFormatter::numberFromString(m_comboBoxFontSize->lineEdit()->text());
+    const std::optional<qint64> size = KVNumberFormatter::numberFromString(text);
     // The box is restored when editing ends; an empty or zero size never reaches the watermark.
-    if (!size || *size <= 0)
-        return;
-    // The box shows a fractional size (set on the canvas) in whole pixels; confirming what it
-    // shows keeps the stored size.
-    if (double(*size) == std::trunc(watermark->fontSize()))
+    if (!watermark || !chosen || !size || *size <= 0 || double(*size) == watermark->fontSize())
         return;
     turnOffProportionalWatermarking();
     watermark->setFontSize(double(*size));

@@ -32,7 +32,9 @@ public:
 
     // The user's actions ----------------------------------------------------------------------------
     void fontNameDidChange();
-    /// A size chosen from the list or typed; an empty or non-positive size is ignored.
+    /// A size chosen from the list or typed is stored when it differs from the watermark's; an
+    /// empty or non-positive size is ignored. Confirming the box as the cell filled it (a
+    /// fractional size shows in whole pixels) keeps the stored size.
     void fontSizeDidChange();
     /// Editing of the size ended: an emptied box shows the watermark's size again.
     void fontSizeEditingDidEnd();
@@ -66,4 +68,8 @@ private:
     KVButtonCellWithImage *m_btnUnderline;
     KVNumberFormatter *m_fontSizeFormatter;
     int m_underlineTag = 0;
+    /// The size box's text as the cell last wrote it, and whether the user has typed into the box
+    /// since.
+    QString m_shownFontSize;
+    bool m_fontSizeTyped = false;
 };

@@ -17,13 +17,11 @@ const char *const identifierProperty = "kvCellIdentifier";
 }
 
 KVTableView::KVTableView(QWidget *parent)
-    : QScrollArea(parent)
+    : KVScrollView(parent)
     , m_content(new QWidget)
     , m_poolHolder(new QWidget(this))
 {
-    setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     m_content->setObjectName(QStringLiteral("optionsTableContent"));
     setWidget(m_content);
@@ -174,7 +172,7 @@ void KVTableView::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     const bool navigation = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End;
     if (!navigation || !plain) {
-        QScrollArea::keyPressEvent(event);
+        KVScrollView::keyPressEvent(event);
         return;
     }
     if (!hasFocus()) {
@@ -203,7 +201,7 @@ void KVTableView::keyPressEvent(QKeyEvent *event)
 void KVTableView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
-        QScrollArea::mousePressEvent(event);
+        KVScrollView::mousePressEvent(event);
         return;
     }
     setFocus(Qt::MouseFocusReason);
@@ -243,7 +241,7 @@ void KVTableView::setContentInsets(int top, int bottom)
 
 void KVTableView::resizeEvent(QResizeEvent *event)
 {
-    QScrollArea::resizeEvent(event);
+    KVScrollView::resizeEvent(event);
     layoutRows();
 }
 

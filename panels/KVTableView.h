@@ -1,9 +1,10 @@
 #pragma once
 
+#include "controls/KVScrollView.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QScrollArea>
 #include <QString>
 
 #include <functional>
@@ -12,7 +13,8 @@ class KVOptionsTableRowView;
 class KVTableViewDataSource;
 
 /// The options table: one column of rows of fixed heights, each row a live panel (a cell) on a
-/// painted row view, in a scroll area. Its data source answers the row count, heights, cells and
+/// painted row view, in a scroll view whose slim dark scroller lies over the rows' right margin.
+/// Its data source answers the row count, heights, cells and
 /// row views on every reload; the table keeps one selected row at most.
 ///
 /// Cells are reused by identifier: a reload takes every cell out of its row into a pool, and
@@ -29,7 +31,7 @@ class KVTableViewDataSource;
 /// typed into a control of a panel stay with that control. Tab walks from the table through the
 /// panels' controls in row order, top to bottom and left to right within a panel, whichever pooled
 /// cell a row holds. Main thread only.
-class KVTableView : public QScrollArea
+class KVTableView : public KVScrollView
 {
     Q_OBJECT
 public:

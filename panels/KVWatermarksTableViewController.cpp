@@ -6,7 +6,10 @@
 #include "panels/KVWatermarkTypeMenu.h"
 #include "platform/NotificationCenter.h"
 
+#include <QMouseEvent>
 #include <QVBoxLayout>
+
+#include <utility>
 
 KVWatermarksTableViewController::KVWatermarksTableViewController(
     AppendWatermark appendWatermark, QWidget *parent)
@@ -53,4 +56,19 @@ void KVWatermarksTableViewController::addSelectedWatermark(qint64 clickedRow)
     auto &center = platform::NotificationCenter::defaultCenter();
     center.post(rawValue(KVNotification::userDidAddWatermark), notificationObject());
     center.post(rawValue(KVNotification::bulkSettingsDidChange), notificationObject());
+}
+
+void KVWatermarksTableViewController::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedOutsideRows = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void KVWatermarksTableViewController::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = std::exchange(m_pressedOutsideRows, false) && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint());
+    event->accept();
+    if (click)
+        addSelectedWatermark(-1);
 }

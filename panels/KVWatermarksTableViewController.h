@@ -11,7 +11,8 @@
 class KVWatermarkTableRowView;
 
 /// The list in the add-watermark popover: one row per kind of watermark (row = the kind's raw
-/// value); one click on a row adds a watermark of that kind at the end of the stack.
+/// value); one click on a row adds a watermark of that kind at the end of the stack, and a click
+/// in the list's margin above or below the rows adds one of the default text kind.
 ///
 /// Adding hands a new default watermark to `appendWatermark` (the owner of the stack appends it),
 /// then gives it the clicked kind (which posts "watermarkSettingsDidChange" with "typeChanged"
@@ -36,7 +37,13 @@ public:
     /// Adds a watermark of the clicked row's kind; a row outside 0 to 3 adds the default text kind.
     void addSelectedWatermark(qint64 clickedRow);
 
+protected:
+    /// A press and release in the list outside every row (its margins) is a click on no row.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
 private:
     AppendWatermark m_appendWatermark;
+    bool m_pressedOutsideRows = false;
     QList<KVWatermarkTableRowView *> m_rows;
 };

@@ -1,5 +1,7 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/NativePaths.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -87,11 +89,11 @@ bool ChildProcess::start()
 {
     // Everything the child needs is prepared before the lock: the lock is held only across the
     // spawn itself, so that a termination request either prevents the start or finds the id.
-    const QByteArray program = m_program.toLocal8Bit();
+    const QByteArray program = NativePaths::toNative(m_program);
     std::vector<QByteArray> argumentBytes;
     argumentBytes.push_back(program);
     for (const QString &argument : m_arguments)
-        argumentBytes.push_back(argument.toLocal8Bit());
+        argumentBytes.push_back(NativePaths::toNative(argument));
     std::vector<char *> argv;
     for (QByteArray &bytes : argumentBytes)
         argv.push_back(bytes.data());

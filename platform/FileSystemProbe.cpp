@@ -1,6 +1,6 @@
 #include "platform/FileSystemProbe.h"
 
-#include <QFile>
+#include "platform/NativePaths.h"
 
 #include <atomic>
 
@@ -18,13 +18,13 @@ std::atomic<const FileSystemProbe *> installedProbe {nullptr};
 
 bool FileSystemProbe::isWritableFileAtPath(const QString &path) const
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = NativePaths::toNative(path);
     return !encoded.isEmpty() && ::access(encoded.constData(), W_OK) == 0;
 }
 
 std::optional<qint64> FileSystemProbe::freeSpaceAtPath(const QString &path) const
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = NativePaths::toNative(path);
     struct statvfs info
     { };
     if (encoded.isEmpty() || ::statvfs(encoded.constData(), &info) != 0)

@@ -1,13 +1,16 @@
 #include "platform/Files.h"
 
+#include "platform/NativePaths.h"
 #include "platform/TemporaryOutputFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,27 +101,110 @@ QString appendingPathExtension(const QString &path, const QString &extension)
     return trimmed + u'.' + extension;
 }
 
+QString absolutePath(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(u'/'))
+        return QDir::cleanPath(path);
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            return QDir::cleanPath(path);
+        buffer.resize(buffer.size() * 2);
+    }
+    return QDir::cleanPath(NativePaths::fromNative(buffer.data()) + u'/' + path);
+}
+
+namespace {
+
+QDateTime dateOf(const struct statx_timestamp &time)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000);
+}
+
+std::optional<struct statx> statusOf(const QByteArray &native, bool followLinks)
+{
+    struct statx info
+    { };
+    const int flags = AT_STATX_SYNC_AS_STAT | (followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
+    if (native.isEmpty()
+        || ::statx(AT_FDCWD, native.constData(), flags, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
+} // namespace
+
+std::optional<FileStatus> status(const QString &path, bool followLinks)
+{
+    const QByteArray native = NativePaths::toNative(path);
+    const std::optional<struct statx> link = statusOf(native, false);
+    if (!link)
+        return std::nullopt;
+    const bool isLink = S_ISLNK(link->stx_mode);
+    const std::optional<struct statx> info = isLink && followLinks ? statusOf(native, true) : link;
+    if (!info)
+        return std::nullopt;
+    FileStatus result;
+    result.isFolder = S_ISDIR(info->stx_mode);
+    result.isRegularFile = S_ISREG(info->stx_mode);
+    result.isSymbolicLink = isLink;
+    result.size = qint64(info->stx_size);
+    result.modified = dateOf(info->stx_mtime);
+    if (info->stx_mask & STATX_BTIME)
+        result.created = dateOf(info->stx_btime);
+    result.device = (quint64(info->stx_dev_major) << 32) | info->stx_dev_minor;
+    result.inode = info->stx_ino;
+    return result;
+}
+
 bool fileExists(const QString &path, bool *isDirectory)
 {
-    const QFileInfo info(path);
-    const bool exists = !path.isEmpty() && info.exists();
+    const std::optional<FileStatus> found = status(path);
     if (isDirectory)
-        *isDirectory = exists && info.isDir();
-    return exists;
+        *isDirectory = found && found->isFolder;
+    return found.has_value();
 }
 
 bool isRegularFile(const QString &path)
 {
-    struct stat status
-    { };
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0
-        && S_ISREG(status.st_mode);
+    const std::optional<FileStatus> found = status(path);
+    return found && found->isRegularFile;
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    QStringList names;
+    DIR *listing = ::opendir(NativePaths::toNative(folder).constData());
+    if (!listing)
+        return names;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names << NativePaths::fromNative(entry->d_name);
+    }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool makeFolder(const QString &path)
+{
+    return !path.isEmpty() && ::mkdir(NativePaths::toNative(path).constData(), 0777) == 0;
+}
+
+bool removeFile(const QString &path)
+{
+    return !path.isEmpty() && ::unlink(NativePaths::toNative(path).constData()) == 0;
+}
+
+bool removeFolder(const QString &path)
+{
+    return !path.isEmpty() && ::rmdir(NativePaths::toNative(path).constData()) == 0;
 }
 
 int openRegularFileForReading(const QString &path)
 {
     // Opened without waiting (a pipe's open would wait for a writer), then told apart by its type.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = ::open(NativePaths::toNative(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return -1;
     struct stat status
@@ -132,13 +218,26 @@ int openRegularFileForReading(const QString &path)
     return descriptor;
 }
 
+std::unique_ptr<QFile> openRegularFile(const QString &path)
+{
+    const int descriptor = openRegularFileForReading(path);
+    if (descriptor < 0)
+        return nullptr;
+    auto file = std::make_unique<QFile>();
+    if (!file->open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    return file;
+}
+
 std::optional<QString> copyAside(const QString &path)
 {
     const QString base = path + QStringLiteral(".unreadable-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int attempt = 1; attempt < 1000; ++attempt) {
         const QString aside = attempt == 1 ? base : base + u'-' + QString::number(attempt);
-        if (QFileInfo::exists(aside))
+        if (fileExists(aside))
             continue;
         if (QFile::copy(path, aside))
             return aside;

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QFile;
 
 namespace platform {
 
@@ -12,7 +17,9 @@ namespace platform {
 /// - trailing slashes are ignored ("/tmp/" names the folder tmp), except for the root "/";
 /// - the extension is what follows the last dot of the last component, when that dot is neither
 ///   its first nor its last character (".hidden" and "name." have none);
-/// - paths are plain strings: nothing here touches the file system.
+/// - paths are plain strings: the functions up to `withoutTrailingSlashes` never touch the file
+///   system; the others hand paths to it through `NativePaths`, so a name whose bytes are not
+///   UTF-8 is reached like any other.
 namespace Files {
 
 QString lastPathComponent(const QString &path);
@@ -26,9 +33,43 @@ QString appendingPathExtension(const QString &path, const QString &extension);
 /// The path without trailing slashes (the root stays "/").
 QString withoutTrailingSlashes(const QString &path);
 
+/// The absolute form of a path: a relative one is taken from the current folder; "." and ".."
+/// components and doubled slashes are resolved as text.
+QString absolutePath(const QString &path);
+
 /// True when something exists at the path (symbolic links followed); `isDirectory` tells whether
 /// it is a folder.
 bool fileExists(const QString &path, bool *isDirectory = nullptr);
+
+/// What the file system says of the item at a path.
+struct FileStatus
+{
+    bool isFolder = false;
+    bool isRegularFile = false;
+    bool isSymbolicLink = false;
+    qint64 size = 0;
+    QDateTime modified;
+    /// When the file was created; invalid where the file system does not keep it.
+    QDateTime created;
+    /// The file itself, whatever path it was reached by.
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+/// The status of the item at `path` (of the link itself when `followLinks` is false); none when
+/// nothing is there or it cannot be reached.
+std::optional<FileStatus> status(const QString &path, bool followLinks = true);
+
+/// The names in a folder, hidden ones included ("." and ".." not), sorted by name; empty when it
+/// cannot be listed.
+QStringList folderEntries(const QString &folder);
+
+/// Makes one folder (its parent must exist); false when it cannot be made or already exists.
+bool makeFolder(const QString &path);
+/// Removes a file or a link (never a folder); false when nothing was removed.
+bool removeFile(const QString &path);
+/// Removes an empty folder; false when it is not empty or cannot be removed.
+bool removeFolder(const QString &path);
 
 /// True when a regular file exists at the path (symbolic links followed). Folders, pipes, sockets
 /// and devices are not: reading them can block for ever or never end. Nothing is opened.
@@ -38,6 +79,8 @@ bool isRegularFile(const QString &path);
 /// refused (errno EINVAL) instead of waiting for a writer. Returns the
 /// descriptor (close-on-exec, blocking reads once open) or -1 with errno set.
 int openRegularFileForReading(const QString &path);
+/// The same, as a device open for reading (for Qt's readers); none when it cannot be opened.
+std::unique_ptr<QFile> openRegularFile(const QString &path);
 
 /// Copies a file's bytes to `target` through a temporary file beside it, keeping the source's
 /// modification time; nothing is left at `target` when the copy fails or is cancelled. A file that

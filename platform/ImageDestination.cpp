@@ -1,6 +1,8 @@
 #include "platform/ImageDestination.h"
 
+#include "platform/Files.h"
 #include "platform/JpegCodec.h"
+#include "platform/NativePaths.h"
 #include "platform/PlatformLog.h"
 #include "platform/TemporaryOutputFile.h"
 #include "platform/VipsRuntime.h"
@@ -241,19 +243,18 @@ QByteArray pngChunk(const char *type, const QByteArray &data)
 // Copies the PNG at `from` into `to` with the chunks inserted after its header chunk.
 bool copyPngWithChunks(const QString &from, TemporaryOutputFile &to, const QByteArray &chunks)
 {
-    QFile source(from);
+    const std::unique_ptr<QFile> source = Files::openRegularFile(from);
     QFile target;
-    if (!source.open(QIODevice::ReadOnly)
-        || !target.open(to.releaseDescriptor(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+    if (!source || !target.open(to.releaseDescriptor(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
         return false;
     constexpr qsizetype headerLength = 8 + 8 + 13 + 4; // signature and IHDR chunk
-    const QByteArray header = source.read(headerLength);
+    const QByteArray header = source->read(headerLength);
     if (header.size() != headerLength || header.mid(12, 4) != "IHDR")
         return false;
     if (target.write(header) != header.size() || target.write(chunks) != chunks.size())
         return false;
-    while (!source.atEnd()) {
-        const QByteArray block = source.read(1 << 20);
+    while (!source->atEnd()) {
+        const QByteArray block = source->read(1 << 20);
         if (block.isEmpty() || target.write(block) != block.size())
             return false;
     }
@@ -278,7 +279,7 @@ void writePng(const VImage &pixels, const std::optional<ImageProperties> &proper
 {
     file.closeDescriptor();
     VImage out = withPngText(pixels, properties);
-    const QByteArray native = QFile::encodeName(file.path());
+    const QByteArray native = NativePaths::toNative(file.path());
     {
         KillWhenCancelled guard(out, options);
         try {
@@ -307,7 +308,7 @@ void writePng(const VImage &pixels, const std::optional<ImageProperties> &proper
     if (!withChunks.isValid() || !copyPngWithChunks(file.path(), withChunks, chunks))
         throw Failure {QStringLiteral("cannot add the metadata chunks")};
     // The copy takes the place of the first temporary file.
-    if (std::rename(QFile::encodeName(withChunks.path()).constData(), native.constData()) != 0)
+    if (std::rename(NativePaths::toNative(withChunks.path()).constData(), native.constData()) != 0)
         throw Failure {QStringLiteral("cannot move the temporary file")};
     withChunks.discard();
 }
@@ -320,7 +321,7 @@ void writeTiff(const VImage &pixels, const std::optional<ImageProperties> &prope
     file.closeDescriptor();
     {
         KillWhenCancelled guard(pixels, options);
-        pixels.tiffsave(QFile::encodeName(file.path()).constData(),
+        pixels.tiffsave(NativePaths::toNative(file.path()).constData(),
             VImage::option()
                 ->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW)
                 ->set("predictor", VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL));
@@ -334,7 +335,7 @@ void writeGif(const VImage &pixels, TemporaryOutputFile &file, const Destination
 {
     file.closeDescriptor();
     KillWhenCancelled guard(pixels, options);
-    pixels.gifsave(QFile::encodeName(file.path()).constData());
+    pixels.gifsave(NativePaths::toNative(file.path()).constData());
 }
 
 void writeBmp(const VImage &pixels, TemporaryOutputFile &file, const DestinationOptions &options)

@@ -3,12 +3,12 @@
 #include "platform/Exiv2Headers.h"
 #include "platform/Exiv2Runtime.h"
 #include "platform/Files.h"
+#include "platform/NativePaths.h"
 #include "platform/PlatformLog.h"
 #include "platform/VipsRuntime.h"
 
 #include <vips/vips.h>
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QtDebug>
 
@@ -274,7 +274,7 @@ void readWithVips(const QString &path, bool exifFound, ImageProperties &properti
 {
     if (!vipsRuntime::ensureStarted())
         return;
-    VipsImage *image = vips_image_new_from_file(QFile::encodeName(path).constData(), nullptr);
+    VipsImage *image = vips_image_new_from_file(NativePaths::toNative(path).constData(), nullptr);
     if (!image) {
         vips_error_clear();
         return;
@@ -405,7 +405,7 @@ ImageProperties ImageProperties::readFromFile(const QString &path)
     if (!Files::isRegularFile(path))
         return properties; // a pipe or device would block the reader
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(NativePaths::toNative(path).toStdString());
         if (image.get()) {
             image->readMetadata();
             readExif(image->exifData(), properties);

@@ -3,12 +3,12 @@
 
 #include "platform/ImageProperties.h"
 #include "platform/MakerNoteLayout.h"
+#include "platform/NativePaths.h"
 #include "platform/PlatformLog.h"
 
 #include "platform/Exiv2Headers.h"
 #include "platform/Exiv2Runtime.h"
 
-#include <QFile>
 #include <QtDebug>
 
 #include <algorithm>
@@ -277,7 +277,7 @@ bool ImageProperties::writeToTiff(const QString &path, int width, int height) co
 {
     exiv2Runtime::ensureStarted();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(NativePaths::toNative(path).toStdString());
         if (!image.get() || image->imageType() != Exiv2::ImageType::tiff)
             return false;
         image->readMetadata();

@@ -2,17 +2,16 @@
 
 #include "platform/FileTypes.h"
 #include "platform/Files.h"
+#include "platform/NativePaths.h"
 #include "platform/PlatformLog.h"
 #include "platform/VipsCall.h"
 #include "platform/VipsRuntime.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 
 #include <QImageReader>
 #include <QtDebug>
-#include <unistd.h>
 
 #include <cmath>
 
@@ -57,14 +56,8 @@ int jpegShrinkFactor(const QSize &size, const QSize &minimumSize)
 
 QByteArray readHead(const QString &path, qint64 length)
 {
-    const int descriptor = Files::openRegularFileForReading(path);
-    QFile file;
-    if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (descriptor >= 0)
-            ::close(descriptor);
-        return QByteArray();
-    }
-    return file.read(length);
+    const std::unique_ptr<QFile> file = Files::openRegularFile(path);
+    return file ? file->read(length) : QByteArray();
 }
 
 quint32 littleEndian(const QByteArray &data, qsizetype at, int bytes)
@@ -150,15 +143,16 @@ bool ImageSource::readHeader()
 
     if (*type == QLatin1String(FileTypes::bmp)) {
         const QByteArray head = m_path.isEmpty() ? m_data.left(64) : readHead(m_path, 64);
-        const qint64 fileSize = m_path.isEmpty() ? m_data.size() : QFileInfo(m_path).size();
+        const std::optional<Files::FileStatus> file = m_path.isEmpty() ? std::nullopt : Files::status(m_path);
+        const qint64 fileSize = m_path.isEmpty() ? m_data.size() : file ? file->size : 0;
         if (!bmpPixelDataIsComplete(head, fileSize)) {
             qCWarning(lcPlatform).noquote()
                 << QStringLiteral("Cannot read the image %1: its pixel data is cut short").arg(name);
             return false;
         }
         QBuffer buffer(&m_data);
-        QFile file(m_path);
-        QImageReader reader(m_path.isEmpty() ? static_cast<QIODevice *>(&buffer) : &file, "bmp");
+        const std::unique_ptr<QFile> opened = m_path.isEmpty() ? nullptr : Files::openRegularFile(m_path);
+        QImageReader reader(m_path.isEmpty() ? static_cast<QIODevice *>(&buffer) : opened.get(), "bmp");
         if (!reader.canRead() || !reader.size().isValid()) {
             qCWarning(lcPlatform).noquote()
                 << QStringLiteral("Cannot read the image %1: %2").arg(name, reader.errorString());
@@ -199,7 +193,7 @@ std::optional<Image> ImageSource::loadWithVips(const LoadOptions &options, bool 
             arguments->set("buffer", blob);
             vips_area_unref(VIPS_AREA(blob));
         } else {
-            arguments->set("filename", QFile::encodeName(m_path).constData());
+            arguments->set("filename", NativePaths::toNative(m_path).constData());
         }
         arguments
             ->set("access",
@@ -223,8 +217,8 @@ std::optional<Image> ImageSource::loadWithQt() const
 {
     QByteArray data = m_data;
     QBuffer buffer(&data);
-    QFile file(m_path);
-    QImageReader reader(m_path.isEmpty() ? static_cast<QIODevice *>(&buffer) : &file, "bmp");
+    const std::unique_ptr<QFile> opened = m_path.isEmpty() ? nullptr : Files::openRegularFile(m_path);
+    QImageReader reader(m_path.isEmpty() ? static_cast<QIODevice *>(&buffer) : opened.get(), "bmp");
     QImage decoded = reader.read();
     if (decoded.isNull()) {
         qCWarning(lcPlatform).noquote()

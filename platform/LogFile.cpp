@@ -1,5 +1,6 @@
 #include "platform/LogFile.h"
 
+#include "platform/NativePaths.h"
 #include "platform/PlatformLog.h"
 
 #include <glib.h>
@@ -48,7 +49,7 @@ PrepareResult prepare(const QString &path, qint64 threshold, qint64 keep)
 
 bool redirectDescriptors(const QString &path, std::initializer_list<int> descriptors)
 {
-    const QByteArray nativePath = QFile::encodeName(path);
+    const QByteArray nativePath = NativePaths::toNative(path);
     const int fd = ::open(nativePath.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;

@@ -1,14 +1,21 @@
 #include "platform/TemporaryOutputFile.h"
 
 #include "platform/Files.h"
+#include "platform/NativePaths.h"
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,24 +52,123 @@ int renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
     return std::rename(from.constData(), to.constData());
 }
 
+// The owner's process id in a temporary file's name; none when the name is not of this kind.
+std::optional<pid_t> ownerInName(const char *name)
+{
+    if (!QByteArrayView(name).endsWith(".kvtmp"))
+        return std::nullopt;
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\..*\\.[0-9a-f]{16}\\.p([1-9][0-9]{0,9})\\.kvtmp$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(name));
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = match.captured(1).toLongLong(&ok);
+    if (!ok || id > std::numeric_limits<pid_t>::max())
+        return std::nullopt;
+    return pid_t(id);
+}
+
+// When a running process started, in seconds since the epoch; none when that cannot be read.
+std::optional<qint64> processStartTime(pid_t id)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
+    QFile system(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly) || !system.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // The fields after the command name, which may hold spaces and parentheses itself; the start
+    // time, in clock ticks after the boot, is the 22nd field of the line.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    constexpr qsizetype startTimeField = 22 - 3;
+    bool ok = false;
+    const qint64 ticks = fields.size() > startTimeField ? fields.at(startTimeField).toLongLong(&ok) : 0;
+    if (!ok)
+        return std::nullopt;
+    for (const QByteArray &entry : system.readAll().split('\n')) {
+        if (entry.startsWith("btime ")) {
+            const qint64 bootTime = entry.mid(6).trimmed().toLongLong(&ok);
+            return ok ? std::optional(bootTime + ticks / ::sysconf(_SC_CLK_TCK)) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the process `id` may still be writing a file last written at `modified` (seconds since
+// the epoch). A process that started later cannot be its writer: the id was given anew. Clocks
+// are read coarsely and may have been set meanwhile, so only a clear margin counts.
+bool mayOwn(pid_t id, qint64 modified)
+{
+    constexpr qint64 clockMargin = 60;
+    if (id == ::getpid())
+        return true;
+    if (::kill(id, 0) != 0 && errno == ESRCH)
+        return false;
+    const std::optional<qint64> started = processStartTime(id);
+    return !started || *started <= modified + clockMargin;
+}
+
+// Removes the entry `name` of the open folder when it is a temporary file no one owns.
+bool removeIfLeftOver(int folder, const char *name)
+{
+    const std::optional<pid_t> owner = ownerInName(name);
+    if (!owner)
+        return false;
+    const int descriptor = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat opened
+    { };
+    struct stat named
+    { };
+    // A running writer holds the lock; where the file system keeps no locks the owner's id decides.
+    const bool locked = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    bool removed = false;
+    if (!locked && ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode)
+        && !mayOwn(*owner, opened.st_mtim.tv_sec) && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0
+        && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        removed = ::unlinkat(folder, name, 0) == 0;
+    ::close(descriptor);
+    return removed;
+}
+
 } // namespace
+
+int TemporaryOutputFile::removeLeftovers(const QString &folder)
+{
+    DIR *listing = ::opendir(NativePaths::toNative(folder).constData());
+    if (!listing)
+        return 0;
+    int removed = 0;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN)
+            removed += removeIfLeftOver(::dirfd(listing), entry->d_name) ? 1 : 0;
+    }
+    ::closedir(listing);
+    return removed;
+}
 
 TemporaryOutputFile::TemporaryOutputFile(const QString &targetPath)
     : m_targetPath(targetPath)
 {
     const QString folder = Files::deletingLastPathComponent(targetPath);
-    // A hidden name, short enough for any target name, that no other writer uses.
+    // A hidden name, short enough for any target name, that no other writer uses and that names
+    // its owner.
     const QString stem = Files::lastPathComponent(targetPath).left(40);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate =
-            QStringLiteral("%1/.%2.%3.kvtmp")
-                .arg(folder, stem)
-                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        const int descriptor =
-            ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const QString candidate = QStringLiteral("%1/.%2.%3.p%4.kvtmp")
+                                      .arg(folder, stem)
+                                      .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
+                                      .arg(::getpid());
+        const int descriptor = ::open(
+            NativePaths::toNative(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0) {
             m_path = candidate;
             m_descriptor = descriptor;
+            // Held on a descriptor of its own, which the writers' closing of theirs leaves open.
+            if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+                m_lockDescriptor = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
             return;
         }
         if (errno != EEXIST) {
@@ -106,13 +212,15 @@ bool TemporaryOutputFile::commit()
         discard();
         return false;
     }
-    if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_targetPath).constData())
+    if (std::rename(
+            NativePaths::toNative(m_path).constData(), NativePaths::toNative(m_targetPath).constData())
         != 0) {
         m_error = systemError();
         discard();
         return false;
     }
     m_committed = true;
+    releaseLock();
     return true;
 }
 
@@ -125,11 +233,12 @@ std::optional<QString> TemporaryOutputFile::commitWithoutReplacing(
         discard();
         return std::nullopt;
     }
-    const QByteArray from = QFile::encodeName(m_path);
+    const QByteArray from = NativePaths::toNative(m_path);
     for (QString target = m_targetPath;;) {
-        if (renameWithoutReplacing(from, QFile::encodeName(target)) == 0) {
+        if (renameWithoutReplacing(from, NativePaths::toNative(target)) == 0) {
             m_committed = true;
             m_targetPath = target;
+            releaseLock();
             return target;
         }
         if (errno != EEXIST) {
@@ -151,9 +260,17 @@ void TemporaryOutputFile::discard()
 {
     closeDescriptor();
     if (!m_path.isEmpty() && !m_committed)
-        ::unlink(QFile::encodeName(m_path).constData());
+        ::unlink(NativePaths::toNative(m_path).constData());
+    releaseLock();
     if (!m_committed)
         m_path.clear();
+}
+
+void TemporaryOutputFile::releaseLock()
+{
+    if (m_lockDescriptor >= 0)
+        ::close(m_lockDescriptor);
+    m_lockDescriptor = -1;
 }
 
 } // namespace platform

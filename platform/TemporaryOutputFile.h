@@ -9,6 +9,11 @@
 /// replaces the target in one rename. Until `commit` succeeds the target is untouched; a temporary
 /// file that is not committed is removed when the object goes away, so a failed or cancelled write
 /// leaves nothing behind. The file is created with the usual permissions (0666 less the umask).
+///
+/// A process that is killed cannot remove its temporary files, so each one says who owns it: its
+/// hidden name ".<target name>.<random>.p<process id>.kvtmp" carries the owner's process id, and
+/// the owner holds a lock on it until it is committed or removed. `removeLeftovers` removes the
+/// ones no running process owns.
 namespace platform {
 
 class TemporaryOutputFile
@@ -43,10 +48,21 @@ public:
     void discard();
     QString errorString() const { return m_error; }
 
+    /// Removes from `folder` (not from its sub-folders) the temporary files of this kind that no
+    /// running process owns: files named as above whose lock is free and whose owner has ended
+    /// (no process has its id, or the one that has it started after the file was last written).
+    /// Nothing else is touched: other files, links, other people's temporary files and those of
+    /// running writers (of any process) stay. Returns how many were removed. Any thread.
+    static int removeLeftovers(const QString &folder);
+
 private:
+    void releaseLock();
+
     QString m_targetPath;
     QString m_path;
     int m_descriptor = -1;
+    /// Holds the owner's lock on the file while the writers open and close it by its path.
+    int m_lockDescriptor = -1;
     bool m_committed = false;
     QString m_error;
 };

@@ -1,11 +1,13 @@
 #include "platform/Thumbnailer.h"
 
 #include "platform/FileTypes.h"
+#include "platform/Files.h"
+#include "platform/NativePaths.h"
 #include "platform/VipsRuntime.h"
 
 #include <vips/vips8>
 
-#include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 
 #include <glib.h>
@@ -33,7 +35,8 @@ bool isQtOnlyFormat(const QString &path)
 
 std::optional<Thumbnailer::Header> readHeaderWithQt(const QString &path)
 {
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = Files::openRegularFile(path);
+    QImageReader reader(file.get());
     const QSize size = reader.size();
     if (!size.isValid())
         return std::nullopt;
@@ -42,7 +45,8 @@ std::optional<Thumbnailer::Header> readHeaderWithQt(const QString &path)
 
 QImage thumbnailWithQt(const QString &path, const QSize &maximumSize)
 {
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = Files::openRegularFile(path);
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())
@@ -86,15 +90,15 @@ QImage toQImage(const vips::VImage &image)
 
 std::optional<Thumbnailer::Header> Thumbnailer::readHeader(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (!Files::isRegularFile(path))
         return std::nullopt;
     if (isQtOnlyFormat(path))
         return readHeaderWithQt(path);
     if (!startVips())
         return std::nullopt;
     try {
-        const vips::VImage image = vips::VImage::new_from_file(
-            path.toUtf8().constData(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        const vips::VImage image = vips::VImage::new_from_file(NativePaths::toNative(path).constData(),
+            vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
         Header header {image.width(), image.height(), 0};
         if (image.get_typeof("orientation") != 0)
             header.orientation = image.get_int("orientation");
@@ -109,18 +113,19 @@ std::optional<Thumbnailer::Header> Thumbnailer::readHeader(const QString &path)
 
 QImage Thumbnailer::imageWithPreviewOfFileAtPath(const QString &path, const QSize &maximumSize)
 {
-    if (path.isEmpty() || maximumSize.isEmpty() || !QFileInfo(path).isFile())
+    if (maximumSize.isEmpty() || !Files::isRegularFile(path))
         return {};
     if (isQtOnlyFormat(path))
         return thumbnailWithQt(path, maximumSize);
     if (!startVips())
         return {};
     try {
-        vips::VImage thumbnail = vips::VImage::thumbnail(path.toUtf8().constData(), maximumSize.width(),
-            vips::VImage::option()
-                ->set("height", maximumSize.height())
-                ->set("size", VIPS_SIZE_BOTH)
-                ->set("fail_on", VIPS_FAIL_ON_ERROR));
+        vips::VImage thumbnail =
+            vips::VImage::thumbnail(NativePaths::toNative(path).constData(), maximumSize.width(),
+                vips::VImage::option()
+                    ->set("height", maximumSize.height())
+                    ->set("size", VIPS_SIZE_BOTH)
+                    ->set("fail_on", VIPS_FAIL_ON_ERROR));
         return toQImage(toEightBitSrgb(thumbnail));
     } catch (const vips::VError &) {
         vips_error_clear();

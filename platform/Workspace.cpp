@@ -1,12 +1,12 @@
 #include "platform/Workspace.h"
 
 #include "platform/Files.h"
+#include "platform/NativePaths.h"
 #include "platform/PlatformLog.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QMutex>
 #include <QUrl>
 #include <QtDebug>
@@ -30,7 +30,7 @@ bool showItemsThroughFileManager(const QString &path)
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("ShowItems"));
-    call << QStringList {QUrl::fromLocalFile(path).toString()} << QString();
+    call << QStringList {NativePaths::toLocalFileUrl(path).toString(QUrl::FullyEncoded)} << QString();
     const QDBusMessage reply = bus.call(call, QDBus::Block, showItemsTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         qCInfo(lcPlatform).noquote()
@@ -51,10 +51,10 @@ bool selectFile(const QString &path)
     }
     if (revealer)
         return revealer(path);
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString absolute = Files::absolutePath(path);
     if (showItemsThroughFileManager(absolute))
         return true;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(Files::deletingLastPathComponent(absolute)));
+    return QDesktopServices::openUrl(NativePaths::toLocalFileUrl(Files::deletingLastPathComponent(absolute)));
 }
 
 void setRevealerForTesting(std::function<bool(const QString &path)> revealer)

@@ -6,6 +6,7 @@
 #include "app/KVMainEditorViewController.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
+#include "engine/KVOutputFolder.h"
 #include "model/Localizer.h"
 
 #include <QAbstractButton>
@@ -126,11 +127,15 @@ TEST_F(BatchEndToEnd, PhotosFromAFolderAreWatermarkedAndResized)
         EXPECT_EQ(reader.format(), QByteArray("jpeg"));
         EXPECT_EQ(reader.size(), QSize(600, 400));
     }
+    // Nothing else was written but the marks of the folders made for the output.
     QStringList written;
     QDirIterator it(output, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         written << it.next();
-    EXPECT_EQ(written.size(), 6);
+    const QString mark = QLatin1String(KVOutputFolder::markName);
+    EXPECT_EQ(written.size(), 8) << written.join(u' ').toStdString();
+    EXPECT_TRUE(written.contains(output + "/trip/" + mark));
+    EXPECT_TRUE(written.contains(output + "/trip/day2/" + mark));
     if (const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR"); !folder.isEmpty())
         QFile::copy(output + "/trip/" + names.first(), QDir(folder).filePath(QStringLiteral("output.jpg")));
 

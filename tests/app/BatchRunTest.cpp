@@ -312,7 +312,9 @@ TEST_F(BatchRun, CancelRemovesExactlyWhatTheBatchCreated)
     };
     const Case cases[] = {
         {"hidden only", {".hidden"}, {".hidden", "unrelated.txt"}},
-        {"visible item", {"mine.txt"}, {"[Metadata]", "[Metadata]/unrelated.txt", "mine.txt"}},
+        // The folder it made stays for the other file, and stays known for one Korvane made.
+        {"visible item", {"mine.txt"},
+            {"[Metadata]", "[Metadata]/.korvane-output", "[Metadata]/unrelated.txt", "mine.txt"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,12 +1,20 @@
 #include "BatchFixture.h"
 
+#include "app/AppDelegateMenuHost.h"
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainMenu.h"
+#include "controls/KVComboBox.h"
 #include "model/Localizer.h"
+#include "panels/KVOptionsTableRowView.h"
 #include "panels/KVTableView.h"
+#include "panels/KVWatermarkTextTableCellView.h"
 #include "platform/PropertyList.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -71,6 +79,21 @@ protected:
 
     int modalWindowsOpened = 0;
 };
+
+/// Clicks the list of the font panel that offers `entry` (a family or a size) on that entry.
+void pickInFontPanel(QFontDialog *panel, const QString &entry)
+{
+    for (QListView *list : panel->findChildren<QListView *>()) {
+        const QModelIndexList found =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, entry, 1, Qt::MatchFixedString);
+        if (found.isEmpty())
+            continue;
+        list->scrollTo(found.first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
+        return;
+    }
+    ADD_FAILURE() << "the font panel offers no " << entry.toStdString();
+}
 
 } // namespace
 
@@ -176,4 +199,60 @@ TEST_F(MenuEndToEnd, TheFormatAndViewMenusActOnTheEditorsSelectionAndSidebar)
             QStringLiteral("MainMenu_View_Show Sidebar"), QStringLiteral("MainMenu")));
     closeMenu(view);
     platform::UserDefaults::standard().removeObject(QStringLiteral("showSidebar"));
+}
+
+// The font panel opened from the Format menu edits the watermark of the selected row, starting
+// from that watermark's own font: it follows the selection and the sidebar's edits.
+TEST_F(MenuEndToEnd, TheFontPanelShowsAndChangesTheSelectedWatermarksFontOnly)
+{
+    auto first = std::make_shared<KVWatermark>();
+    first->setFontName(QStringLiteral("LiberationSans"));
+    first->setFontSize(40);
+    auto second = std::make_shared<KVWatermark>();
+    second->setFontName(QStringLiteral("LiberationSerif"));
+    second->setFontSize(64);
+    delegate->settings().watermarks = {first, second};
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    KVMainEditorViewController *editor = delegate->mainEditorVC();
+    editor->showAppliedPreset();
+    KVTableView *table = editor->tableViewOptions();
+    // A click on a row's panel beside its controls selects the row.
+    auto selectRow = [table](qint64 row) {
+        QWidget *rowView = table->rowViewAtRow(row);
+        QTest::mouseClick(rowView, Qt::LeftButton, {}, QPoint(5, rowView->height() / 2));
+        ASSERT_EQ(table->selectedRow(), row);
+    };
+    selectRow(0);
+    QMenu *format = openMenuOf(KVMenuCommand::showFonts);
+    click(format, KVMenuCommand::showFonts);
+    QFontDialog *panel = delegate->menuHost().fontPanels().fontPanel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    EXPECT_EQ(panel->currentFont().family(), QStringLiteral("Liberation Sans"));
+
+    selectRow(1);
+    EXPECT_EQ(panel->currentFont().family(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(panel->currentFont().pointSizeF(), 64);
+    pickInFontPanel(panel, QStringLiteral("36"));
+    EXPECT_EQ(second->fontName(), QStringLiteral("LiberationSerif"));
+    EXPECT_EQ(second->fontSize(), 36);
+    EXPECT_EQ(first->fontName(), QStringLiteral("LiberationSans"));
+    EXPECT_EQ(first->fontSize(), 40);
+
+    // A size typed in the sidebar shows in the panel, so the next pick keeps it.
+    auto *cell = dynamic_cast<KVWatermarkTextTableCellView *>(table->viewAtRow(1));
+    ASSERT_TRUE(cell);
+    QLineEdit *size = cell->comboBoxFontSize()->lineEdit();
+    QTest::mouseClick(size, Qt::LeftButton);
+    size->selectAll();
+    QTest::keyClicks(size, QStringLiteral("72"));
+    QTest::keyClick(size, Qt::Key_Return);
+    ASSERT_EQ(second->fontSize(), 72);
+    EXPECT_EQ(panel->currentFont().pointSizeF(), 72);
+    pickInFontPanel(panel, QStringLiteral("DejaVu Serif"));
+    EXPECT_TRUE(second->fontName().startsWith(QStringLiteral("DejaVuSerif")))
+        << second->fontName().toStdString();
+    EXPECT_EQ(second->fontSize(), 72);
+    EXPECT_EQ(first->fontName(), QStringLiteral("LiberationSans"));
+    panel->hide();
 }

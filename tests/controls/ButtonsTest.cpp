@@ -4,6 +4,7 @@
 #include "controls/KVImages.h"
 #include "controls/KVPresetPopUpButton.h"
 #include "controls/KVThumbnailPreviewArea.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QPaintEvent>
@@ -90,13 +91,17 @@ TEST(PresetPopUp, ShowsTheNameOnOneLineAndItalicOnlyWhenEdited)
     popUp.addItem(QStringLiteral("Web\nexport"));
     EXPECT_EQ(popUp.displayedTitle(), "Webexport");
     popUp.show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popUp));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return popUp.paints > 0; }));
+    const int plain = popUp.paints;
     popUp.setIsItalic(true);
-    QTest::qWait(20);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return popUp.paints > plain; }));
+    // A paint that was asked for arrives when the posted events are delivered, so once they are,
+    // setting the same value again has asked for none.
     const int before = popUp.paints;
-    EXPECT_GT(before, 0);
     popUp.setIsItalic(true);
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(popUp.paints, before);
     EXPECT_TRUE(popUp.isItalic());
 

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -32,11 +33,15 @@ enum class State { normal, pressed, disabled, focused };
 const State states[] = {State::normal, State::pressed, State::disabled, State::focused};
 const char *stateNames[] = {"normal", "pressed", "disabled", "focused"};
 
+/// Whether a control has a look of its own for when it cannot be used.
+enum class WhenDisabled { looksDifferent, looksTheSame };
+
 struct Row
 {
     const char *name;
     QSize size;
     std::function<QWidget *(QWidget *parent, State state)> make;
+    WhenDisabled whenDisabled = WhenDisabled::looksDifferent;
 };
 
 QList<Row> rows()
@@ -82,7 +87,8 @@ QList<Row> rows()
                 auto *b = new KVButtonCell(QStringLiteral("Browse..."), p);
                 b->setDown(s == State::pressed);
                 return b;
-            }},
+            },
+            WhenDisabled::looksTheSame},
         {"pop-up", {150, 22},
             [](QWidget *p, State s) {
                 auto *b = new KVPopUpButton(p);
@@ -135,26 +141,30 @@ QList<Row> rows()
                 s->setTickPosition(QSlider::TicksBelow);
                 s->setValue(3);
                 return s;
-            }},
+            },
+            WhenDisabled::looksTheSame},
         {"colour well", {44, 22},
             [](QWidget *p, State) {
                 auto *w = new KVBorderedColorWell(p);
                 w->setColor(QColor(230, 60, 60));
                 return w;
-            }},
+            },
+            WhenDisabled::looksTheSame},
         {"preset pop-up", {170, 22},
             [](QWidget *p, State s) {
                 auto *b = new KVPresetPopUpButton(p);
                 b->addItem(QStringLiteral("Web export, small and sharp"));
                 b->setIsItalic(s == State::pressed);
                 return b;
-            }},
+            },
+            WhenDisabled::looksTheSame},
         {"progress", {150, 4},
             [](QWidget *p, State) {
                 auto *b = new KVProgressIndicator(p);
                 b->setDoubleValue(40);
                 return b;
-            }},
+            },
+            WhenDisabled::looksTheSame},
         {"tagged text", {260, 22},
             [](QWidget *p, State) {
                 auto *t = new KVTaggedTextField(p);
@@ -167,12 +177,33 @@ QList<Row> rows()
                 t->setTextTaggingWord(
                     QStringLiteral("Press Save Preset to keep them"), QStringLiteral("Save Preset"));
                 return t;
-            }},
+            },
+            WhenDisabled::looksTheSame},
     };
 }
 
+const QColor cellBackground(30, 30, 30);
+
+/// The sheet as drawn, with each control's own cell in each state.
+struct Sheet
+{
+    QImage image;
+    QList<std::array<QImage, 4>> cells;
+};
+
+/// The pixels of `cell` that are not the cell's background.
+int inkedPixels(const QImage &cell)
+{
+    int inked = 0;
+    for (int y = 0; y < cell.height(); ++y) {
+        for (int x = 0; x < cell.width(); ++x)
+            inked += cell.pixelColor(x, y) != cellBackground;
+    }
+    return inked;
+}
+
 /// Draws the sheet for the current application palette.
-QImage drawSheet(const QString &title)
+Sheet drawSheet(const QString &title)
 {
     const int labelWidth = 130, cellWidth = 290, rowHeight = 40;
     const QList<Row> all = rows();
@@ -182,7 +213,8 @@ QImage drawSheet(const QString &title)
     host.activateWindow();
     QTest::qWaitForWindowActive(&host);
     const qreal ratio = host.devicePixelRatio();
-    QImage sheet((host.size() * ratio), QImage::Format_RGB32);
+    Sheet result {QImage(host.size() * ratio, QImage::Format_RGB32), {}};
+    QImage &sheet = result.image;
     sheet.setDevicePixelRatio(ratio);
     QPainter painter(&sheet);
     painter.fillRect(QRect(QPoint(), host.size()), host.palette().color(QPalette::Window));
@@ -195,12 +227,13 @@ QImage drawSheet(const QString &title)
         const int y = 40 + r * rowHeight;
         painter.setPen(host.palette().color(QPalette::WindowText));
         painter.drawText(QRect(8, y, labelWidth, rowHeight), Qt::AlignVCenter, QLatin1String(all[r].name));
+        result.cells.emplaceBack();
         for (int column = 0; column < 4; ++column) {
             // Each control on the sidebar's dark grey, as the panels show them.
             auto *cell = new QWidget(&host);
             cell->setAutoFillBackground(true);
             QPalette cellPalette = cell->palette();
-            cellPalette.setColor(QPalette::Window, QColor(30, 30, 30));
+            cellPalette.setColor(QPalette::Window, cellBackground);
             cell->setPalette(cellPalette);
             cell->setGeometry(labelWidth + column * cellWidth + 10, y + 3, cellWidth - 20, rowHeight - 6);
             QWidget *control = all[r].make(cell, states[column]);
@@ -210,11 +243,28 @@ QImage drawSheet(const QString &title)
             if (states[column] == State::focused)
                 control->setFocus();
             QApplication::processEvents();
-            painter.drawPixmap(cell->pos(), cell->grab());
+            const QPixmap drawn = cell->grab();
+            painter.drawPixmap(cell->pos(), drawn);
+            result.cells.last()[column] = drawn.toImage().convertToFormat(QImage::Format_RGB32);
             delete cell;
         }
     }
-    return sheet;
+    return result;
+}
+
+/// Checks that every control drew itself in every state, and that a control with a disabled look
+/// shows it (and one without keeps its usual look).
+void expectEveryControlDrawn(const Sheet &sheet)
+{
+    const QList<Row> all = rows();
+    for (int r = 0; r < all.size(); ++r) {
+        SCOPED_TRACE(all[r].name);
+        const int controlArea = all[r].size.width() * all[r].size.height();
+        for (int column = 0; column < 4; ++column)
+            EXPECT_GT(inkedPixels(sheet.cells[r][column]), controlArea / 20) << stateNames[column];
+        const bool disabledDiffers = sheet.cells[r][int(State::disabled)] != sheet.cells[r][int(State::normal)];
+        EXPECT_EQ(disabledDiffers, all[r].whenDisabled == WhenDisabled::looksDifferent);
+    }
 }
 
 TEST(ControlSheet, DrawsEveryControlInEveryStateAndPalette)
@@ -234,10 +284,11 @@ TEST(ControlSheet, DrawsEveryControlInEveryStateAndPalette)
     const std::pair<const char *, QPalette> palettes[] = {{"dark", dark}, {"light", light}};
     for (const auto &[name, palette] : palettes) {
         QApplication::setPalette(palette);
-        const QImage sheet = drawSheet(QStringLiteral("Controls, %1 palette").arg(QLatin1String(name)));
-        EXPECT_FALSE(sheet.isNull());
+        SCOPED_TRACE(name);
+        const Sheet sheet = drawSheet(QStringLiteral("Controls, %1 palette").arg(QLatin1String(name)));
+        expectEveryControlDrawn(sheet);
         if (!folder.isEmpty())
-            EXPECT_TRUE(sheet.save(
+            EXPECT_TRUE(sheet.image.save(
                 QDir(folder).filePath(QStringLiteral("controls-%1.png").arg(QLatin1String(name)))));
     }
     QApplication::setPalette(original);

@@ -495,7 +495,8 @@ TEST(PreviewCanvas, DateOfAPhotoWithoutOneStaysUntilThePhotoChanges)
     const QString first = canvas.backgroundImageCreationDateStringWithDateStyle(2);
     const QDateTime date = *canvas.backgroundImageCreationDate();
     EXPECT_EQ(first, first.toUpper());
-    QTest::qWait(20);
+    // Asked again once the clock has moved on, it still gives the first answer.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QDateTime::currentDateTime() > date; }));
     canvas.backgroundImageCreationDateStringWithDateStyle(1);
     EXPECT_EQ(*canvas.backgroundImageCreationDate(), date);
     showGreyPhoto(canvas, {400, 340}, {1200, 900}, QStringLiteral("/nonexistent/other.jpg"));

@@ -2,6 +2,7 @@
 
 #include "editor/KVPreviewLoader.h"
 #include "editor/KVPreviewRefresh.h"
+#include "platform/NativePaths.h"
 
 #include "support/HeicFixtures.h"
 #include "support/ImageFixtures.h"
@@ -66,6 +67,19 @@ TEST(PreviewRefresh, ShowsThePhotoUprightAtTheCanvasResolutionWithItsFullSize)
     refresh.show(path);
     EXPECT_EQ(refresh.canvas.backgroundImageSize(), QSizeF(500, 750));
     EXPECT_EQ(refresh.canvas.backgroundImage().cacheKey(), decoded);
+}
+
+// A photo whose name is not UTF-8 is shown like any other, its name in a readable form.
+TEST(PreviewRefresh, APhotoWhoseNameIsNotUtf8IsShownWithAReadableName)
+{
+    testsupport::TempDir dir;
+    const QString written = fixtures::write(fixtures::uniform(30, 20, {200, 30, 30}), dir.file("a.jpg"));
+    const QByteArray native = QFile::encodeName(dir.path()) + "/caf\xE9.jpg";
+    ASSERT_TRUE(testsupport::moveToNativePath(written, native));
+    Refresh refresh;
+    const KVPreviewState state = refresh.show(platform::NativePaths::fromNative(native));
+    EXPECT_EQ(state.kind, Kind::photo);
+    EXPECT_EQ(state.imageInfo, QStringLiteral("caf\uFFFD.jpg (30 x 20)"));
 }
 
 TEST(PreviewRefresh, FailurePanelsForMissingAndUnreadablePhotos)
@@ -157,10 +171,10 @@ TEST(PreviewRefresh, SettingsChangesRebuildOnceAndWaitForADrag)
 
     for (int i = 0; i < 10; ++i) {
         refresh.refresh.changePreviewImageIfNeeded();
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
     }
     EXPECT_TRUE(testsupport::waitUntil([&] { return rebuilds == 1; }, 3000));
-    QTest::qWait(200);
+    EXPECT_FALSE(refresh.refresh.isRebuildPending()); // the burst cost one rebuild, and no more will come
     EXPECT_EQ(rebuilds, 1);
 
     // A drag is running when the delay ends: the rebuild waits for the mouse-up.

@@ -1,5 +1,9 @@
 #include "engine/KVFileIntake.h"
 
+#include "engine/KVOutputReservations.h"
+#include "platform/NativePaths.h"
+
+#include "support/EncodedFixtures.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
@@ -89,4 +93,82 @@ TEST(KVFileIntake, FoldersAreTakenInNameOrder)
              "trip/day2/IMG_0009.jpg", "trip/day2/IMG_0010.jpg", "trip/zz.jpg"})
         expected << dir.file(QString::fromLatin1(name));
     EXPECT_EQ(result.acceptedPaths, expected);
+}
+
+// Names are bytes on Linux and need not be UTF-8 (an old camera's card, a copy from another
+// system): such photos are taken like any other, in a folder and handed in by name, under paths
+// that give their bytes back.
+TEST(KVFileIntake, NamesThatAreNotUtf8AreTakenWithTheirBytes)
+{
+    testsupport::TempDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const QByteArray jpeg = fixtures::makeJpeg({.width = 8, .height = 8});
+    for (const QByteArray &name : {QByteArray("trip/caf\xE9.jpg"), QByteArray("trip/\xE9t\xE9/b.jpg"),
+             QByteArray("trip/a.jpg"), QByteArray("\xFF\xFE.jpg")})
+        ASSERT_TRUE(
+            testsupport::moveToNativePath(dir.write(QStringLiteral("photo.jpg"), jpeg), root + '/' + name));
+
+    const KVFileIntakeResult result = KVFileIntake::takeIn({platform::NativePaths::fromNative(root + "/trip"),
+        platform::NativePaths::fromNative(root + "/\xFF\xFE.jpg")});
+
+    QList<QByteArray> taken;
+    for (const QString &path : result.acceptedPaths)
+        taken << platform::NativePaths::toNative(path);
+    EXPECT_EQ(taken,
+        (QList<QByteArray> {root + "/trip/a.jpg", root + "/trip/caf\xE9.jpg", root + "/trip/\xE9t\xE9/b.jpg",
+            root + "/\xFF\xFE.jpg"}));
+    EXPECT_TRUE(result.missingPaths.isEmpty());
+    EXPECT_TRUE(result.skippedPaths.isEmpty());
+}
+
+// Earlier outputs inside an added folder are not photos to process again: a walk leaves out the
+// folders Korvane made for its output and the output folder of the batch to come, and enters
+// every folder the user made. An output folder handed in itself is taken whole.
+TEST(KVFileIntake, AWalkLeavesOutOutputFoldersButNeverTheUsersOwn)
+{
+    testsupport::TempDir dir;
+    // Made as a batch makes its output folders, then filled.
+    KVOutputReservations reservations;
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("in"))));
+    ASSERT_TRUE(reservations.createFolderIfNeeded(dir.file(QStringLiteral("in/[Watermark]/in"))));
+    for (const char *name : {"in/a.jpg", "in/own/b.jpg", "in/[Watermark]/a.jpg", "in/[Watermark]/in/c.jpg",
+             "in/next/d.jpg", "in/fake/.korvane-output/e.jpg"})
+        dir.write(QString::fromLatin1(name), "jpeg by name");
+    const QString in = dir.file(QStringLiteral("in"));
+    const QString next = dir.file(QStringLiteral("in/next"));
+    const QString earlier = dir.file(QStringLiteral("in/[Watermark]"));
+
+    struct Case
+    {
+        const char *name;
+        QStringList handedIn;
+        QStringList outputFolders;
+        QStringList taken;
+        QStringList leftOut;
+    };
+    const auto files = [&](std::initializer_list<const char *> names) {
+        QStringList paths;
+        for (const char *name : names)
+            paths << dir.file(QString::fromLatin1(name));
+        return paths;
+    };
+    const Case cases[] = {
+        {"the input folder", {in}, {next},
+            files({"in/a.jpg", "in/fake/.korvane-output/e.jpg", "in/own/b.jpg"}), {earlier, next}},
+        {"no output folder named", {in}, {},
+            files({"in/a.jpg", "in/fake/.korvane-output/e.jpg", "in/next/d.jpg", "in/own/b.jpg"}), {earlier}},
+        {"an earlier output folder itself", {earlier}, {next},
+            files({"in/[Watermark]/a.jpg", "in/[Watermark]/in/c.jpg"}), {}},
+        {"the coming output folder itself", {next}, {next}, files({"in/next/d.jpg"}), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const KVFileIntakeResult result =
+            KVFileIntake::takeIn(c.handedIn, KVFileIntake::supportedFileTypes(), c.outputFolders);
+        EXPECT_EQ(result.acceptedPaths, c.taken);
+        QStringList leftOut;
+        for (const auto &[path, reason] : result.skippedPaths)
+            leftOut << path;
+        EXPECT_EQ(leftOut, c.leftOut);
+    }
 }

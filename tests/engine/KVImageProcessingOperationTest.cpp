@@ -1,10 +1,13 @@
 #include "engine/KVImageProcessingOperation.h"
 
+#include "engine/KVFileIntake.h"
 #include "engine/KVJpegTools.h"
+#include "engine/KVOutputFolder.h"
 #include "platform/FileTypes.h"
 #include "platform/ImageProperties.h"
 #include "platform/ImageSource.h"
 #include "platform/MainThread.h"
+#include "platform/NativePaths.h"
 
 #include "BatchSettingsFixture.h"
 #include "support/EncodedFixtures.h"
@@ -619,5 +622,54 @@ TEST(KVImageProcessingOperation, NamesFollowTheOrderOfThePhotosWhateverFinishesF
         EXPECT_EQ(operations[3]->outputPath(), output.file(QStringLiteral("b 2.jpg")));
         EXPECT_EQ(reservations->outputPaths().size(), 3);
         EXPECT_FALSE(reservations->outputPaths().contains(output.file(QStringLiteral("b.jpg"))));
+    }
+}
+
+// A photo whose name is not UTF-8, in an added folder whose name is not either, and one handed in
+// by name: both are taken in, processed and written under names that keep their bytes, whether
+// the file is written anew or copied and handed to the optimiser.
+TEST(KVImageProcessingOperation, PhotosWhoseNamesAreNotUtf8AreWrittenUnderTheirOwnBytes)
+{
+    TempDir sources;
+    const QByteArray root = QFile::encodeName(sources.path());
+    ASSERT_TRUE(testsupport::moveToNativePath(
+        writeSource(sources, QStringLiteral("a.jpg")), root + "/caf\xE9/\xE9t\xE9 1.jpg"));
+    ASSERT_TRUE(
+        testsupport::moveToNativePath(writeSource(sources, QStringLiteral("b.png")), root + "/\xFF.png"));
+    const KVFileIntakeResult intake =
+        KVFileIntake::takeIn({platform::NativePaths::fromNative(root + "/caf\xE9"),
+            platform::NativePaths::fromNative(root + "/\xFF.png")});
+    ASSERT_EQ(intake.acceptedPaths.size(), 2);
+
+    struct Case
+    {
+        const char *name;
+        Switches switches;
+        QByteArray inFolder;
+        QByteArray loose;
+    };
+    const Case cases[] = {
+        {"rendered", {.format = OutputType::JPEG}, "\xE9t\xE9 1.jpg", "\xFF.jpg"},
+        {"copied and optimised", {.optimize = true, .level = Level::first}, "\xE9t\xE9 1.jpg", "\xFF.png"},
+    };
+    UseOptimizer use(fixtures::optimizerProgram());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir output;
+        Switches switches = c.switches;
+        switches.rootFolders = intake.rootFolders;
+        KVOutputFolder::assignRootFolders(switches.rootFolders, output.path());
+        const auto settings = settingsWith(switches);
+        auto reports = std::make_shared<Reports>();
+        auto reservations = std::make_shared<KVOutputReservations>();
+        runAll({makeOperation(intake.acceptedPaths[0], output.path(), settings, reports, 0, reservations),
+            makeOperation(intake.acceptedPaths[1], output.path(), settings, reports, 1, reservations)});
+
+        EXPECT_EQ(reports->successes, 2);
+        const QByteArray out = QFile::encodeName(output.path());
+        EXPECT_EQ(testsupport::nativeNamesIn(out), (QList<QByteArray> {"caf\xE9", c.loose}));
+        EXPECT_TRUE(testsupport::nativeNamesIn(out + "/caf\xE9").contains(c.inFolder));
+        for (const QString &written : reservations->outputPaths())
+            EXPECT_TRUE(platform::ImageSource::open(written).has_value());
     }
 }

@@ -1,10 +1,12 @@
 #include "engine/KVOutputPath.h"
 #include "engine/KVOutputFileType.h"
+#include "engine/KVOutputFolder.h"
 
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -293,4 +295,34 @@ TEST(KVPhotoOrderTurns, EachPhotoWaitsOnlyForThePhotosBeforeIt)
     turns.endTurn(std::numeric_limits<qint64>::max() - 1);
     EXPECT_TRUE(turns.waitForTurn(std::numeric_limits<qint64>::max(), never));
     EXPECT_TRUE(turns.waitForTurn(std::numeric_limits<qint64>::min(), never));
+}
+
+// A batch that was killed left partial files where it wrote: in the chosen folder and in the
+// output folders it made there, at any depth. The next start into the chosen folder removes them,
+// and searches no folder the user made.
+TEST(KVOutputFolder, AStartRemovesWhatKilledBatchesLeftInTheFoldersTheyWroteInto)
+{
+    TempDir chosen;
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const QString leftover = QStringLiteral(".a.jpg.0123456789abcdef.p%1.kvtmp").arg(ended.processId());
+    ASSERT_TRUE(ended.waitForFinished());
+    KVOutputReservations earlier;
+    ASSERT_TRUE(earlier.createFolderIfNeeded(chosen.file(QStringLiteral("[Watermark]/Trip"))));
+    ASSERT_TRUE(QDir().mkpath(chosen.file(QStringLiteral("mine"))));
+    const QStringList removed {
+        leftover, QStringLiteral("[Watermark]/") + leftover, QStringLiteral("[Watermark]/Trip/") + leftover};
+    for (const QString &name : removed + QStringList {QStringLiteral("mine/") + leftover})
+        chosen.write(name, "partial output");
+
+    KVOutputReservations reservations;
+    EXPECT_EQ(KVOutputFolder::outputFolder(chosen.path(), {QStringLiteral("Watermark")}, reservations),
+        chosen.file(QStringLiteral("[Watermark] 2")));
+    for (const QString &name : removed)
+        EXPECT_FALSE(QFile::exists(chosen.file(name))) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(chosen.file(QStringLiteral("mine/") + leftover)));
+    // The new output folder is known for one Korvane made; the user's is not.
+    EXPECT_TRUE(KVOutputFolder::isMadeForOutput(chosen.file(QStringLiteral("[Watermark] 2"))));
+    EXPECT_FALSE(KVOutputFolder::isMadeForOutput(chosen.file(QStringLiteral("mine"))));
 }

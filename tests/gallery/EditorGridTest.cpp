@@ -1,4 +1,5 @@
 #include "GridFixture.h"
+#include "support/TestSupport.h"
 
 #include <QWheelEvent>
 #include <QtTest/QTest>
@@ -42,13 +43,13 @@ TEST(EditorGrid, RightButtonMarkingOpensTheMenuAfterAHold)
     EXPECT_TRUE(strip.grid->isPopupMenuTimerPending());
     EXPECT_EQ(strip.grid->selectionIndexes(), IndexSet {2}); // marks and selects like a left press
     QTest::mouseRelease(strip.grid, Qt::RightButton, Qt::NoModifier, QPoint(230, 17));
-    EXPECT_FALSE(strip.grid->isPopupMenuTimerPending());
-    QTest::qWait(600);
-    EXPECT_EQ(strip.delegate.menus, 0); // released early: no menu
+    EXPECT_FALSE(strip.grid->isPopupMenuTimerPending()); // released early: no menu will come
+    EXPECT_EQ(strip.delegate.menus, 0);
 
     QTest::mousePress(strip.grid, Qt::RightButton, Qt::NoModifier, QPoint(275, 17));
-    QTest::qWait(600);
-    EXPECT_EQ(strip.delegate.menus, 1);
+    EXPECT_TRUE(strip.grid->isPopupMenuTimerPending());
+    EXPECT_EQ(strip.delegate.menus, 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return strip.delegate.menus == 1; }));
     EXPECT_EQ(strip.delegate.menuIndex, 3);
 }
 

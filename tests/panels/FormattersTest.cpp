@@ -122,7 +122,7 @@ TEST_F(FormattedField, RefusedKeystrokesBeepOnceEachAndFocusChangesNever)
     // Text set by the program is shown as it is, and leaving the field does not beep.
     field->setText(QStringLiteral("5000"));
     other->setFocus();
-    QTest::qWait(1);
+    QCoreApplication::processEvents();
     field->setFocus();
     other->setFocus();
     EXPECT_EQ(beeps, 3);

@@ -7,11 +7,24 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <sys/stat.h>
+
 namespace testsupport {
 
 TempDir::TempDir()
     : m_dir(QDir::tempPath() + QStringLiteral("/korvane-test-XXXXXX"))
 { }
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(m_dir.path()).toStdString(), ignored);
+}
 
 QString TempDir::write(const QString &name, const QByteArray &bytes) const
 {
@@ -49,6 +62,27 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+bool moveToNativePath(const QString &file, const QByteArray &target)
+{
+    for (qsizetype slash = target.indexOf('/', 1); slash > 0; slash = target.indexOf('/', slash + 1))
+        ::mkdir(target.left(slash).constData(), 0777);
+    return ::rename(QFile::encodeName(file).constData(), target.constData()) == 0;
+}
+
+QList<QByteArray> nativeNamesIn(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *listing = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(listing)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names << QByteArray(entry->d_name);
+        }
+        ::closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 QByteArray readFile(const QString &path)

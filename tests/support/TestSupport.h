@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QPalette>
 #include <QString>
 #include <QTemporaryDir>
@@ -14,6 +15,10 @@ class TempDir
 {
 public:
     TempDir();
+    /// Removes the folder with everything in it, names that are not UTF-8 included.
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
     QString path() const { return m_dir.path(); }
     /// The path of `name` inside the folder.
     QString file(const QString &name) const { return m_dir.filePath(name); }
@@ -42,6 +47,13 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
 /// Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString &path);
+
+/// Moves a file to `target`, a path given as the file system's bytes (which need not be UTF-8),
+/// making the missing folders of it; false when it cannot. Tests make photos whose names are not
+/// UTF-8 with it, without the code under test.
+bool moveToNativePath(const QString &file, const QByteArray &target);
+/// The names in a folder given as bytes, as the file system keeps them, sorted.
+QList<QByteArray> nativeNamesIn(const QByteArray &folder);
 
 /// The palette of a dark desktop theme, for pictures of windows under it.
 QPalette darkDesktopPalette();

@@ -6,6 +6,7 @@
 #include "model/KVResizeSettings.h"
 #include "model/KVWatermark.h"
 #include "platform/PropertyList.h"
+#include "platform/TemporaryOutputFile.h"
 
 #include "support/EncodedFixtures.h"
 #include "support/TestSupport.h"
@@ -17,10 +18,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <unistd.h>
 
+using platform::TemporaryOutputFile;
 using testsupport::TempDir;
 
 namespace {
@@ -246,4 +249,93 @@ TEST(KorvaneBatchProgram, AReadOnlyOutputFolderIsRefusedBeforeAnyPhoto)
     EXPECT_TRUE(run.errors.contains(QStringLiteral("cannot write into the output folder %1").arg(output)))
         << run.errors.toStdString();
     EXPECT_TRUE(run.lines.isEmpty()) << run.lines.join(u'\n').toStdString();
+}
+
+// Photos whose names are not UTF-8, in a folder and named directly, are processed and written
+// under names that keep their bytes; the lines name them by those bytes too.
+TEST(KorvaneBatchProgram, PhotosWhoseNamesAreNotUtf8AreProcessedLikeAnyOther)
+{
+    TempDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const QStringList photos = writePhotos(dir, 2);
+    ASSERT_TRUE(testsupport::moveToNativePath(photos[0], root + "/photos/caf\xE9.jpg"));
+    ASSERT_TRUE(testsupport::moveToNativePath(photos[1], root + "/loose/\xFF\xFE.jpg"));
+    // The shell hands the name's bytes over as they are; a QString argument could not hold them.
+    QProcess process;
+    process.start(QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+            QStringLiteral("exec \"$0\" --preset \"$1\" --output \"$2\" \"$3\" \"$(printf "
+                           "'%s/\\377\\376.jpg' \"$4\")\""),
+            driverProgram(), writePreset(dir, optimizing()), dir.file(QStringLiteral("out")),
+            dir.file(QStringLiteral("photos")), dir.file(QStringLiteral("loose"))});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QByteArray printed = process.readAllStandardOutput();
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+    const QByteArray out = root + "/out";
+    EXPECT_TRUE(printed.contains("ok " + root + "/photos/caf\xE9.jpg -> " + out + "/photos/caf\xE9.jpg\n"))
+        << printed.toStdString();
+    EXPECT_TRUE(printed.contains("ok " + root + "/loose/\xFF\xFE.jpg -> " + out + "/\xFF\xFE.jpg\n"))
+        << printed.toStdString();
+    EXPECT_TRUE(printed.contains("2 files, 0 failed")) << printed.toStdString();
+    EXPECT_TRUE(testsupport::nativeNamesIn(out + "/photos").contains("caf\xE9.jpg"));
+}
+
+// An output folder inside the folder given is not taken as input by the next run, whether the
+// driver made it or it was the user's: the second run processes the same photos as the first.
+TEST(KorvaneBatchProgram, ARunDoesNotTakeEarlierOutputsForPhotos)
+{
+    for (const bool usersOwn : {false, true}) {
+        SCOPED_TRACE(usersOwn ? "the user's own folder" : "a folder the driver made");
+        TempDir dir;
+        writePhotos(dir, 3);
+        dir.write(QStringLiteral("photos/mine/kept.jpg"), fixtures::makeJpeg({.width = 32, .height = 32}));
+        const QString output = dir.file(QStringLiteral("photos/out"));
+        if (usersOwn)
+            ASSERT_TRUE(QDir().mkpath(output));
+        const QStringList arguments {QStringLiteral("--preset"), writePreset(dir, optimizing()),
+            QStringLiteral("--output"), output, dir.file(QStringLiteral("photos"))};
+        const DriverRun first = runDriver(arguments);
+        const DriverRun second = runDriver(arguments);
+        for (const DriverRun &run : {first, second}) {
+            EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+            EXPECT_EQ(run.lines.filter(QRegularExpression(QStringLiteral("^ok "))).size(), 4)
+                << run.lines.join(u'\n').toStdString();
+        }
+        EXPECT_TRUE(second.lines.contains(
+            QStringLiteral("skipped %1: a folder Korvane wrote photos into").arg(output)))
+            << second.lines.join(u'\n').toStdString();
+    }
+}
+
+// A run killed outright cannot remove its partial files; the next run into the folder does, and
+// leaves those of a run still writing there.
+TEST(KorvaneBatchProgram, TheNextRunRemovesWhatAKilledRunLeft)
+{
+    TempDir dir;
+    const QByteArray large = fixtures::makeJpeg({.width = 3000, .height = 2000});
+    for (int i = 0; i < 16; ++i)
+        dir.write(QStringLiteral("photos/photo%1.jpg").arg(i), large);
+    const QVariantMap toPng {{rawValue(KVPresetKeys::format),
+        QVariantMap {{rawValue(KVFormatSettings::KVFormatDefaultsKeys::outputType), qint64(2)}}}};
+    const QString preset = writePreset(dir, toPng);
+    const QString output = dir.file(QStringLiteral("out"));
+    QProcess killed;
+    killed.start(driverProgram(),
+        {QStringLiteral("--preset"), preset, QStringLiteral("--output"), output,
+            dir.file(QStringLiteral("photos"))});
+    ASSERT_TRUE(killed.waitForStarted());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !temporaryFilesIn(output).isEmpty(); }, 60000));
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(60000));
+    const QStringList left = temporaryFilesIn(output);
+    ASSERT_FALSE(left.isEmpty());
+    // Another writer's file, still being written (its lock held here).
+    TemporaryOutputFile writing(QDir(output).filePath(QStringLiteral("other.jpg")));
+    ASSERT_TRUE(writing.isValid());
+
+    const DriverRun next = runDriver({QStringLiteral("--preset"), preset, QStringLiteral("--output"), output,
+        dir.file(QStringLiteral("photos/photo0.jpg"))});
+    EXPECT_EQ(next.exitCode, 0) << next.errors.toStdString();
+    EXPECT_EQ(temporaryFilesIn(output), QStringList {writing.path()});
 }

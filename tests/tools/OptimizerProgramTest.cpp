@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <QtEndian>
 
 #include <unistd.h>
@@ -125,6 +124,19 @@ const QList<JpegMarker> everyKindOfMarker = {
     {0xFE, QByteArray("a comment")},
     {0xEF, QByteArray("private application data")},
 };
+
+/// The bytes a running process has read so far, from its I/O counters; 0 when they cannot be read.
+qint64 bytesReadBy(qint64 processId)
+{
+    QFile counters(QStringLiteral("/proc/%1/io").arg(processId));
+    if (!counters.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : counters.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -312,11 +324,15 @@ TEST(Optimizer, EndsAtOnceWhenTerminatedLeavingTheFileAndNoTemporaryFile)
     const QByteArray png = pngOf(fixtures::photoLike(1200, 900, 3), "[compression=0]");
     const QString path = dir.write(QStringLiteral("big.png"), png);
     QProcess process;
+    // A thousand passes keep it busy far longer than the test waits; it is terminated once it has
+    // read the photo, that is, once it is at work with its termination handler in place.
     process.start(fixtures::optimizerProgram(),
-        QStringList {QStringLiteral("-i"), QStringLiteral("20")} + keepOptions + QStringList {path});
+        QStringList {QStringLiteral("-i"), QStringLiteral("1000")} + keepOptions + QStringList {path});
     ASSERT_TRUE(process.waitForStarted());
-    QThread::msleep(300);
-    ASSERT_EQ(process.state(), QProcess::Running) << "the fixture is too small to be still running";
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return process.state() != QProcess::Running || bytesReadBy(process.processId()) >= png.size();
+    }));
+    ASSERT_EQ(process.state(), QProcess::Running);
     QElapsedTimer timer;
     timer.start();
     process.terminate();

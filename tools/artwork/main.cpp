@@ -1,8 +1,9 @@
 // Draws Korvane's own artwork and writes it into resources/: the conveyor animation of the
-// processing screen (a GIF), the result icons of the success screen (PNG), the controls' pieces,
-// icons, cursors and placeholders (ControlArtwork) and the animation of the watermark quick tour
-// (GIF, QuickTourArtwork).
-// Run it through scripts/artwork; the files it writes are committed, so builds never need it.
+// processing screen (a GIF), the result icons of the success screen and the editor's photo
+// placeholders (PNG), the controls' pieces, icons, cursors and placeholders (ControlArtwork) and
+// the animation of the watermark quick tour (GIF, QuickTourArtwork).
+// Run it through scripts/artwork; the files it writes are committed, so builds never need it, and
+// a test checks that they are still what it draws.
 #include "AnimatedGif.h"
 #include "ControlArtwork.h"
 #include "QuickTourArtwork.h"
@@ -160,6 +161,34 @@ QImage resultIcon(bool success)
     return icon;
 }
 
+/// The small picture the editor shows in place of a photo: a landscape while none is chosen, a
+/// red cross when the chosen photo cannot be read.
+QImage photoPlaceholder(bool lost)
+{
+    QImage image(45, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(58, 58, 58));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (lost) {
+        painter.setPen(QPen(QColor(176, 74, 74), 2.5, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(QPointF(16.5, 8.5), QPointF(28.5, 21.5));
+        painter.drawLine(QPointF(28.5, 8.5), QPointF(16.5, 21.5));
+        return image;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(88, 88, 88));
+    painter.drawEllipse(QPointF(30, 9), 3, 3);
+    QPainterPath hills;
+    hills.moveTo(10, 23);
+    hills.lineTo(18.5, 13.5);
+    hills.lineTo(24, 19);
+    hills.lineTo(29.5, 15);
+    hills.lineTo(36, 23);
+    hills.closeSubpath();
+    painter.drawPath(hills);
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -178,6 +207,8 @@ int main(int argc, char *argv[])
     bool ok = writeConveyor(resources.filePath(QStringLiteral("animations/kv-processing@2x.gif")));
     ok = resultIcon(true).save(resources.filePath(QStringLiteral("images/successCheckIcon@2x.png"))) && ok;
     ok = resultIcon(false).save(resources.filePath(QStringLiteral("images/failedCheckIcon@2x.png"))) && ok;
+    ok = photoPlaceholder(false).save(resources.filePath(QStringLiteral("images/photoPlaceholderImage.png"))) && ok;
+    ok = photoPlaceholder(true).save(resources.filePath(QStringLiteral("images/photoLostPlaceholder.png"))) && ok;
     ok = writeQuickTourAnimations(resources.filePath(QStringLiteral("animations"))) && ok;
     ok = writeControlArtwork(QDir(resources.filePath(QStringLiteral("images")))) && ok;
     vips_shutdown();
