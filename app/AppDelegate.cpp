@@ -10,6 +10,7 @@
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVPageLinks.h"
+#include "app/KVPageOpener.h"
 #include "app/KVPresetsPopUpController.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
@@ -27,7 +28,6 @@
 #include "platform/StringFormat.h"
 #include "platform/UsageStatistics.h"
 #include "platform/UserDefaults.h"
-#include "platform/Workspace.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -132,9 +132,9 @@ AppDelegate::AppDelegate(
     m_menuHost->setCommandPerformer(KVMenuCommand::sendFeedback,
         [this] { m_feedbackReporter.reportFeedback(m_mainEditorController.get()); });
     m_menuHost->setCommandPerformer(
-        KVMenuCommand::showHelp, [] { platform::Workspace::openURL(KVPageLinks::help()); });
+        KVMenuCommand::showHelp, [] { KVPageOpener::openPage(KVPageLinks::help()); });
     m_menuHost->setCommandPerformer(
-        KVMenuCommand::openHomePage, [] { platform::Workspace::openURL(KVPageLinks::home()); });
+        KVMenuCommand::openHomePage, [] { KVPageOpener::openPage(KVPageLinks::home()); });
     m_menuHost->setCommandPerformer(KVMenuCommand::welcome, [this] { runWelcomeWindowModal(); });
     m_menuHost->setCommandPerformer(KVMenuCommand::showAbout, [this] { menuItemActionShowAbout(); });
     m_menuHost->setCommandPerformer(
@@ -269,10 +269,8 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
             return TerminateReply::cancel;
         // The batch may have finished while the question was shown; its output is then complete
         // and stays.
-        if (isProcessing() && batch == m_batch.batchNumber()) {
-            doCancelProcessing();
-            m_batch.reset();
-        }
+        if (isProcessing() && batch == m_batch.batchNumber())
+            stopProcessing();
     }
     return askAboutUnsavedPresetChanges();
 }
@@ -281,7 +279,9 @@ bool AppDelegate::requestQuit()
 {
     if (applicationShouldTerminate() == TerminateReply::cancel)
         return false;
-    QCoreApplication::quit();
+    // exit() rather than quit(): quit() first closes every window, and the main window's close
+    // would ask the questions again, where a Cancel would drop the quit the user has confirmed.
+    QCoreApplication::exit(0);
     return true;
 }
 
@@ -289,10 +289,8 @@ void AppDelegate::applicationWillTerminate()
 {
     // Ended without the questions (logout, a signal): a running batch is stopped and what it wrote
     // removed, as when the user stops it.
-    if (isProcessing()) {
-        doCancelProcessing();
-        m_batch.reset();
-    }
+    if (isProcessing())
+        stopProcessing();
     platform::NotificationCenter::defaultCenter().removeObservers(this);
     platform::NotificationCenter::defaultCenter().removeObservers(&m_presetStore);
     m_mainEditorController->saveFrame();

@@ -126,8 +126,11 @@ public:
     void openFiles(const QStringList &paths);
     /// The user started the application again: the main window comes to the front.
     bool applicationShouldHandleReopen();
+    /// The quit questions: a running batch is stopped (or the quit cancelled), then unsaved preset
+    /// changes are saved, dropped or the quit cancelled.
     TerminateReply applicationShouldTerminate();
-    /// Quits when `applicationShouldTerminate` allows it; false when the quit was cancelled.
+    /// Asks the quit questions once and, when they allow it, ends the application's event loop
+    /// (windows are not asked to close first); false when the quit was cancelled.
     bool requestQuit();
     void applicationWillTerminate();
 
@@ -192,6 +195,9 @@ public:
     void didFinishProcessing(const QString &path, bool successfully);
     /// Stops the running batch, removes what it wrote and returns to the editor.
     void cancelProcessing();
+    /// Stops the running batch and removes what it wrote; the batch's fields are reset and the
+    /// editor takes input again, whichever screen shows.
+    void stopProcessing();
     /// Stops every operation, waits for them and removes what the batch wrote; the batch's fields
     /// and the screen stay as they are.
     void doCancelProcessing();
@@ -222,8 +228,8 @@ public:
     /// The quit question about unsaved preset changes (after a batch question, if any).
     TerminateReply askAboutUnsavedPresetChanges();
 
-    // What the preset store needs of the application. The main editor does not exist yet, so
-    // the store neither fills a pop-up nor applies a preset.
+    // What the preset store needs of the application: the live configuration, and whether the
+    // editor is there to show the preset list and an applied preset.
     KVPresetConfiguration currentConfiguration() const override;
     bool hasEditor() const override { return mainEditorVC() != nullptr; }
 

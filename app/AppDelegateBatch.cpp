@@ -35,11 +35,6 @@ namespace {
 /// The least room a batch needs on the output folder's file system, in bytes.
 constexpr qint64 minimumFreeSpace = 1000000;
 
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 } // namespace
 
 QStringList AppDelegate::enabledSettingsNames() const
@@ -166,11 +161,16 @@ void AppDelegate::batchFinished(qint64 total, qint64 failed, const QString &outp
 
 void AppDelegate::cancelProcessing()
 {
+    stopProcessing();
+    m_mainEditorController->showViewWithTag(KVViewTag::editor);
+}
+
+void AppDelegate::stopProcessing()
+{
     doCancelProcessing();
     m_batch.reset();
     if (KVMainEditorViewController *editor = mainEditorVC())
         editor->setEditingLocked(false);
-    m_mainEditorController->showViewWithTag(KVViewTag::editor);
     updateStartButtonState();
 }
 

@@ -9,15 +9,6 @@
 
 #include <QSet>
 
-namespace {
-
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
-} // namespace
-
 void AppDelegate::takeInItems(const QStringList &paths)
 {
     if (m_pathsToProcess.isEmpty() && !m_rootFoldersDictionary.isEmpty())
@@ -43,17 +34,10 @@ void AppDelegate::takeInItems(const QStringList &paths)
             KVAlertStyle::critical);
         return;
     }
-    KVMainEditorViewController *editor = mainEditorVC();
-    if (!editor)
-        return;
-    updateStartButtonState();
-    if (editor->btnRemoveFromGallery())
-        editor->btnRemoveFromGallery()->setVisible(true);
     const qint64 indexToSelect =
         intake.acceptedPaths.isEmpty() ? qint64(-1) : m_pathsToProcess.indexOf(intake.acceptedPaths.first());
-    if (editor->thumbnailCollectionView())
-        editor->thumbnailCollectionView()->deselectAllItems();
-    editor->reloadGalleryWithIndexOfItemToSelect(indexToSelect);
+    if (KVMainEditorViewController *editor = mainEditorVC())
+        editor->showAddedPhotos(indexToSelect);
 }
 
 void AppDelegate::showOpenPanel()

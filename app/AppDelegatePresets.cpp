@@ -20,15 +20,6 @@
 #include <QDateTime>
 #include <QtDebug>
 
-namespace {
-
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
-} // namespace
-
 KVPresetWindowController *AppDelegate::presetWindowController()
 {
     if (!m_presetWindowController)

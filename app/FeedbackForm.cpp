@@ -25,10 +25,8 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromUtf8(key), QStringLiteral("FeedbackReporter"));
-}
+// The form's texts have a string table of their own.
+const QString formTable = QStringLiteral("FeedbackReporter");
 
 QString infoValue(const char *key)
 {
@@ -51,28 +49,28 @@ FeedbackForm::FeedbackForm(platform::UserDefaults &defaults, const QString &repo
     , m_sendDetailsCheckbox(new QCheckBox(this))
     , m_detailsLabel(new QLabel(this))
 {
-    setWindowTitle(text("feedback.windowTitle"));
+    setWindowTitle(text("feedback.windowTitle", formTable));
     m_emailBox->setEditable(true);
     m_headingField->setWordWrap(true);
     QFont headingFont = m_headingField->font();
     headingFont.setBold(true);
     m_headingField->setFont(headingFont);
-    m_messageView->setPlaceholderText(text("feedback.messagePlaceholder"));
+    m_messageView->setPlaceholderText(text("feedback.messagePlaceholder", formTable));
     m_detailsButton->setCheckable(true);
-    m_detailsButton->setText(text("feedback.details"));
+    m_detailsButton->setText(text("feedback.details", formTable));
     m_detailsButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_detailsButton->setArrowType(Qt::RightArrow);
     m_detailsView->setReadOnly(true);
     m_indicator->setRange(0, 0);
     m_indicator->setTextVisible(false);
     m_indicator->setMaximumWidth(80);
-    m_sendButton->setText(text("feedback.saveReport"));
+    m_sendButton->setText(text("feedback.saveReport", formTable));
     m_sendButton->setDefault(true);
-    m_detailsLabel->setText(text("feedback.detailsIncluded"));
-    auto *cancelButton = new QPushButton(text("feedback.cancel"), this);
+    m_detailsLabel->setText(text("feedback.detailsIncluded", formTable));
+    auto *cancelButton = new QPushButton(text("feedback.cancel", formTable), this);
 
     auto *sender = new QFormLayout;
-    sender->addRow(text("feedback.email"), m_emailBox);
+    sender->addRow(text("feedback.email", formTable), m_emailBox);
     auto *detailsRow = new QHBoxLayout;
     detailsRow->addWidget(m_detailsButton);
     detailsRow->addStretch(1);
@@ -102,7 +100,7 @@ void FeedbackForm::reset()
 {
     // The sender: anonymous first, then the user's own addresses.
     m_emailBox->clear();
-    m_emailBox->addItem(text("anonymous"));
+    m_emailBox->addItem(text("anonymous", formTable));
     m_emailBox->addItems(platform::AddressBook::ownEmailAddresses());
     const int stored = m_emailBox->findText(m_defaults.stringForKey(senderKey()), Qt::MatchExactly);
     if (stored >= 0)
@@ -122,7 +120,7 @@ void FeedbackForm::reset()
     m_indicator->show();
     m_sendButton->setEnabled(false);
 
-    m_sendDetailsCheckbox->setText(text("Send details"));
+    m_sendDetailsCheckbox->setText(text("Send details", formTable));
     m_sendDetailsCheckbox->setChecked(true);
     m_detailsAreOptional = infoValue("FRFeedbackReporter.sendDetailsIsOptional") == u"YES";
     m_detailsLabel->setVisible(!m_detailsAreOptional);
@@ -134,7 +132,8 @@ void FeedbackForm::prepare(Kind kind, const QString &logExcerpt)
     reset();
     m_kind = kind;
     m_logExcerpt = logExcerpt;
-    m_headingField->setText(text(kind == Kind::crash ? "feedback.crashHeading" : "feedback.feedbackHeading"));
+    m_headingField->setText(
+        text(kind == Kind::crash ? "feedback.crashHeading" : "feedback.feedbackHeading", formTable));
     m_detailsView->setPlainText(systemDescription());
     m_indicator->hide();
     m_sendButton->setEnabled(true);
@@ -174,7 +173,7 @@ QString FeedbackForm::composeReport() const
     report += QStringLiteral("Korvane %1 report\n")
                   .arg(m_kind == Kind::crash ? QStringLiteral("crash") : QStringLiteral("feedback"));
     report += QStringLiteral("Date: %1\n").arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    report += QStringLiteral("From: %1\n\n").arg(sender.isEmpty() ? text("anonymous") : sender);
+    report += QStringLiteral("From: %1\n\n").arg(sender.isEmpty() ? text("anonymous", formTable) : sender);
     report += QStringLiteral("Comments:\n%1\n").arg(m_messageView->toPlainText());
     if (sendsDetails()) {
         report += QStringLiteral("\nDetails:\n%1\n").arg(m_detailsView->toPlainText());
@@ -202,13 +201,13 @@ void FeedbackForm::send()
 {
     const QString path = saveReport();
     if (path.isEmpty()) {
-        runAlert(text("feedback.saveFailed.title"),
-            platform::formatString(text("feedback.saveFailed.info"), {m_reportFolder}),
+        runAlert(text("feedback.saveFailed.title", formTable),
+            platform::formatString(text("feedback.saveFailed.info", formTable), {m_reportFolder}),
             KVAlertStyle::critical);
         return; // the form stays open with everything the user wrote
     }
     m_defaults.setString(senderKey(), m_emailBox->currentText().trimmed());
-    runAlert(text("feedback.saved.title"), platform::formatString(text("feedback.saved.info"), {path}),
-        KVAlertStyle::informational);
+    runAlert(text("feedback.saved.title", formTable),
+        platform::formatString(text("feedback.saved.info", formTable), {path}), KVAlertStyle::informational);
     accept();
 }

@@ -1,12 +1,12 @@
 #include "app/KVAboutWindowController.h"
 
 #include "app/KVPageLinks.h"
+#include "app/KVPageOpener.h"
 #include "app/KVSecondaryWindowStyle.h"
 #include "model/Localizer.h"
 #include "platform/Bundle.h"
 #include "platform/StringFormat.h"
 #include "platform/ThirdPartyLibraries.h"
-#include "platform/Workspace.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -105,7 +105,7 @@ void KVAboutWindowController::windowDidLoad()
 
 void KVAboutWindowController::openLink(const QString &address)
 {
-    platform::Workspace::openURL(QUrl(address));
+    KVPageOpener::openPage(QUrl(address));
 }
 
 QString KVAboutWindowController::productName()

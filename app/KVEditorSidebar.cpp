@@ -7,15 +7,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
-} // namespace
-
 KVEditorSidebar::KVEditorSidebar(QWidget *parent)
     : QWidget(parent)
 {

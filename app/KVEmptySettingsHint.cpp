@@ -15,11 +15,6 @@ namespace {
 
 const QString iconResource = QStringLiteral("korvane:collapseSidebarContextIcon");
 
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 } // namespace
 
 KVEmptySettingsHint::KVEmptySettingsHint(QWidget *parent)

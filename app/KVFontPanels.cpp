@@ -140,8 +140,7 @@ void KVFontPanels::setPanelFont(const QString &postScriptName, double size)
 
 void KVFontPanels::watermarkChanged(const void *watermark, const QVariantMap &userInfo)
 {
-    const auto change = fromRawValue<KVWatermarkChangeType>(
-        userInfo.value(rawValue(KVNotificationUserInfoKeys::changeType)).toString());
+    const auto change = watermarkChangeType(userInfo);
     if (change != KVWatermarkChangeType::fontChanged && change != KVWatermarkChangeType::fontSizeChanged)
         return;
     if (m_updatingPanels || !isFontPanelVisible())

@@ -34,9 +34,9 @@ void KVMainEditorViewController::observeNotifications()
     // graphics change ("graphicDidChange", "graphicBoundsDidChange") itself, area by area.
     observe(KVNotification::userDidAddWatermark, [this](const platform::Notification &) { watermarkAdded(); });
     observe(KVNotification::userDidChangeWatermarkType,
-        [this](const platform::Notification &n) { watermarkTypeChanged(n.object); });
+        [this](const platform::Notification &n) { watermarkTypeChanged(n); });
     observe(KVNotification::userDidDeleteWatermark,
-        [this](const platform::Notification &n) { watermarkDeleted(n.object); });
+        [this](const platform::Notification &n) { watermarkDeleted(n); });
     observe(KVNotification::userDidClickOnGraphic,
         [this](const platform::Notification &n) { graphicClicked(n.userInfo); });
     observe(KVNotification::userDidClickOnBackground,
@@ -47,20 +47,13 @@ void KVMainEditorViewController::observeNotifications()
         [this](const platform::Notification &) { windowScreenChanged(); });
 }
 
-qint64 KVMainEditorViewController::rowOfCell(const void *object) const
+std::optional<qint64> KVMainEditorViewController::watermarkRowOfCell(
+    const platform::Notification &notification) const
 {
-    if (!object || !m_tableViewOptions)
-        return -1;
-    for (qint64 row = 0; row < m_tableViewOptions->numberOfRows(); ++row) {
-        if (static_cast<const void *>(m_tableViewOptions->viewAtRow(row)) == object)
-            return row;
-    }
-    return -1;
-}
-
-void KVMainEditorViewController::selectedSettingsChanged(const void *object)
-{
-    m_optionsController->selectedSettingsChanged(object);
+    const std::optional<qint64> row = m_optionsController->rowOfPostingCell(notification);
+    if (!row || *row >= m_host->settings().watermarks.size())
+        return std::nullopt;
+    return row;
 }
 
 void KVMainEditorViewController::watermarkAdded()
@@ -75,24 +68,23 @@ void KVMainEditorViewController::watermarkAdded()
     }
 }
 
-void KVMainEditorViewController::watermarkTypeChanged(const void *object)
+void KVMainEditorViewController::watermarkTypeChanged(const platform::Notification &notification)
 {
     const KVWatermarkList &watermarks = settings().watermarks;
     const qint64 n = watermarks.size();
-    const qint64 row = rowOfCell(object);
-    if (row != -1 && row < n) {
-        m_previewView->removeGraphicAt(n - 1 - row);
-        m_previewView->addGraphicFor(watermarks.at(row), n - 1 - row, true);
+    if (const std::optional<qint64> row = watermarkRowOfCell(notification)) {
+        m_previewView->removeGraphicAt(n - 1 - *row);
+        m_previewView->addGraphicFor(watermarks.at(*row), n - 1 - *row, true);
     }
     reloadOptionsAndRestoreSelection();
 }
 
-void KVMainEditorViewController::watermarkDeleted(const void *object)
+void KVMainEditorViewController::watermarkDeleted(const platform::Notification &notification)
 {
     KVWatermarkList &watermarks = settings().watermarks;
     const qint64 n = watermarks.size();
-    const qint64 row = rowOfCell(object);
-    if (row != -1 && row < n) {
+    if (const std::optional<qint64> found = watermarkRowOfCell(notification)) {
+        const qint64 row = *found;
         m_previewView->removeGraphicAt(n - 1 - row);
         watermarks.removeAt(row);
         if (watermarks.isEmpty())

@@ -36,11 +36,6 @@ namespace {
 constexpr int optionsPaneWidth = 332;
 const QColor sidebarGrey(30, 30, 30);
 
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 } // namespace
 
 void KVMainEditorViewController::buildScreen()

@@ -41,11 +41,6 @@ namespace {
 const QColor galleryGrey = KVThumbnailPreviewArea::color();
 constexpr int stripHeight = 35;
 
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 } // namespace
 
 KVMainEditorViewController::KVMainEditorViewController(KVEditorHost *host, QWidget *parent)
@@ -364,6 +359,14 @@ void KVMainEditorViewController::reloadGalleryWithIndexOfItemToSelect(qint64 ind
         m_thumbnailCollectionView->selectItemAtIndex(toSelect);
         scrollItemIntoView(toSelect);
     });
+}
+
+void KVMainEditorViewController::showAddedPhotos(qint64 index)
+{
+    updateStartButtonState();
+    m_btnRemoveFromGallery->setVisible(true);
+    m_thumbnailCollectionView->deselectAllItems();
+    reloadGalleryWithIndexOfItemToSelect(index);
 }
 
 void KVMainEditorViewController::reloadGalleryAfterProcessingComplete()

@@ -20,6 +20,10 @@
 #include <memory>
 #include <optional>
 
+namespace platform {
+struct Notification;
+}
+
 class KVEditorHost;
 class KVEditorSidebar;
 class KVEmptySettingsHint;
@@ -134,10 +138,10 @@ public:
     void setWatermarkCellColor(qint64 row, const QColor &color);
 
     // Event handling (answers to the panels' and the canvas's notifications) ------------------------
-    void selectedSettingsChanged(const void *object);
     void watermarkAdded();
-    void watermarkTypeChanged(const void *object);
-    void watermarkDeleted(const void *object);
+    /// A watermark cell changed its watermark's type or deleted it: the row it carries says which.
+    void watermarkTypeChanged(const platform::Notification &notification);
+    void watermarkDeleted(const platform::Notification &notification);
     void previewBackgroundClicked();
     void graphicClicked(const QVariantMap &userInfo);
     void scriptWatermarkClicked(const QVariantMap &userInfo);
@@ -165,6 +169,10 @@ public:
     /// Shows the listed photos and selects one: `index`, or for -1 the photo selected before
     /// (also when the list was just deselected to be refilled), else the first.
     void reloadGalleryWithIndexOfItemToSelect(qint64 index);
+    /// Photos were added to the list: Start follows the list, the remove button shows, and the
+    /// gallery is refilled with the photo at `index` selected (-1: the one selected before, else the
+    /// first).
+    void showAddedPhotos(qint64 index);
     void reloadGalleryAfterProcessingComplete();
     void removeFromGalleryImageAt(qint64 index);
     /// Asks (unless told not to ask again) and empties the photo list and the thumbnails.
@@ -242,8 +250,8 @@ private:
     void buildGallery(QWidget *column);
     void observeNotifications();
     void previewStateChanged(const KVPreviewState &state);
-    /// The watermark row of the cell that posted, or -1.
-    qint64 rowOfCell(const void *object) const;
+    /// The watermark row of the cell that posted; none for any other poster.
+    std::optional<qint64> watermarkRowOfCell(const platform::Notification &notification) const;
     void applySidebarShown(bool shown);
     /// The common steps of the five settings switches.
     void settingToggled(KVOptionsViewIdentifier identifier);

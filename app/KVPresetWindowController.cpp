@@ -17,11 +17,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 QColor grey(int level)
 {
     return QColor(level, level, level);

@@ -12,15 +12,6 @@
 
 #include <QSignalBlocker>
 
-namespace {
-
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
-} // namespace
-
 KVPresetsPopUpController::KVPresetsPopUpController(
     KVPresetStore &store, platform::UserDefaults &defaults, QObject *parent)
     : QObject(parent)

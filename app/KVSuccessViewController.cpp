@@ -28,11 +28,6 @@ const QColor separatorGrey = QColor::fromRgbF(0.2, 0.2, 0.2, 1.0);
 // The grey of the hint about saving a preset.
 const QColor hintGrey = QColor(137, 137, 137);
 
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 QString formatted(const char *key, const QVariantList &arguments)
 {
     return platform::formatString(text(key), arguments);

@@ -2,11 +2,11 @@
 
 #include "app/KVFeatureListBackgroundView.h"
 #include "app/KVPageLinks.h"
+#include "app/KVPageOpener.h"
 #include "app/KVSecondaryWindowStyle.h"
 #include "controls/KVButtonCell.h"
 #include "controls/KVGalleryButton.h"
 #include "model/Localizer.h"
-#include "platform/Workspace.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,11 +20,6 @@ namespace Style = KVSecondaryWindowStyle;
 
 constexpr QSize windowSize(700, 440);
 constexpr int sideMargin = 44;
-
-QString localized(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
 
 } // namespace
 
@@ -104,7 +99,7 @@ void KVWelcomeWindowController::buildWindow()
 
 void KVWelcomeWindowController::windowDidLoad()
 {
-    const QString title = localized("welcome.title");
+    const QString title = text("welcome.title");
     setWindowTitle(title);
     Style::setStyledText(m_lblTitle, title, 26, Style::mainTextColor());
 
@@ -126,12 +121,12 @@ void KVWelcomeWindowController::windowDidLoad()
     m_btnCompleteFeatureList->setPalette(linkPalette);
     m_btnCompleteFeatureList->setText(linkTitle());
 
-    m_btnGetStarted->setText(localized("welcome.btnGetStarted"));
+    m_btnGetStarted->setText(text("welcome.btnGetStarted"));
 }
 
 QString KVWelcomeWindowController::linkTitle()
 {
-    return localized("welcome.linkCompleteFeatureList") + QStringLiteral(" →");
+    return text("welcome.linkCompleteFeatureList") + QStringLiteral(" →");
 }
 
 void KVWelcomeWindowController::btnGetStartedAction()
@@ -141,7 +136,6 @@ void KVWelcomeWindowController::btnGetStartedAction()
 
 void KVWelcomeWindowController::btnCompleteFeatureListAction()
 {
-    if (const QUrl address = KVPageLinks::completeFeatureList(); address.isValid())
-        platform::Workspace::openURL(address);
+    KVPageOpener::openPage(KVPageLinks::completeFeatureList());
     close();
 }

@@ -83,9 +83,7 @@ void KVGraphicPrimitive::observe(const std::shared_ptr<KVWatermark> &watermark)
     m_observer = platform::NotificationCenter::defaultCenter().addObserver(
         rawValue(KVNotification::watermarkSettingsDidChange), watermark.get(),
         [this](const platform::Notification &notification) {
-            const QString type =
-                notification.userInfo.value(rawValue(KVNotificationUserInfoKeys::changeType)).toString();
-            if (const std::optional<KVWatermarkChangeType> change = fromRawValue<KVWatermarkChangeType>(type))
+            if (const auto change = watermarkChangeType(notification.userInfo))
                 settingsChanged(*change);
         });
 }
@@ -346,15 +344,8 @@ void KVGraphicPrimitive::recalculateRelativePosition()
 
 void KVGraphicPrimitive::stopProportionalSizing()
 {
-    if (!m_watermark || !m_watermark->adjustsSizeProportionallyToImage())
-        return;
-    m_watermark->setAdjustsSizeProportionallyToImage(false);
-    if (m_watermark->postsPropertyChangedNotifications()) {
-        platform::NotificationCenter::defaultCenter().post(
-            rawValue(KVNotification::watermarkSettingsDidChange), m_watermark.get(),
-            {{rawValue(KVNotificationUserInfoKeys::changeType),
-                rawValue(KVWatermarkChangeType::proportionalToImageStateChanged)}});
-    }
+    if (m_watermark)
+        m_watermark->setAdjustsSizeProportionallyToImage(false);
 }
 
 QString KVGraphicPrimitive::angleLabel(double degrees)

@@ -147,7 +147,8 @@ protected:
     void postGraphicNotification(KVNotification name) const;
     /// The bounding box of the outline (or the bounds without one).
     QRectF outlineBox() const;
-    /// Turns the watermark's proportional sizing off for a resize or an edit, posting the change.
+    /// Turns the watermark's proportional sizing off for a resize or an edit (the watermark
+    /// announces it when it was on).
     void stopProportionalSizing();
     /// Takes the watermark's angle and relative position when the graphic is made; a watermark
     /// without a position gets (defaultX, defaultY), stored in it too.

@@ -16,11 +16,6 @@ namespace {
 constexpr int missingPathLimit = 25;
 constexpr int unsupportedPathLimit = 45;
 
-QString localized(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 // Boundaries of user-perceived characters.
 QList<qsizetype> graphemeBoundaries(const QString &text)
 {
@@ -75,7 +70,7 @@ KVPreviewState KVPreviewRefresh::stateFor(
     const QString path = platform::NativePaths::readable(*request.path);
     const QString name = platform::Files::lastPathComponent(path);
     const QString position = platform::formatString(
-        localized("preview.currentImageFormat"), {request.selectedIndex + 1, request.pathCount});
+        text("preview.currentImageFormat"), {request.selectedIndex + 1, request.pathCount});
     state.windowTitle = QStringLiteral("%1 \u2014 %2").arg(request.appName, position);
     state.imageInfo = name;
     switch (kind) {
@@ -84,22 +79,22 @@ KVPreviewState KVPreviewRefresh::stateFor(
             QStringLiteral("%1 (%2 x %3)").arg(name).arg(pixelSize.width()).arg(pixelSize.height());
         break;
     case Kind::missingFile:
-        state.panelTitle = localized("missingImageView.title");
-        state.panelInfo = platform::formatString(
-            localized("missingImageView.info"), {shortenedPath(path, missingPathLimit)});
-        state.panelInfoToolTip = platform::formatString(localized("missingImageView.info"), {path});
+        state.panelTitle = text("missingImageView.title");
+        state.panelInfo =
+            platform::formatString(text("missingImageView.info"), {shortenedPath(path, missingPathLimit)});
+        state.panelInfoToolTip = platform::formatString(text("missingImageView.info"), {path});
         state.showsDeleteButton = true;
         break;
     case Kind::unsupportedFormat:
-        state.panelTitle = localized("unsupportedImageFormat.title");
+        state.panelTitle = text("unsupportedImageFormat.title");
         state.panelInfo = platform::formatString(
-            localized("unsupportedImageFormat.info"), {shortenedPath(path, unsupportedPathLimit)});
-        state.panelInfoToolTip = platform::formatString(localized("unsupportedImageFormat.info"), {path});
+            text("unsupportedImageFormat.info"), {shortenedPath(path, unsupportedPathLimit)});
+        state.panelInfoToolTip = platform::formatString(text("unsupportedImageFormat.info"), {path});
         state.showsDeleteButton = true;
         break;
     case Kind::tooLarge:
-        state.panelTitle = localized("someValuesTooLarge.title");
-        state.panelInfo = localized("someValuesTooLarge.info");
+        state.panelTitle = text("someValuesTooLarge.title");
+        state.panelInfo = text("someValuesTooLarge.info");
         break;
     default:
         break;

@@ -2,6 +2,10 @@
 
 #include "model/RawEnum.h"
 
+#include <QVariant>
+
+#include <optional>
+
 /// Names of the notifications on which changes travel through the application. The raw string
 /// of each case is the notification's name.
 enum class KVNotification {
@@ -45,7 +49,7 @@ struct StringEnumTraits<KVNotification>
 /// Keys of the user info that notifications carry.
 enum class KVNotificationUserInfoKeys {
     selectedGraphicIndex, ///< index of the clicked graphic in the watermark list
-    changeType, ///< raw string of a KVWatermarkChangeType
+    changeType, ///< the KVWatermarkChangeType itself, as a typed value
     rotationAngle, ///< rotation angle of the clicked script watermark
 };
 
@@ -55,7 +59,8 @@ struct StringEnumTraits<KVNotificationUserInfoKeys>
     static constexpr std::array raw = {"selectedGraphicIndex", "changeType", "rotationAngle"};
 };
 
-/// What changed in a watermark; sent as the "changeType" of "watermarkSettingsDidChange".
+/// What changed in a watermark; sent as the "changeType" of "watermarkSettingsDidChange", as the
+/// enumeration value itself (`watermarkChangeUserInfo`, `watermarkChangeType`).
 enum class KVWatermarkChangeType {
     typeChanged,
     relativePositionChanged,
@@ -95,3 +100,18 @@ struct StringEnumTraits<KVWatermarkChangeType>
         "proportionalToImageStateChanged",
     };
 };
+
+/// The user info of "watermarkSettingsDidChange": "changeType" holding the kind of change.
+inline QVariantMap watermarkChangeUserInfo(KVWatermarkChangeType change)
+{
+    return {{rawValue(KVNotificationUserInfoKeys::changeType), QVariant::fromValue(change)}};
+}
+
+/// The kind of change a "watermarkSettingsDidChange" user info holds; none without one.
+inline std::optional<KVWatermarkChangeType> watermarkChangeType(const QVariantMap &userInfo)
+{
+    const QVariant value = userInfo.value(rawValue(KVNotificationUserInfoKeys::changeType));
+    if (value.metaType() != QMetaType::fromType<KVWatermarkChangeType>())
+        return std::nullopt;
+    return value.value<KVWatermarkChangeType>();
+}

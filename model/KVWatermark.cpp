@@ -38,6 +38,16 @@ bool differs(const platform::SRGBColor &a, const platform::SRGBColor &b)
     return !(a == b);
 }
 
+bool differs(bool a, bool b)
+{
+    return a != b;
+}
+
+bool differs(KVWatermarkType a, KVWatermarkType b)
+{
+    return a != b;
+}
+
 } // namespace
 
 KVWatermark::KVWatermark()
@@ -83,8 +93,8 @@ void KVWatermark::post(KVWatermarkChangeType change) const
 {
     if (!m_postsPropertyChangedNotifications)
         return;
-    platform::NotificationCenter::defaultCenter().post(rawValue(KVNotification::watermarkSettingsDidChange),
-        this, {{rawValue(KVNotificationUserInfoKeys::changeType), rawValue(change)}});
+    platform::NotificationCenter::defaultCenter().post(
+        rawValue(KVNotification::watermarkSettingsDidChange), this, watermarkChangeUserInfo(change));
 }
 
 template<typename T>
@@ -94,6 +104,17 @@ void KVWatermark::assign(T &field, const T &value, KVWatermarkChangeType change)
     field = value;
     if (changed)
         post(change);
+}
+
+void KVWatermark::setType(KVWatermarkType type)
+{
+    assign(m_type, type, KVWatermarkChangeType::typeChanged);
+}
+
+void KVWatermark::setAdjustsSizeProportionallyToImage(bool adjusts)
+{
+    assign(
+        m_adjustsSizeProportionallyToImage, adjusts, KVWatermarkChangeType::proportionalToImageStateChanged);
 }
 
 void KVWatermark::setOpacity(double opacity)

@@ -18,9 +18,11 @@
 /// photo, how opaque and how rotated it is, its text and font, or its image.
 ///
 /// The application keeps the stack as a list of shared watermarks, so every holder sees every
-/// change at once. A setter that changes a visible setting posts "watermarkSettingsDidChange" on
-/// the default notification centre, synchronously on the assigning thread, with the watermark as
-/// the object and the kind of change under "changeType"; `postsPropertyChangedNotifications`
+/// change at once. The watermark announces its own changes: a setter that changes a visible
+/// setting, its type or its proportional sizing posts "watermarkSettingsDidChange" on the default
+/// notification centre, synchronously on the assigning thread, after storing the value, with the
+/// watermark as the object and the kind of change (a `KVWatermarkChangeType` value) under
+/// "changeType"; nobody else posts it for the watermark. `postsPropertyChangedNotifications`
 /// silences every such notification and `postsSizeChangedNotifications` the two image-size ones.
 /// Only the main thread changes the shared watermarks.
 ///
@@ -70,7 +72,8 @@ public:
     void setPostsSizeChangedNotifications(bool posts) { m_postsSizeChangedNotifications = posts; }
 
     KVWatermarkType type() const { return m_type; }
-    void setType(KVWatermarkType type) { m_type = type; }
+    /// Posts "typeChanged" when the type differs.
+    void setType(KVWatermarkType type);
 
     /// From 0 to 1; not clamped here.
     double opacity() const { return m_opacity; }
@@ -84,8 +87,11 @@ public:
     double rotationAngle() const { return m_rotationAngle; }
     void setRotationAngle(double angle);
 
+    /// Whether the mark's size follows the photo (`isProportionalToWidth`, `sizeProportion`)
+    /// instead of its own size. Posts "proportionalToImageStateChanged" when the switch differs, so
+    /// set the proportion first when switching on.
     bool adjustsSizeProportionallyToImage() const { return m_adjustsSizeProportionallyToImage; }
-    void setAdjustsSizeProportionallyToImage(bool adjusts) { m_adjustsSizeProportionallyToImage = adjusts; }
+    void setAdjustsSizeProportionallyToImage(bool adjusts);
     bool isProportionalToWidth() const { return m_isProportionalToWidth; }
     void setIsProportionalToWidth(bool toWidth) { m_isProportionalToWidth = toWidth; }
     /// Fraction of the photo's width or height that the mark occupies.

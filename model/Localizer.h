@@ -51,3 +51,10 @@ public:
     static void setClockForTesting(std::function<qint64()> clock);
     static int nativeBundleOpenCountForTesting();
 };
+
+/// The user-visible text of a localisation key (in `table`, or the main one): the shortcut every
+/// screen uses for its labels, alerts and menus.
+inline QString text(const char *key, const QString &table = QString())
+{
+    return Localizer::localizedStringForKey(QString::fromUtf8(key), table);
+}

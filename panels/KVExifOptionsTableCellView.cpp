@@ -21,17 +21,17 @@ KVExifOptionsTableCellView::KVExifOptionsTableCellView(KVOptionsHost &host, QWid
     , m_menu(new QMenu(this))
 {
 
-    m_lblMetadata->setText(localized("metadata.lblMetadata"));
+    m_lblMetadata->setText(text("metadata.lblMetadata"));
     m_items = {
-        addItem(localized("metadata.gps"), rawValue(KVMetadataMenuItemTag::gpsData)),
-        addItem(localized("metadata.cameraData"), rawValue(KVMetadataMenuItemTag::cameraData)),
-        addItem(localized("metadata.copyright"), rawValue(KVMetadataMenuItemTag::copyright)),
+        addItem(text("metadata.gps"), rawValue(KVMetadataMenuItemTag::gpsData)),
+        addItem(text("metadata.cameraData"), rawValue(KVMetadataMenuItemTag::cameraData)),
+        addItem(text("metadata.copyright"), rawValue(KVMetadataMenuItemTag::copyright)),
     };
     m_menu->addSeparator();
-    m_items.append(addItem(localized("metadata.all"), rawValue(KVMetadataMenuItemTag::all)));
-    m_items.append(addItem(localized("metadata.none"), rawValue(KVMetadataMenuItemTag::none)));
+    m_items.append(addItem(text("metadata.all"), rawValue(KVMetadataMenuItemTag::all)));
+    m_items.append(addItem(text("metadata.none"), rawValue(KVMetadataMenuItemTag::none)));
     m_popUpBtnMetadata->setPullDownMenu(m_menu);
-    m_popUpBtnMetadata->setToolTip(localized("popUpBtnMetadata.toolTip"));
+    m_popUpBtnMetadata->setToolTip(text("popUpBtnMetadata.toolTip"));
     updateSettings();
     connect(m_menu, &QMenu::triggered, this, &KVExifOptionsTableCellView::metadataDidChange);
 }
@@ -100,20 +100,20 @@ void KVExifOptionsTableCellView::updateMetadataPopUpBtnTitle()
 {
     const qint64 bits = m_workingOptions;
     if (bits == 0) {
-        m_popUpBtnMetadata->setTitle(localized("metadata.none"));
+        m_popUpBtnMetadata->setTitle(text("metadata.none"));
         return;
     }
     if (bits == allKinds) {
-        m_popUpBtnMetadata->setTitle(localized("metadata.all"));
+        m_popUpBtnMetadata->setTitle(text("metadata.all"));
         return;
     }
     QStringList names;
     if (bits & 1)
-        names.append(localized("metadata.gps"));
+        names.append(text("metadata.gps"));
     if (bits & 2)
-        names.append(localized("metadata.cameraData"));
+        names.append(text("metadata.cameraData"));
     if (bits & 4)
-        names.append(localized("metadata.copyright"));
+        names.append(text("metadata.copyright"));
     m_popUpBtnMetadata->setTitle(names.join(QStringLiteral(", ")));
 }
 

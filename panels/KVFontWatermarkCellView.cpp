@@ -6,6 +6,7 @@
 #include "controls/KVPopUpButton.h"
 #include "controls/KVTextField.h"
 #include "model/KVNotification.h"
+#include "model/Localizer.h"
 #include "panels/KVFontListModel.h"
 #include "panels/KVNumberFormatter.h"
 #include "platform/NotificationCenter.h"
@@ -49,10 +50,10 @@ KVFontWatermarkCellView::KVFontWatermarkCellView(
     m_colorWell->setDelegate(this);
     updateUnderlineBtnForState(0);
 
-    m_popUpBtnFontName->setToolTip(localizedPanelText("popUpBtnFontName.toolTip"));
-    m_comboBoxFontSize->setToolTip(localizedPanelText("comboBoxFontSize.toolTip"));
-    m_colorWell->setToolTip(localizedPanelText("colorWell.toolTip"));
-    m_btnUnderline->setToolTip(localizedPanelText("btnUnderline.toolTip"));
+    m_popUpBtnFontName->setToolTip(text("popUpBtnFontName.toolTip"));
+    m_comboBoxFontSize->setToolTip(text("comboBoxFontSize.toolTip"));
+    m_colorWell->setToolTip(text("colorWell.toolTip"));
+    m_btnUnderline->setToolTip(text("btnUnderline.toolTip"));
 
     connect(m_popUpBtnFontName, &QComboBox::activated, this, [this] { fontNameDidChange(); });
     connect(m_popUpBtnFontName, &DSImagePopUpButton::willPopUp, this, [this] { notifySelectionChanged(); });

@@ -1,6 +1,7 @@
 #include "panels/KVFormatOptionsTableCellView.h"
 
 #include "controls/KVTextField.h"
+#include "model/Localizer.h"
 #include "panels/KVNumberFormatter.h"
 #include "panels/KVOptionsHost.h"
 
@@ -54,12 +55,12 @@ KVFormatOptionsTableCellView::KVFormatOptionsTableCellView(KVOptionsHost &host, 
 
     m_textFieldQuality->setEndingString(QStringLiteral("%"));
     m_textFieldQuality->setFormatter(m_qualityFormatter);
-    m_lblTitle->setText(localized("format"));
-    m_lblFormat->setText(localized("format.lblFormat"));
-    m_lblQuality->setText(localized("format.lblQuality"));
-    m_lblKeepOriginalQuality->setText(localized("format.option.keepOriginalQuality"));
-    m_lblUnavailableQualitySettings->setText(localized("format.note.unavailableQuality"));
-    m_popUpBtnFormat->addItems({localized("format.dontChange"), QStringLiteral("JPEG"), QStringLiteral("PNG"),
+    m_lblTitle->setText(text("format"));
+    m_lblFormat->setText(text("format.lblFormat"));
+    m_lblQuality->setText(text("format.lblQuality"));
+    m_lblKeepOriginalQuality->setText(text("format.option.keepOriginalQuality"));
+    m_lblUnavailableQualitySettings->setText(text("format.note.unavailableQuality"));
+    m_popUpBtnFormat->addItems({text("format.dontChange"), QStringLiteral("JPEG"), QStringLiteral("PNG"),
         QStringLiteral("GIF"), QStringLiteral("BMP"), QStringLiteral("TIFF")});
     m_popUpBtnFormat->setCurrentIndex(0);
     updateSettings();
@@ -83,7 +84,7 @@ void KVFormatOptionsTableCellView::updateQualityControls(OutputType type)
     m_viewQualitySettings->setVisible(jpegQualityApplies);
     m_lblUnavailableQualitySettings->setVisible(!jpegQualityApplies);
     m_lblQuality->setText(
-        localized(type == OutputType::dontChange ? "format.lblJpegQuality" : "format.lblQuality"));
+        text(type == OutputType::dontChange ? "format.lblJpegQuality" : "format.lblQuality"));
 }
 
 void KVFormatOptionsTableCellView::updateSettings()

@@ -39,12 +39,12 @@ KVOptimizeOptionsTableCellView::KVOptimizeOptionsTableCellView(KVOptionsHost &ho
     hintPalette.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 0.55));
     m_lblHint->setPalette(hintPalette);
 
-    m_lblTitle->setText(localized("optimize"));
-    m_sliderOptimizeLevel->setToolTip(localized("sliderOptimizationLevel.toolTip"));
-    m_lblMinLevel->setText(localized("optimize.level.min"));
-    m_lblOptLevel->setText(localized("optimize.level.opt"));
-    m_lblMaxLevel->setText(localized("optimize.level.max"));
-    m_lblHint->setText(localized("optimize.note"));
+    m_lblTitle->setText(text("optimize"));
+    m_sliderOptimizeLevel->setToolTip(text("sliderOptimizationLevel.toolTip"));
+    m_lblMinLevel->setText(text("optimize.level.min"));
+    m_lblOptLevel->setText(text("optimize.level.opt"));
+    m_lblMaxLevel->setText(text("optimize.level.max"));
+    m_lblHint->setText(text("optimize.note"));
     updateSettings();
     connect(m_sliderOptimizeLevel, &KVSlider::userValueChanged, this, [this] { optimizeLevelDidChange(); });
 }

@@ -1,6 +1,7 @@
 #include "panels/KVOptionsTableController.h"
 
 #include "panels/KVOptionsHost.h"
+#include "panels/KVOptionsRowCell.h"
 #include "panels/KVOptionsSelectionLink.h"
 #include "panels/KVOptionsTableRowView.h"
 #include "panels/KVSettingsController.h"
@@ -87,7 +88,7 @@ KVOptionsTableController::KVOptionsTableController(
     registerWatermarkCellKinds(*this);
     platform::NotificationCenter::defaultCenter().addObserver(this,
         rawValue(KVNotification::selectedSettingsDidChange), nullptr,
-        [this](const platform::Notification &notification) { selectedSettingsChanged(notification.object); });
+        [this](const platform::Notification &notification) { selectedSettingsChanged(notification); });
 }
 
 KVOptionsTableController::~KVOptionsTableController()
@@ -191,6 +192,8 @@ QWidget *KVOptionsTableController::optionCellView(qint64 row)
     QWidget *cell = m_tableView->makeViewWithIdentifier(rawValue(*identifier));
     if (!cell)
         return nullptr;
+    if (auto *rowCell = dynamic_cast<KVOptionsRowCell *>(cell))
+        rowCell->setOptionsRow(row);
     if (row < numberOfWatermarkRows()) {
         if (auto *watermarkCell = dynamic_cast<KVWatermarkDataController *>(cell)) {
             watermarkCell->setAssociatedWatermark(m_host.settings().watermarks.at(row));
@@ -271,18 +274,23 @@ void KVOptionsTableController::scrollToOptionRow(KVOptionsViewIdentifier identif
     m_tableView->scrollRowToVisible(numberOfWatermarkRows() + position);
 }
 
-void KVOptionsTableController::selectedSettingsChanged(const void *object)
+std::optional<qint64> KVOptionsTableController::rowOfPostingCell(
+    const platform::Notification &notification) const
 {
-    if (!m_tableView || !object)
-        return;
-    for (qint64 row = 0; row < m_tableView->numberOfRows(); ++row) {
-        const QWidget *cell = m_tableView->viewAtRow(row);
-        if (cell && static_cast<const void *>(cell) == object) {
-            if (m_tableView->selectedRow() != row)
-                m_tableView->selectRow(row);
-            return;
-        }
-    }
+    const std::optional<qint64> row = KVOptionsRowCell::optionsRowOf(notification);
+    if (!row || !m_tableView || !notification.object)
+        return std::nullopt;
+    const QWidget *cell = m_tableView->viewAtRow(*row);
+    if (!cell || static_cast<const void *>(cell) != notification.object)
+        return std::nullopt;
+    return row;
+}
+
+void KVOptionsTableController::selectedSettingsChanged(const platform::Notification &notification)
+{
+    const std::optional<qint64> row = rowOfPostingCell(notification);
+    if (row && m_tableView->selectedRow() != *row)
+        m_tableView->selectRow(*row);
 }
 
 void KVOptionsTableController::setEditingLocked(bool locked)

@@ -10,6 +10,10 @@
 #include <functional>
 #include <optional>
 
+namespace platform {
+struct Notification;
+}
+
 class KVOptionsHost;
 class KVOptionsSelectionLink;
 class KVTableView;
@@ -21,9 +25,10 @@ QString nibName(KVOptionsViewIdentifier identifier);
 /// (list order), then one row per enabled setting in the order resize, optimize, format, exif,
 /// rename. Nothing is stored: every answer is computed from the host when the table asks.
 ///
-/// It answers the table's questions (row count, heights, cells, row views), maps the selected row
-/// to the preview's graphic and rotation control through the selection link, selects the row of a
-/// cell that posts "selectedSettingsDidChange", and offers the editor's reload and scroll helpers.
+/// It answers the table's questions (row count, heights, cells, row views), tells each cell it hands
+/// out its row, maps the selected row to the preview's graphic and rotation control through the
+/// selection link, selects the row of a cell that posts "selectedSettingsDidChange", and offers the
+/// editor's reload and scroll helpers.
 /// Cells come from the factories registered per identifier; the five settings cells are
 /// registered at construction, the watermark cells by `registerCellKind`. Main thread only.
 class KVOptionsTableController : public QObject, public KVTableViewDataSource
@@ -58,9 +63,12 @@ public:
     void reloadOptionsAndRestoreSelection();
     /// Scrolls the enabled setting's row into view; a disabled setting does nothing.
     void scrollToOptionRow(KVOptionsViewIdentifier identifier);
+    /// The row of the cell that posted the notification, from the row the notification carries;
+    /// none when that row no longer shows the posting cell, or the poster is no cell of the table.
+    std::optional<qint64> rowOfPostingCell(const platform::Notification &notification) const;
     /// The answer to "selectedSettingsDidChange": selects the row of the posting cell alone,
     /// unless it is already selected or not a cell of the table.
-    void selectedSettingsChanged(const void *object);
+    void selectedSettingsChanged(const platform::Notification &notification);
     /// Turns editing of every panel off (while a batch runs) or on again.
     void setEditingLocked(bool locked);
 

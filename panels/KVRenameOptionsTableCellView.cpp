@@ -1,6 +1,7 @@
 #include "panels/KVRenameOptionsTableCellView.h"
 
 #include "controls/KVTextField.h"
+#include "model/Localizer.h"
 #include "panels/KVNumberFormatter.h"
 #include "panels/KVOptionsHost.h"
 #include "panels/KVTextFormatter.h"
@@ -34,23 +35,23 @@ KVRenameOptionsTableCellView::KVRenameOptionsTableCellView(KVOptionsHost &host, 
     , m_beginAtFormatter(new KVNumberFormatter(0, maximumStartingNumber, this))
 {
     m_popUpBtnNumberOfPaddingZeros->addItems(
-        {localized("rename.numberFormat.fourDigits"), localized("rename.numberFormat.threeDigits"),
-            localized("rename.numberFormat.twoDigits"), localized("rename.numberFormat.oneDigit")});
+        {text("rename.numberFormat.fourDigits"), text("rename.numberFormat.threeDigits"),
+            text("rename.numberFormat.twoDigits"), text("rename.numberFormat.oneDigit")});
 
-    m_lblTitle->setText(localized("rename"));
-    m_lblName->setText(localized("rename.lblName"));
-    m_lblBeginAt->setText(localized("rename.lblBeginAt"));
-    m_textFieldName->setToolTip(localized("rename.baseNameTextField.toolTip"));
-    m_textFieldBeginAt->setToolTip(localized("rename.beginAtTextField.toolTip"));
-    m_popUpBtnNumberOfPaddingZeros->setToolTip(localized("rename.zeroPaddingPopUp.toolTip"));
-    m_popUpBtnDigitsPosition->setToolTip(localized("rename.digitsPositionPopUp.toolTip"));
+    m_lblTitle->setText(text("rename"));
+    m_lblName->setText(text("rename.lblName"));
+    m_lblBeginAt->setText(text("rename.lblBeginAt"));
+    m_textFieldName->setToolTip(text("rename.baseNameTextField.toolTip"));
+    m_textFieldBeginAt->setToolTip(text("rename.beginAtTextField.toolTip"));
+    m_popUpBtnNumberOfPaddingZeros->setToolTip(text("rename.zeroPaddingPopUp.toolTip"));
+    m_popUpBtnDigitsPosition->setToolTip(text("rename.digitsPositionPopUp.toolTip"));
     m_nameFormatter->setMaxLength(int(KVRenameSettings::baseNameMaxLength()));
     // A base name is one file name: no folder separator, no NUL.
     m_nameFormatter->setRefusedCharacters(QStringLiteral("/") + QChar(u'\0'));
     m_textFieldName->setFormatter(m_nameFormatter);
     m_textFieldBeginAt->setFormatter(m_beginAtFormatter);
     m_popUpBtnDigitsPosition->addItems(
-        {localized("rename.digitsPosition.suffix"), localized("rename.digitsPosition.prefix")});
+        {text("rename.digitsPosition.suffix"), text("rename.digitsPosition.prefix")});
     m_popUpBtnDigitsPosition->setCurrentIndex(0);
     updateSettings();
 

@@ -2,6 +2,7 @@
 
 #include "controls/KVImages.h"
 #include "controls/KVTextField.h"
+#include "model/Localizer.h"
 #include "panels/KVNumberFormatter.h"
 #include "panels/KVOptionsHost.h"
 
@@ -74,7 +75,7 @@ KVResizeOptionsTableCellView::KVResizeOptionsTableCellView(KVOptionsHost &host, 
     m_lblDontEnlargeSmallerImages = makeLabel(
         QStringLiteral("lblDontEnlargeSmallerImages"), QRect(left + 22, headerHeight + 66, 240, 22));
 
-    m_lblDontEnlargeSmallerImages->setText(localized("resize.option.dontEnlargeSmallerImages"));
+    m_lblDontEnlargeSmallerImages->setText(text("resize.option.dontEnlargeSmallerImages"));
     for (KVTextField *field : {m_textFieldWidthOrHeight, m_textFieldHeight}) {
         field->setPlaceholderText(QStringLiteral("px"));
         field->setEndingString(QStringLiteral(" px"));
@@ -90,14 +91,13 @@ KVResizeOptionsTableCellView::KVResizeOptionsTableCellView(KVOptionsHost &host, 
     m_textFieldPercent->setPlaceholderText(QStringLiteral("%"));
     m_textFieldPercent->setEndingString(QStringLiteral("%"));
     m_textFieldPercent->setFormatter(m_percentFormatter);
-    m_lblTitle->setText(localized("resize"));
-    m_lblWidth->setText(localized("resize.width"));
-    m_lblHeight->setText(localized("resize.height"));
-    m_popUpBtnResizeType->addItems({localized("resizeType.byWidth"), localized("resizeType.byHeight"),
-        localized("resizeType.percentage"), localized("resizeType.freeSize"),
-        localized("resizeType.byMaxSize")});
+    m_lblTitle->setText(text("resize"));
+    m_lblWidth->setText(text("resize.width"));
+    m_lblHeight->setText(text("resize.height"));
+    m_popUpBtnResizeType->addItems({text("resizeType.byWidth"), text("resizeType.byHeight"),
+        text("resizeType.percentage"), text("resizeType.freeSize"), text("resizeType.byMaxSize")});
     m_popUpBtnResizeType->setCurrentIndex(0);
-    m_popUpBtnResizeType->setToolTip(localized("popUpBtnResizeType.toolTip"));
+    m_popUpBtnResizeType->setToolTip(text("popUpBtnResizeType.toolTip"));
     updateSettings();
 
     connect(m_popUpBtnResizeType, &QComboBox::activated, this, [this] { resizeTypeDidChange(); });

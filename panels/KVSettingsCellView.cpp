@@ -1,7 +1,6 @@
 #include "panels/KVSettingsCellView.h"
 
 #include "model/KVNotification.h"
-#include "model/Localizer.h"
 #include "platform/NotificationCenter.h"
 
 #include "controls/KVPopUpButton.h"
@@ -21,11 +20,6 @@ KVSettingsCellView::~KVSettingsCellView()
     platform::NotificationCenter::defaultCenter().removeObservers(this);
 }
 
-QString KVSettingsCellView::localized(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 void KVSettingsCellView::handleClickOn(QWidget *)
 {
     notifySelectionChanged();
@@ -33,14 +27,12 @@ void KVSettingsCellView::handleClickOn(QWidget *)
 
 void KVSettingsCellView::notifySelectionChanged()
 {
-    platform::NotificationCenter::defaultCenter().post(
-        rawValue(KVNotification::selectedSettingsDidChange), notificationObject());
+    postFromRow(KVNotification::selectedSettingsDidChange, notificationObject());
 }
 
 void KVSettingsCellView::notifyBulkSettingsChanged()
 {
-    platform::NotificationCenter::defaultCenter().post(
-        rawValue(KVNotification::bulkSettingsDidChange), notificationObject());
+    postFromRow(KVNotification::bulkSettingsDidChange, notificationObject());
 }
 
 QLabel *KVSettingsCellView::makeTitleLabel(const QString &objectName)

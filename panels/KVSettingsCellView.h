@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/KVClickHandler.h"
+#include "panels/KVOptionsRowCell.h"
 #include "panels/KVSettingsController.h"
 
 #include <QWidget>
@@ -15,12 +16,16 @@ class QLabel;
 /// (`updateSettings`, run whenever the table hands the cell out) never post anything: only user
 /// actions change settings and announce them.
 ///
-/// Notifications go to the default centre with the cell as object (`notificationObject`):
+/// Notifications go to the default centre with the cell as object (`notificationObject`) and its
+/// row (`KVOptionsRowCell`):
 /// "selectedSettingsDidChange" when the user presses one of its fields or sliders or opens one of
 /// its pop-ups, so that the editor selects the cell's row first; "bulkSettingsDidChange" after a
 /// setting changed. Observers the cell adds end with it. The cell's pop-ups and sliders leave the
 /// mouse wheel to the sidebar unless they have the keyboard focus. Main thread only.
-class KVSettingsCellView : public QWidget, public KVSettingsController, public KVClickHandler
+class KVSettingsCellView : public QWidget,
+                           public KVSettingsController,
+                           public KVClickHandler,
+                           public KVOptionsRowCell
 {
     Q_OBJECT
 public:
@@ -42,9 +47,6 @@ public:
     static constexpr int headerHeight = 24;
     /// Inner margin of the controls from the panel's edges.
     static constexpr int margin = 12;
-
-    /// The user-visible text of a localisation key.
-    static QString localized(const char *key);
 
 protected:
     KVOptionsHost &host() const { return m_host; }

@@ -22,11 +22,6 @@
 #include <algorithm>
 #include <cmath>
 
-QString localizedPanelText(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 KVWatermarkCellView::KVWatermarkCellView(KVOptionsHost &host, KVWatermarkType shownType, QWidget *parent)
     : QWidget(parent)
     , m_host(host)
@@ -66,12 +61,12 @@ KVWatermarkCellView::KVWatermarkCellView(KVOptionsHost &host, KVWatermarkType sh
     m_textFieldOpacity->setFormatter(m_opacityFormatter);
     m_btnSaveWatermarkProportions->setCheckable(true);
 
-    m_lblTitle->setText(localizedPanelText("watermark"));
-    m_lblOpacity->setText(localizedPanelText("lblOpacity"));
-    m_popUpBtnWatermarkType->setToolTip(localizedPanelText("popUpBtnWatermarkType.toolTip"));
-    m_btnSaveWatermarkProportions->setToolTip(localizedPanelText("btnSaveWmProportions.toolTip"));
-    m_btnAddWatermark->setToolTip(localizedPanelText("btnAddWatermark.toolTip"));
-    m_btnDeleteWatermark->setToolTip(localizedPanelText("btnDeleteWatermark.toolTip"));
+    m_lblTitle->setText(text("watermark"));
+    m_lblOpacity->setText(text("lblOpacity"));
+    m_popUpBtnWatermarkType->setToolTip(text("popUpBtnWatermarkType.toolTip"));
+    m_btnSaveWatermarkProportions->setToolTip(text("btnSaveWmProportions.toolTip"));
+    m_btnAddWatermark->setToolTip(text("btnAddWatermark.toolTip"));
+    m_btnDeleteWatermark->setToolTip(text("btnDeleteWatermark.toolTip"));
 
     connect(m_btnAddWatermark, &QPushButton::clicked, this, [this] { togglePopover(); });
     connect(m_btnDeleteWatermark, &QPushButton::clicked, this, [this] { deleteWatermark(); });
@@ -132,14 +127,13 @@ void KVWatermarkCellView::setAssociatedWatermark(std::shared_ptr<KVWatermark> wa
     m_watermarkObservation.reset();
     m_watermark = std::move(watermark);
     if (m_watermark) {
-        m_watermarkObservation = center.addObserver(this,
-            rawValue(KVNotification::watermarkSettingsDidChange), m_watermark.get(),
-            [this](const platform::Notification &notification) {
-                const auto change = fromRawValue<KVWatermarkChangeType>(
-                    notification.userInfo.value(rawValue(KVNotificationUserInfoKeys::changeType)).toString());
-                if (change && m_watermark)
-                    settingsChanged(*change);
-            });
+        m_watermarkObservation =
+            center.addObserver(this, rawValue(KVNotification::watermarkSettingsDidChange), m_watermark.get(),
+                [this](const platform::Notification &notification) {
+                    const auto change = watermarkChangeType(notification.userInfo);
+                    if (change && m_watermark)
+                        settingsChanged(*change);
+                });
     }
     updateView();
 }
@@ -190,16 +184,7 @@ void KVWatermarkCellView::handleClickOn(QWidget *)
 
 void KVWatermarkCellView::notifySelectionChanged()
 {
-    platform::NotificationCenter::defaultCenter().post(
-        rawValue(KVNotification::selectedSettingsDidChange), notificationObject());
-}
-
-void KVWatermarkCellView::postWatermarkChange(KVWatermarkChangeType change) const
-{
-    if (m_watermark && m_watermark->postsPropertyChangedNotifications())
-        platform::NotificationCenter::defaultCenter().post(
-            rawValue(KVNotification::watermarkSettingsDidChange), m_watermark.get(),
-            {{rawValue(KVNotificationUserInfoKeys::changeType), rawValue(change)}});
+    postFromRow(KVNotification::selectedSettingsDidChange, notificationObject());
 }
 
 void KVWatermarkCellView::togglePopover()
@@ -214,9 +199,8 @@ void KVWatermarkCellView::closePopover()
 
 void KVWatermarkCellView::deleteWatermark()
 {
-    auto &center = platform::NotificationCenter::defaultCenter();
-    center.post(rawValue(KVNotification::userDidDeleteWatermark), notificationObject());
-    center.post(rawValue(KVNotification::bulkSettingsDidChange), notificationObject());
+    postFromRow(KVNotification::userDidDeleteWatermark, notificationObject());
+    postFromRow(KVNotification::bulkSettingsDidChange, notificationObject());
 }
 
 void KVWatermarkCellView::watermarkTypeDidChange()
@@ -229,10 +213,8 @@ void KVWatermarkCellView::watermarkTypeDidChange()
     if (typeChangeResetsProportion())
         turnOffProportionalWatermarking();
     m_watermark->setType(*type);
-    postWatermarkChange(KVWatermarkChangeType::typeChanged);
-    auto &center = platform::NotificationCenter::defaultCenter();
-    center.post(rawValue(KVNotification::userDidChangeWatermarkType), notificationObject());
-    center.post(rawValue(KVNotification::bulkSettingsDidChange), notificationObject());
+    postFromRow(KVNotification::userDidChangeWatermarkType, notificationObject());
+    postFromRow(KVNotification::bulkSettingsDidChange, notificationObject());
 }
 
 void KVWatermarkCellView::opacityDidChange()
@@ -285,14 +267,13 @@ void KVWatermarkCellView::toggleSaveWatermarkProportions()
             setProportionalToggle(false);
             return;
         }
-        m_watermark->setAdjustsSizeProportionallyToImage(true);
+        // The proportion first: the watermark announces the switch, and whoever follows it
+        // sizes the mark by the new share at once.
         m_watermark->setIsProportionalToWidth(proportion->toWidth);
         m_watermark->setSizeProportion(proportion->value);
-    } else {
-        m_watermark->setAdjustsSizeProportionallyToImage(false);
     }
     setProportionalToggle(on);
-    postWatermarkChange(KVWatermarkChangeType::proportionalToImageStateChanged);
+    m_watermark->setAdjustsSizeProportionallyToImage(on);
 }
 
 QLabel *KVWatermarkCellView::makeLabel(const QString &objectName, int pixelSize)

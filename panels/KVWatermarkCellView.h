@@ -2,6 +2,7 @@
 
 #include "controls/KVClickHandler.h"
 #include "model/KVWatermark.h"
+#include "panels/KVOptionsRowCell.h"
 #include "panels/KVWatermarkDataController.h"
 #include "platform/NotificationCenter.h"
 
@@ -29,13 +30,17 @@ class QLabel;
 /// elsewhere (on the canvas, by the menus or the font panel) appear in the controls. Controls are
 /// filled without emitting user signals, so showing a watermark never writes it.
 ///
-/// Notifications go to the default centre with the cell as object (`notificationObject`):
+/// Notifications go to the default centre with the cell as object (`notificationObject`) and its
+/// row (`KVOptionsRowCell`):
 /// "selectedSettingsDidChange" when the user touches a control (before the control acts),
 /// "userDidChangeWatermarkType" then "bulkSettingsDidChange" after a type change, and
 /// "userDidDeleteWatermark" then "bulkSettingsDidChange" on delete. The editor answers the last two
 /// pairs by rebuilding the table; cells are recycled, never deleted, so that rebuild may run inside
 /// the cell's own handler. Main thread only.
-class KVWatermarkCellView : public QWidget, public KVWatermarkDataController, public KVClickHandler
+class KVWatermarkCellView : public QWidget,
+                            public KVWatermarkDataController,
+                            public KVClickHandler,
+                            public KVOptionsRowCell
 {
     Q_OBJECT
 public:
@@ -80,7 +85,8 @@ public:
     /// photo becomes its share of the photo, so the mark stays as large as it was.
     void toggleSaveWatermarkProportions();
 
-    /// The toggle off, and the watermark's proportional sizing off without a notification.
+    /// The toggle off, and the watermark's proportional sizing off (which the watermark announces
+    /// when it was on).
     void turnOffProportionalWatermarking();
 
 protected:
@@ -115,8 +121,6 @@ protected:
     virtual bool typeChangeResetsProportion() const { return true; }
     /// The type pop-up's item for a watermark of `type`.
     void selectShownType(KVWatermarkType type);
-    /// Posts "watermarkSettingsDidChange" for the watermark with `change` when it posts at all.
-    void postWatermarkChange(KVWatermarkChangeType change) const;
     /// A white label of the panel with `pixelSize` pixel high text.
     QLabel *makeLabel(const QString &objectName, int pixelSize = 11);
     /// A button showing `imageName` (its "Pressed" twin while pressed).
@@ -152,6 +156,3 @@ private:
     KVNumberFormatter *m_opacityFormatter;
     KVWatermarkTypePopover *m_popover;
 };
-
-/// The user-visible text of a localisation key.
-QString localizedPanelText(const char *key);

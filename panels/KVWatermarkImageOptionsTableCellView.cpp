@@ -4,6 +4,7 @@
 #include "controls/KVImages.h"
 #include "controls/KVTextField.h"
 #include "controls/KVThreePartImageButton.h"
+#include "model/Localizer.h"
 #include "panels/KVNumberFormatter.h"
 #include "panels/KVOptionsHost.h"
 #include "panels/KVWatermarkImageFile.h"
@@ -46,9 +47,9 @@ KVWatermarkImageOptionsTableCellView::KVWatermarkImageOptionsTableCellView(
     , m_sideFormatter(new KVNumberFormatter(1, maxDimensionValue, this))
 {
     watchClicks(m_btnBrowse);
-    m_btnBrowse->setText(localizedPanelText("btnBrowse.title"));
+    m_btnBrowse->setText(text("btnBrowse.title"));
     m_btnConstrainProportions->setCheckable(true);
-    m_btnConstrainProportions->setToolTip(localizedPanelText("btnConstrainProportions.toolTip"));
+    m_btnConstrainProportions->setToolTip(text("btnConstrainProportions.toolTip"));
     for (KVTextField *field : {m_textFieldImageWidth, m_textFieldImageHeight}) {
         field->setEndingString(QStringLiteral(" px"));
         field->setFormatter(m_sideFormatter);
@@ -179,8 +180,7 @@ void KVWatermarkImageOptionsTableCellView::btnBrowseAction()
     showSide(m_textFieldImageHeight, fitted.height());
     setConstrainToggle(true);
     if (picture.isAnimated)
-        host().showAlert(localizedPanelText("alert.animatedWatermark.title"),
-            localizedPanelText("alert.animatedWatermark.info"), false);
+        host().showAlert(text("alert.animatedWatermark.title"), text("alert.animatedWatermark.info"), false);
 }
 
 void KVWatermarkImageOptionsTableCellView::refuseChoice(
@@ -192,8 +192,8 @@ void KVWatermarkImageOptionsTableCellView::refuseChoice(
     else if (choice.problem == watermarkImageFile::Problem::tooLarge)
         key = "alert.watermarkImageTooLarge.info";
     const QString info = platform::formatString(
-        localizedPanelText(key), {QFileInfo(path).fileName(), choice.size.width(), choice.size.height()});
-    host().showAlert(localizedPanelText("alert.watermarkImageUnusable.title"), info, true);
+        text(key), {QFileInfo(path).fileName(), choice.size.width(), choice.size.height()});
+    host().showAlert(text("alert.watermarkImageUnusable.title"), info, true);
 }
 
 void KVWatermarkImageOptionsTableCellView::toggleConstrainImageProportions()

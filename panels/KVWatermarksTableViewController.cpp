@@ -43,16 +43,8 @@ void KVWatermarksTableViewController::addSelectedWatermark(qint64 clickedRow)
     auto watermark = std::make_shared<KVWatermark>();
     if (m_appendWatermark)
         m_appendWatermark(watermark);
-    if (clickedRow >= 0 && clickedRow < numberOfRows()) {
-        const KVWatermarkType type = watermarkTypeEntryForRow(clickedRow).type;
-        const bool changed = type != watermark->type();
-        watermark->setType(type);
-        if (changed && watermark->postsPropertyChangedNotifications())
-            platform::NotificationCenter::defaultCenter().post(
-                rawValue(KVNotification::watermarkSettingsDidChange), watermark.get(),
-                {{rawValue(KVNotificationUserInfoKeys::changeType),
-                    rawValue(KVWatermarkChangeType::typeChanged)}});
-    }
+    if (clickedRow >= 0 && clickedRow < numberOfRows())
+        watermark->setType(watermarkTypeEntryForRow(clickedRow).type);
     auto &center = platform::NotificationCenter::defaultCenter();
     center.post(rawValue(KVNotification::userDidAddWatermark), notificationObject());
     center.post(rawValue(KVNotification::bulkSettingsDidChange), notificationObject());

@@ -3,6 +3,7 @@
 #include "controls/KVPopUpButton.h"
 #include "controls/KVTextField.h"
 #include "engine/WatermarkText.h"
+#include "model/Localizer.h"
 #include "panels/KVOptionsHost.h"
 #include "panels/KVTextFormatter.h"
 #include "platform/DateStyleFormatter.h"
@@ -27,7 +28,7 @@ KVWmScriptAndDateTableCellView::KVWmScriptAndDateTableCellView(KVOptionsHost &ho
     m_textFieldScriptText->setFormatter(m_scriptFormatter);
     m_popUpBtnDateStyle->setObjectName(QStringLiteral("popUpBtnDateStyle"));
     m_popUpBtnDateStyle->setDelegate(this);
-    m_popUpBtnDateStyle->setToolTip(localizedPanelText("popUpBtnDateStyle.toolTip"));
+    m_popUpBtnDateStyle->setToolTip(text("popUpBtnDateStyle.toolTip"));
     watchClicks(m_popUpBtnDateStyle);
     fillDateStyleMenu();
 

@@ -8,6 +8,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <jpeglib.h>
+#include <libheif/heif.h>
 #include <png.h>
 #include <unicode/uvernum.h>
 #include <vips/vips.h>
@@ -34,7 +35,8 @@ QList<ThirdPartyLibrary> thirdPartyLibraries()
         {QStringLiteral("Qt"), QString::fromLatin1(qVersion()), QStringLiteral("LGPL-3.0-only")},
         {QStringLiteral("libvips"), QString::fromLatin1(vips_version_string()),
             QStringLiteral("LGPL-2.1-or-later")},
-        {QStringLiteral("libheif"), QString(), QStringLiteral("LGPL-3.0-or-later")},
+        {QStringLiteral("libheif"), QString::fromLatin1(heif_get_version()),
+            QStringLiteral("LGPL-3.0-or-later")},
         {QStringLiteral("Exiv2"), QString::fromLatin1(Exiv2::version()), QStringLiteral("GPL-2.0-or-later")},
         {QStringLiteral("libjpeg-turbo"), QStringLiteral(KV_STRINGIFY(LIBJPEG_TURBO_VERSION)),
             QStringLiteral("IJG AND BSD-3-Clause AND Zlib")},

@@ -15,11 +15,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
-
 std::shared_ptr<KVWatermark> textWatermark(const QString &words)
 {
     auto watermark = std::make_shared<KVWatermark>();

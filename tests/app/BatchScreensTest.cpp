@@ -1,5 +1,7 @@
 #include "BatchFixture.h"
 
+#include "app/KVMainMenu.h"
+#include "app/KVModalWindowRunner.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
 #include "controls/KVAnimationView.h"
@@ -8,16 +10,13 @@
 #include "model/Localizer.h"
 #include "platform/Workspace.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest/QTest>
 
 namespace {
-
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
 
 using BatchScreens = BatchFixture;
 
@@ -168,4 +167,44 @@ TEST_F(BatchScreens, SuccessScreenLeadsToTheFolderAndBack)
 
     screen->btnDoneAction();
     EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
+}
+
+// The success screen stays painted while a window opened from the menu shows over it: the quick
+// tour in its own modal loop, and the feedback form.
+TEST_F(BatchScreens, SuccessScreenStaysPaintedUnderWindowsOpenedOverIt)
+{
+    defaults.setBool(QStringLiteral("watermarkQuickTourWasShown"), true);
+    listPhotos({"a.jpg", "b.jpg"});
+    delegate->settings().metadataSettings.setIsMetadataEnabled(true);
+    delegate->presetChanged();
+    chosenFolder = makeFolder(QStringLiteral("out"));
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    delegate->startProcessing();
+    ASSERT_TRUE(waitForBatchEnd());
+    ASSERT_EQ(window().currentViewTag(), KVViewTag::success);
+    KVSuccessViewController *screen = window().successVC();
+    // The result icon arrived after the screen showed; its place is laid out before the picture.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QImage before = screen->grab().toImage();
+
+    KVModalWindowRunner::setCurrent(nullptr);
+    for (const KVMenuCommand command : {KVMenuCommand::watermarkQuickTour, KVMenuCommand::sendFeedback}) {
+        SCOPED_TRACE(int(command));
+        QImage under;
+        // Looks at the screen once the window shows over it, from whichever loop runs then.
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            QWidget *over = QApplication::activeWindow();
+            if (!over || over == &window() || !over->isVisible())
+                return;
+            under = screen->grab().toImage();
+            over->close();
+        });
+        probe.start(5);
+        delegate->mainMenu()->action(command)->trigger();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !under.isNull(); }));
+        EXPECT_EQ(under, before);
+    }
+    KVModalWindowRunner::setCurrent(&modalWindows);
 }

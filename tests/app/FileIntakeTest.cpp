@@ -3,19 +3,17 @@
 
 #include "app/KVMainEditorViewController.h"
 #include "engine/KVFileIntake.h"
+#include "gallery/BCCollectionViewTCX.h"
 #include "model/Localizer.h"
 #include "support/ImageFixtures.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 
 namespace {
-
-QString text(const char *key)
-{
-    return Localizer::localizedStringForKey(QString::fromLatin1(key));
-}
 
 class FileIntake : public AppDelegateFixture
 {
@@ -122,6 +120,50 @@ TEST_F(FileIntake, DropsAddNewPhotosOnceAndTellWhenNothingCouldBeAdded)
         if (c.selected >= 0)
             EXPECT_TRUE(testsupport::waitUntil([&] { return editor->selectedIndex() == c.selected; }));
     }
+}
+
+// Photos chosen with the window's add button appear in its gallery: the remove button shows, the
+// grid holds a thumbnail for every listed photo and selects the first photo of each choice.
+TEST_F(FileIntake, AddedPhotosShowInTheWindowsGallery)
+{
+    const auto photo = [&](const char *name) {
+        return fixtures::write(
+            fixtures::uniform(60, 40, {90, 120, 200}), dir.file(QString::fromLatin1(name)));
+    };
+    const QString a = photo("a.jpg"), b = photo("b.jpg"), c = photo("c.jpg");
+    KVMainEditorViewController *editor = delegate->mainEditorVC();
+    BCCollectionViewTCX *grid = editor->thumbnailCollectionView();
+    window().resize(1200, 800);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    ASSERT_FALSE(editor->btnRemoveFromGallery()->isVisible());
+
+    struct Case
+    {
+        const char *name;
+        QStringList chosen;
+        qint64 selected;
+    };
+    const Case cases[] = {
+        {"two photos into an empty gallery", {a, b}, 0},
+        {"a new photo beside one already listed", {c, a}, 2},
+    };
+    for (const Case &step : cases) {
+        SCOPED_TRACE(step.name);
+        delegate->setOpenPanelRunner([&](const QStringList &) { return std::optional(step.chosen); });
+        QTimer::singleShot(
+            0, editor, [editor] { QTest::mouseClick(editor->btnAddToGallery(), Qt::LeftButton); });
+        const qint64 listed = delegate->pathsToProcess().size() + 1;
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return delegate->pathsToProcess().size() >= listed && editor->btnRemoveFromGallery()->isVisible()
+                && grid->itemCount() == delegate->pathsToProcess().size()
+                && qint64(grid->visibleViewControllers().size()) == grid->itemCount()
+                && grid->selectionIndexes() == IndexSet {step.selected};
+        }));
+    }
+    EXPECT_EQ(delegate->pathsToProcess(), (QStringList {a, b, c}));
+    for (const auto &[index, item] : grid->visibleViewControllers())
+        EXPECT_TRUE(item->isVisible()) << index;
 }
 
 // The recorded folders are forgotten by the first intake after the list was emptied.

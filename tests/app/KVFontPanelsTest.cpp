@@ -5,6 +5,7 @@
 #include "model/KVWatermark.h"
 #include "platform/FontRegistry.h"
 #include "platform/NotificationCenter.h"
+#include "support/WatermarkChanges.h"
 
 #include <QColorDialog>
 #include <QFontDialog>
@@ -34,9 +35,7 @@ protected:
         target.selected = watermark;
         token = platform::NotificationCenter::defaultCenter().addObserver(
             rawValue(KVNotification::watermarkSettingsDidChange), watermark.get(),
-            [this](const platform::Notification &n) {
-                changes << n.userInfo.value(rawValue(KVNotificationUserInfoKeys::changeType)).toString();
-            });
+            [this](const platform::Notification &n) { changes << testsupport::changeTypeName(n); });
     }
     void TearDown() override { platform::NotificationCenter::defaultCenter().removeObserver(token); }
 

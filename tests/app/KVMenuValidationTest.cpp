@@ -8,6 +8,7 @@
 #include "platform/UsageStatistics.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
+#include "support/WatermarkChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -288,9 +289,7 @@ TEST(KVTextCommands, SizeAndUnderlineAnnounceOneChangeEach)
     QStringList changes;
     const auto token = platform::NotificationCenter::defaultCenter().addObserver(
         rawValue(KVNotification::watermarkSettingsDidChange), &watermark,
-        [&](const platform::Notification &n) {
-            changes << n.userInfo.value(rawValue(KVNotificationUserInfoKeys::changeType)).toString();
-        });
+        [&](const platform::Notification &n) { changes << testsupport::changeTypeName(n); });
     KVTextCommands::changeFontSize(watermark, -1);
     KVTextCommands::changeFontSize(watermark, +1);
     KVTextCommands::toggleUnderline(watermark);

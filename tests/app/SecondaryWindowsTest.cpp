@@ -45,15 +45,16 @@ private:
     testsupport::TempDir m_dir;
 };
 
-/// Records the addresses handed to the browser, while it lives.
+/// Records the addresses handed to the browser, while it lives; the browser opens them unless
+/// told that none answers.
 class RecordingURLOpener
 {
 public:
-    RecordingURLOpener()
+    explicit RecordingURLOpener(bool browserAnswers = true)
     {
-        platform::Workspace::setURLOpenerForTesting([this](const QUrl &url) {
+        platform::Workspace::setURLOpenerForTesting([this, browserAnswers](const QUrl &url) {
             opened << url;
-            return true;
+            return browserAnswers;
         });
     }
     ~RecordingURLOpener() { platform::Workspace::setURLOpenerForTesting({}); }
@@ -302,6 +303,58 @@ TEST_F(SecondaryWindows, AboutWindowFallsBackWhenTheBundleSaysLess)
         KVAboutWindowController about;
         EXPECT_EQ(about.lblProductName()->text(), c.productName);
         EXPECT_EQ(about.lblVersion()->text(), c.version);
+    }
+}
+
+// Help (F1), the home page, the welcome window's feature list and the about window's
+// acknowledgements open their pages; when nothing opens one, an alert shows its address.
+TEST_F(SecondaryWindows, LinksThatOpenNothingSaySoWithTheAddress)
+{
+    KVWelcomeWindowController welcome;
+    delegate->menuItemActionShowAbout();
+    QLabel *acknowledgements = delegate->aboutWindowController()->textViewThirdPartyLibs();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(delegate->aboutWindowController()));
+    window().show();
+    const struct
+    {
+        const char *name;
+        QUrl address;
+        std::function<void()> follow;
+    } links[] = {
+        {"Help, F1", KVPageLinks::help(),
+            [&] {
+                window().activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+                QTest::keyClick(window().windowHandle(), Qt::Key_F1);
+            }},
+        {"Home Page", KVPageLinks::home(),
+            [&] { delegate->mainMenu()->action(KVMenuCommand::openHomePage)->trigger(); }},
+        {"feature list", KVPageLinks::completeFeatureList(),
+            [&] {
+                welcome.show();
+                QTest::mouseClick(welcome.btnCompleteFeatureList(), Qt::LeftButton);
+            }},
+        {"acknowledgements", KVPageLinks::thirdPartyLibs(),
+            [&] {
+                QTest::mouseClick(acknowledgements, Qt::LeftButton, {}, acknowledgements->rect().center());
+            }},
+    };
+    for (const bool browserAnswers : {true, false}) {
+        for (const auto &link : links) {
+            SCOPED_TRACE(testing::Message() << link.name << (browserAnswers ? "" : ", no browser"));
+            RecordingURLOpener browser(browserAnswers);
+            ScriptedAlertRunner alerts;
+            link.follow();
+            EXPECT_EQ(browser.opened, QList<QUrl> {link.address});
+            if (browserAnswers) {
+                EXPECT_TRUE(alerts.requests.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(alerts.requests.size(), 1);
+            EXPECT_EQ(alerts.requests[0].title,
+                Localizer::localizedStringForKey(QStringLiteral("alert.cannotOpenPage.title")));
+            EXPECT_TRUE(alerts.requests[0].info.endsWith(link.address.toDisplayString()));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "model/KVPresetStore.h"
 
+#include "model/KVNotification.h"
 #include "model/KVPresetStoreDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
@@ -317,7 +318,8 @@ TEST_F(PresetStoreTest, EveryWatermarkOrSettingsChangeMarksThePresetAsEdited)
 
     center.post(QStringLiteral("selectedSettingsDidChange"));
     EXPECT_FALSE(store->hasUnsavedPresetChanges());
-    center.post(QStringLiteral("watermarkSettingsDidChange"), this, {{"changeType", "opacityChanged"}});
+    center.post(QStringLiteral("watermarkSettingsDidChange"), this,
+        watermarkChangeUserInfo(KVWatermarkChangeType::opacityChanged));
     EXPECT_TRUE(store->hasUnsavedPresetChanges());
     center.post(QStringLiteral("bulkSettingsDidChange"));
     EXPECT_EQ(delegate.calls, QStringList({"start", "start"}));

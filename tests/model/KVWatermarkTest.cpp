@@ -2,6 +2,7 @@
 
 #include "model/Localizer.h"
 #include "platform/NotificationCenter.h"
+#include "support/WatermarkChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ public:
             [this](const platform::Notification &notification) {
                 senders.push_back(notification.object);
                 EXPECT_EQ(notification.userInfo.size(), 1);
-                kinds.push_back(notification.userInfo.value(QStringLiteral("changeType")).toString());
+                kinds.push_back(testsupport::changeTypeName(notification));
             });
     }
     ~ChangeRecorder() { platform::NotificationCenter::defaultCenter().removeObserver(m_token); }
@@ -138,10 +139,17 @@ TEST(KVWatermark, SettersPostTheirChangeKindOnlyWhenTheRulesSaySo)
             [](KVWatermark &w) { w.setOpacity(0.1); }, "opacityChanged"},
         {"constrain same value", none, [](KVWatermark &w) { w.setConstrainsImageProportions(true); },
             "constrainProportionsStateChanged"},
-        {"type never posts", none, [](KVWatermark &w) { w.setType(KVWatermarkType::image); }, nullptr},
-        {"proportional sizing never posts", none,
+        {"type", none, [](KVWatermark &w) { w.setType(KVWatermarkType::image); }, "typeChanged"},
+        {"type same", none, [](KVWatermark &w) { w.setType(KVWatermarkType::text); }, nullptr},
+        {"proportional sizing on", none, [](KVWatermark &w) { w.setAdjustsSizeProportionallyToImage(true); },
+            "proportionalToImageStateChanged"},
+        {"proportional sizing off", [](KVWatermark &w) { w.setAdjustsSizeProportionallyToImage(true); },
+            [](KVWatermark &w) { w.setAdjustsSizeProportionallyToImage(false); },
+            "proportionalToImageStateChanged"},
+        {"proportional sizing same", none,
+            [](KVWatermark &w) { w.setAdjustsSizeProportionallyToImage(false); }, nullptr},
+        {"proportion and picture data never post", none,
             [](KVWatermark &w) {
-                w.setAdjustsSizeProportionallyToImage(true);
                 w.setIsProportionalToWidth(false);
                 w.setSizeProportion(0.25);
                 w.setImageData(QByteArray("II*"));
@@ -155,6 +163,8 @@ TEST(KVWatermark, SettersPostTheirChangeKindOnlyWhenTheRulesSaySo)
                 w.setImagePath(QStringLiteral("/a.png"));
                 w.setImageWidth(3.0);
                 w.setConstrainsImageProportions(false);
+                w.setType(KVWatermarkType::script);
+                w.setAdjustsSizeProportionallyToImage(true);
             },
             nullptr},
     };

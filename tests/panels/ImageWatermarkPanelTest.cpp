@@ -128,7 +128,7 @@ TEST(ImageWatermarkPanel, BrowseFitsThePictureUprightInsideTheSelectedPhoto)
         auto &center = platform::NotificationCenter::defaultCenter();
         const auto token = center.addObserver(rawValue(KVNotification::watermarkSettingsDidChange),
             image.mark.get(), [&](const platform::Notification &n) {
-                if (n.userInfo.value(rawValue(KVNotificationUserInfoKeys::changeType)) == "imagePathChanged")
+                if (watermarkChangeType(n.userInfo) == KVWatermarkChangeType::imagePathChanged)
                     if (auto shown = KVImageProcessor::watermarkPicture(*image.mark))
                         pictureAtAnnouncement = shown->size();
             });
@@ -395,9 +395,6 @@ TEST(ImageWatermarkPanel, ShowsTheWatermarkClampedAndFollowsTheCanvas)
     image.mark->setImageHeight(123);
     EXPECT_EQ(shownSize(image.cell), QSize(321, 123));
     image.mark->setAdjustsSizeProportionallyToImage(true);
-    platform::NotificationCenter::defaultCenter().post(rawValue(KVNotification::watermarkSettingsDidChange),
-        image.mark.get(),
-        {{rawValue(KVNotificationUserInfoKeys::changeType), "proportionalToImageStateChanged"}});
     EXPECT_TRUE(image.cell.btnSaveWatermarkProportions()->isChecked());
 }
 

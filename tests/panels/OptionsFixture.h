@@ -4,6 +4,7 @@
 #include "panels/KVOptionsHost.h"
 #include "panels/KVOptionsSelectionLink.h"
 #include "platform/NotificationCenter.h"
+#include "support/WatermarkChanges.h"
 
 #include <QList>
 #include <QString>
@@ -90,8 +91,7 @@ public:
         for (const QString &name : names)
             m_tokens.append(platform::NotificationCenter::defaultCenter().addObserver(
                 name, nullptr, [this](const platform::Notification &n) {
-                    entries.append(n.name + QLatin1Char(':')
-                        + n.userInfo.value(rawValue(KVNotificationUserInfoKeys::changeType)).toString());
+                    entries.append(n.name + QLatin1Char(':') + testsupport::changeTypeName(n));
                     objects.append(n.object);
                 }));
     }

@@ -231,10 +231,18 @@ TEST(OptionsTable, ACellThatAsksIsSelectedAndCellsAreReusedNeverDeletedByAReload
     EXPECT_EQ(table.view.viewAtRow(1), cell);
     EXPECT_EQ(table.host.optimize.optimizeLevel, KVOptimizeSettings::KVOptimizationLevel::fifth);
 
+    // The row a cell asks for moves with it; a cell put aside by the reload asks for nothing.
+    auto *resize = qobject_cast<KVResizeOptionsTableCellView *>(table.view.viewAtRow(0));
+    ASSERT_NE(resize, nullptr);
     table.host.resize.setIsResizeEnabled(false);
     table.controller.reloadOptionsAndRestoreSelection();
     EXPECT_EQ(table.view.viewAtRow(0), cell);
     EXPECT_EQ(table.view.rowForView(cell), 0);
+    ASSERT_EQ(table.view.selectedRow(), -1);
+    resize->notifySelectionChanged();
+    EXPECT_EQ(table.view.selectedRow(), -1);
+    cell->notifySelectionChanged();
+    EXPECT_EQ(table.view.selectedRow(), 0);
 }
 
 TEST(OptionsTable, ScrollingToAnOptionRowMovesOnlyForEnabledSettings)

@@ -85,7 +85,9 @@ TEST(ScriptAndDatePanel, ShowsTheControlsOfItsKindWithValuesClamped)
 
 // Each control of the kind as the user works it: what the watermark becomes and announces, and
 // whether proportional sizing (on before) survives. A date style is a change of look; the script's
-// text, the colour and the opacity are not.
+// text, the colour and the opacity are not. The watermark announces the end of its proportional
+// sizing itself, also when the look stays (the style already shown chosen again), so the preview
+// never keeps a size the batch will not give the mark.
 TEST(ScriptAndDatePanel, EachControlWritesTheWatermark)
 {
     struct Case
@@ -97,10 +99,15 @@ TEST(ScriptAndDatePanel, EachControlWritesTheWatermark)
         QStringList posts;
         bool staysProportional;
     };
+    const QString proportionalOff = changed + "proportionalToImageStateChanged";
     const QList<Case> cases = {
         {"date style chosen", KVWatermarkType::datestamp,
             [](auto &cell) { choose(cell.popUpBtnDateStyle(), 3); },
-            [](const KVWatermark &m) { return m.dateStyle() == 4; }, {changed + "dateStyleChanged"}, false},
+            [](const KVWatermark &m) { return m.dateStyle() == 4; },
+            {proportionalOff, changed + "dateStyleChanged"}, false},
+        {"date style already shown chosen again", KVWatermarkType::datestamp,
+            [](auto &cell) { choose(cell.popUpBtnDateStyle(), 0); },
+            [](const KVWatermark &m) { return m.dateStyle() == 1; }, {proportionalOff}, false},
         {"script text typed and Return", KVWatermarkType::script,
             [](auto &cell) {
                 cell.textFieldScriptText()->setFocus();
@@ -131,7 +138,8 @@ TEST(ScriptAndDatePanel, EachControlWritesTheWatermark)
             {changed + "textChanged"}, true},
         {"underline", KVWatermarkType::datestamp,
             [](auto &cell) { QTest::mouseClick(cell.btnUnderline(), Qt::LeftButton); },
-            [](const KVWatermark &m) { return m.isUnderline(); }, {changed + "underlineStyleChanged"}, false},
+            [](const KVWatermark &m) { return m.isUnderline(); },
+            {proportionalOff, changed + "underlineStyleChanged"}, false},
         {"colour", KVWatermarkType::script,
             [](auto &cell) {
                 cell.colorWell()->setColor(QColor(0, 0, 255));

@@ -1,0 +1,172 @@
+#include "BatchFixture.h"
+
+#include "app/KVMainEditorViewController.h"
+#include "app/KVMainMenu.h"
+#include "app/KVPresetWindowController.h"
+#include "controls/KVPresetPopUpButton.h"
+#include "editor/KVPreviewView.h"
+#include "panels/KVTableView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+/// How a run of the application's event loop ended.
+enum class LoopEnd {
+    quit = 0, ///< the application quit (its own exit code)
+    stillRunning = 70, ///< the loop went on after the action
+    deadlinePassed = 71, ///< the action never returned to the loop
+};
+
+/// The real window with its menu bar, quit from inside the application's own event loop, as a user
+/// quits: the File menu's Quit, its Ctrl+Q and the window's close box. The alerts are scripted.
+class QuitEndToEnd : public BatchFixture
+{
+protected:
+    void SetUp() override
+    {
+        BatchFixture::SetUp();
+        // As the application runs: closing the last window quits only through the delegate.
+        QApplication::setQuitOnLastWindowClosed(false);
+        listPhotos({"a.jpg", "b.jpg"});
+        delegate->settings().metadataSettings.setIsMetadataEnabled(true);
+        showWindow();
+    }
+    void TearDown() override
+    {
+        QApplication::setQuitOnLastWindowClosed(true);
+        BatchFixture::TearDown();
+    }
+
+    void showWindow()
+    {
+        window().resize(900, 600);
+        window().show();
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    }
+
+    /// Runs `action` from QApplication::exec() and tells how the loop ended.
+    static LoopEnd runInApplicationLoop(const std::function<void()> &action)
+    {
+        QTimer start;
+        start.setSingleShot(true);
+        QTimer after;
+        after.setSingleShot(true);
+        QObject::connect(
+            &after, &QTimer::timeout, [] { QCoreApplication::exit(int(LoopEnd::stillRunning)); });
+        QObject::connect(&start, &QTimer::timeout, [&] {
+            action();
+            after.start(0);
+        });
+        // Only a loop that is stuck in the action ever sees this.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(
+            &deadline, &QTimer::timeout, [] { QCoreApplication::exit(int(LoopEnd::deadlinePassed)); });
+        deadline.start(20000);
+        start.start(0);
+        return LoopEnd(QApplication::exec());
+    }
+
+    struct Way
+    {
+        const char *name;
+        std::function<void(QuitEndToEnd &)> quit;
+    };
+    static std::vector<Way> waysToQuit()
+    {
+        return {
+            {"File > Quit",
+                [](QuitEndToEnd &t) { t.delegate->mainMenu()->action(KVMenuCommand::quit)->trigger(); }},
+            {"Ctrl+Q",
+                [](QuitEndToEnd &t) {
+                    QTest::keyClick(t.window().windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+                }},
+            {"close box", [](QuitEndToEnd &t) { t.window().windowHandle()->close(); }},
+        };
+    }
+
+    int presetQuestionsAsked(const ScriptedAlertRunner &runner) const
+    {
+        return int(std::count_if(runner.requests.begin(), runner.requests.end(),
+            [](const AlertRequest &request) { return request.buttons.size() == 3; }));
+    }
+};
+
+} // namespace
+
+// Every way of quitting asks about the edited preset once, and Don't Save quits: a second
+// question (the window closing as part of the quit) could cancel a quit already confirmed.
+TEST_F(QuitEndToEnd, EveryWayOfQuittingAsksOnceAndQuits)
+{
+    for (const Way &way : waysToQuit()) {
+        SCOPED_TRACE(way.name);
+        showWindow();
+        delegate->presetStore().setHasUnsavedPresetChanges(true);
+        ScriptedAlertRunner answers({{KVModalResponse::thirdButton, 0}, {KVModalResponse::secondButton, 0}});
+        EXPECT_EQ(runInApplicationLoop([&] { way.quit(*this); }), LoopEnd::quit);
+        EXPECT_EQ(answers.requests.size(), 1);
+    }
+}
+
+// Quitting stops a running batch; when the user then keeps the application (Cancel, or a name
+// sheet cancelled), the editor takes input again.
+TEST_F(QuitEndToEnd, AQuitThatStopsTheBatchAndIsCancelledUnlocksTheEditor)
+{
+    struct Case
+    {
+        const char *name;
+        bool defaultPreset;
+        int presetAnswer;
+        int namesAsked;
+    };
+    const Case cases[] = {
+        {"Cancel", false, KVModalResponse::secondButton, 0},
+        {"Save, the name sheet cancelled", true, KVModalResponse::firstButton, 1},
+    };
+    chosenFolder = makeFolder(QStringLiteral("out"));
+    KVMainEditorViewController *editor = delegate->mainEditorVC();
+    ASSERT_TRUE(editor);
+    for (const Way &way : waysToQuit()) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << way.name << ", " << c.name);
+            showWindow();
+            defaults.setString(QStringLiteral("currentPresetName"),
+                c.defaultPreset ? QStringLiteral("default") : QStringLiteral("Web"));
+            world->setGateOpen(false);
+            delegate->startProcessing();
+            ASSERT_TRUE(delegate->isProcessing());
+            ASSERT_TRUE(editor->isEditingLocked());
+            delegate->presetStore().setHasUnsavedPresetChanges(true);
+
+            ScriptedAlertRunner answers({{KVModalResponse::firstButton, 0}, {c.presetAnswer, 0}});
+            int namesAsked = 0;
+            // The name sheet is closed as soon as its own modal loop runs.
+            QTimer cancelSheet;
+            QObject::connect(&cancelSheet, &QTimer::timeout, [&] {
+                if (QWidget *modal = QApplication::activeModalWidget();
+                    modal && modal == delegate->presetWindowController()) {
+                    ++namesAsked;
+                    modal->close();
+                }
+            });
+            cancelSheet.start(5);
+            EXPECT_EQ(runInApplicationLoop([&] { way.quit(*this); }), LoopEnd::stillRunning);
+            cancelSheet.stop();
+            EXPECT_EQ(namesAsked, c.namesAsked);
+            EXPECT_EQ(presetQuestionsAsked(answers), 1);
+            EXPECT_FALSE(delegate->isProcessing());
+            EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
+            EXPECT_FALSE(editor->isEditingLocked());
+            for (QWidget *control :
+                std::initializer_list<QWidget *> {editor->checkBoxWatermark(), editor->checkBoxExif(),
+                    editor->popUpBtnPresets(), editor->tableViewOptions(), editor->previewView()})
+                EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
+        }
+    }
+}
