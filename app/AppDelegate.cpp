@@ -88,8 +88,10 @@ AppDelegate::AppDelegate(
     // Registered before the window reads its stored frame, so that every reader sees them.
     KorvaneDefaults::initializeDefaults(m_defaults);
     m_presetStore.setDelegate(this);
-    connect(&m_batch, &KVBatch::progressed, this,
-        [this](const QString &, bool, qint64 processed, qint64 total) { batchProgressed(processed, total); });
+    connect(
+        &m_batch, &KVBatch::progressed, this, [this](const KVPhotoOutcome &, qint64 processed, qint64 total) {
+            batchProgressed(processed, total);
+        });
     connect(&m_batch, &KVBatch::finished, this, &AppDelegate::batchFinished);
     m_presetsPopUp = std::make_unique<KVPresetsPopUpController>(m_presetStore, m_defaults);
     connect(

@@ -192,7 +192,7 @@ public:
     /// processing screen shows. Does nothing when no batch can start or one is running.
     void startProcessing();
     /// Counts one photo of the running batch; after the last one the success screen shows.
-    void didFinishProcessing(const QString &path, bool successfully);
+    void didFinishProcessing(const KVPhotoOutcome &outcome);
     /// Stops the running batch, removes what it wrote and returns to the editor.
     void cancelProcessing();
     /// Stops the running batch and removes what it wrote; the batch's fields are reset and the

@@ -81,9 +81,11 @@ void AppDelegate::startProcessing()
     if (isProcessing() || !canStartProcessing())
         return;
     // Settings that would run the whole batch for nothing are refused with their reasons before a
-    // folder is asked for.
-    if (const QStringList problems = KVBatchStartCheck::problems(m_settings, m_pathsToProcess.size());
-        !problems.isEmpty()) {
+    // folder is asked for. Decoding a large watermark picture for the check takes a moment.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QStringList problems = KVBatchStartCheck::problems(m_settings, m_pathsToProcess.size());
+    QGuiApplication::restoreOverrideCursor();
+    if (!problems.isEmpty()) {
         runAlertWithTitle(text("alert.batchCannotStart.title"), problems.join(u'\n'), KVAlertStyle::critical);
         return;
     }
@@ -139,9 +141,9 @@ void AppDelegate::startProcessing()
     m_mainEditorController->showViewWithTag(KVViewTag::processing);
 }
 
-void AppDelegate::didFinishProcessing(const QString &path, bool successfully)
+void AppDelegate::didFinishProcessing(const KVPhotoOutcome &outcome)
 {
-    m_batch.reportResult(m_batch.batchNumber(), path, successfully);
+    m_batch.reportResult(m_batch.batchNumber(), outcome);
 }
 
 void AppDelegate::batchProgressed(qint64 processed, qint64 total)

@@ -110,8 +110,8 @@ int main(int argc, char **argv)
                 QCoreApplication::quit();
         };
         queue.addOperation(std::make_shared<KVImageProcessingOperation>(
-            paths[i], i, outputFolder, settings, reservations, [done] { done(true); },
-            [done] { done(false); }));
+            paths[i], i, outputFolder, settings, reservations, [done](const KVPhotoOutcome &) { done(true); },
+            [done](const KVPhotoOutcome &) { done(false); }));
     }
     if (!paths.isEmpty())
         QCoreApplication::exec();

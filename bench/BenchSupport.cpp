@@ -1,5 +1,7 @@
 #include "bench/BenchSupport.h"
 
+#include "tools/batch/RunSummary.h"
+
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -7,25 +9,10 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
 namespace bench {
-
-double peakResidentMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss * 1024.0 / 1e6; // ru_maxrss counts KiB
-}
-
-void printSummary(int files, int failed, double wallSeconds)
-{
-    std::printf("%d files, %d failed, wall %.2f s, %.2f photos/s, peak RSS %.0f MB\n", files, failed,
-        wallSeconds, wallSeconds > 0 ? files / wallSeconds : 0.0, peakResidentMegabytes());
-    std::fflush(stdout);
-}
 
 QStringList jpegFilesIn(const QStringList &paths)
 {
@@ -73,7 +60,7 @@ void processInFlight(
     }
     for (std::thread &worker : workers)
         worker.join();
-    printSummary(int(files.size()), failed, timer.nsecsElapsed() / 1e9);
+    runsummary::printSummary(int(files.size()), failed, timer.nsecsElapsed() / 1e9);
 }
 
 } // namespace bench

@@ -1,18 +1,12 @@
 #pragma once
 
-// Small helpers shared by the batch benchmark's programs.
+// Small helpers shared by the batch benchmark's reference programs.
 
 #include <QStringList>
 
 #include <functional>
 
 namespace bench {
-
-/// The peak resident memory of this process so far, in MB (10^6 bytes).
-double peakResidentMegabytes();
-
-/// The closing line of a run: "N files, F failed, wall S s, P photos/s, peak RSS M MB".
-void printSummary(int files, int failed, double wallSeconds);
 
 /// The JPEG files among `paths`: files as given, folders searched with their sub-folders for
 /// *.jpg and *.jpeg, each folder's finds sorted.
@@ -23,7 +17,7 @@ using FileProcessor = std::function<bool(const QString &source, QString *output)
 
 /// Runs `process` over `files`, `width` at a time, each worker on a thread of its own that calls
 /// `threadEnd` (when given) before it ends. Prints "ok SOURCE -> OUTPUT" or "failed SOURCE" per
-/// file, then the summary line.
+/// file, then the summary line of korvane-batch.
 void processInFlight(
     const QStringList &files, int width, const FileProcessor &process, const std::function<void()> &threadEnd = {});
 

@@ -4,6 +4,7 @@
 #include "editor/GraphicPath.h"
 #include "editor/RotatedHandles.h"
 #include "engine/KVImageProcessor.h"
+#include "engine/WatermarkPicture.h"
 #include "engine/WatermarkText.h"
 #include "model/WatermarkGeometry.h"
 
@@ -58,17 +59,19 @@ KVImage::KVImage(const std::shared_ptr<KVWatermark> &watermark, KVGraphicPrimiti
 
 void KVImage::loadContents()
 {
-    std::optional<platform::Image> picture;
-    if (underlyingWatermark())
-        picture = KVImageProcessor::watermarkPicture(*underlyingWatermark());
-    if (picture && !picture->size().isEmpty()) {
-        m_imageActualSize = picture->size();
-        const QSize shown =
-            picture->size().scaled(QSize(maximumDisplaySide, maximumDisplaySide), Qt::KeepAspectRatio);
-        if (shown.width() < picture->width())
-            picture = picture->scaled(std::max(1, shown.width()), std::max(1, shown.height()));
-        if (picture)
+    // Decoded only as large as the canvas shows it: a picture of many megapixels costs its decode,
+    // not its memory. A picture that cannot be read, or is too large, shows the stand-in.
+    const watermarkPicture::Opened opened =
+        underlyingWatermark() ? watermarkPicture::open(*underlyingWatermark()) : watermarkPicture::Opened {};
+    if (opened.source && !opened.size.isEmpty()) {
+        QSize shown = opened.size;
+        if (shown.width() > maximumDisplaySide || shown.height() > maximumDisplaySide)
+            shown = shown.scaled(QSize(maximumDisplaySide, maximumDisplaySide), Qt::KeepAspectRatio)
+                        .expandedTo(QSize(1, 1));
+        if (const std::optional<platform::Image> picture = watermarkPicture::decode(*opened.source, shown)) {
+            m_imageActualSize = opened.size;
             m_contents = picture->toQImage();
+        }
     }
     if (m_contents.isNull()) {
         m_contents = standInPicture();

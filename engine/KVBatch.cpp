@@ -1,11 +1,13 @@
 #include "engine/KVBatch.h"
 
+#include "engine/EngineLog.h"
 #include "engine/KVBatchStartCheck.h"
 #include "engine/KVImageProcessingOperation.h"
 #include "engine/KVOutputReservations.h"
 #include "platform/MainThread.h"
 
 #include <QPointer>
+#include <QtDebug>
 
 KVBatch::KVBatch(int maxConcurrentOperationCount, QObject *parent)
     : QObject(parent)
@@ -40,38 +42,35 @@ bool KVBatch::start(const QStringList &paths, std::shared_ptr<const KVBatchSetti
 
     const QPointer<KVBatch> self(this);
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        const QString path = paths.at(i);
         KVBatchJob job;
-        job.path = path;
+        job.path = paths.at(i);
         job.serialNumber = firstSerialNumber + i;
         job.outputDirectoryPath = outputDirectoryPath;
         job.settings = settings;
         job.reservations = reservations;
-        job.completionHandler = [self, batch, path] {
+        job.completionHandler = [self, batch](const KVPhotoOutcome &outcome) {
             if (self)
-                self->reportResult(batch, path, true);
+                self->reportResult(batch, outcome);
         };
-        job.failureHandler = [self, batch, path] {
-            if (self)
-                self->reportResult(batch, path, false);
-        };
+        job.failureHandler = job.completionHandler;
         m_queue.addOperation(m_operationFactory ? m_operationFactory(job) : makeOperation(job));
     }
     return true;
 }
 
-void KVBatch::reportResult(qint64 batchNumber, const QString &path, bool successfully)
+void KVBatch::reportResult(qint64 batchNumber, const KVPhotoOutcome &outcome)
 {
     platform::mainThread::assertOnMainThread();
     // A result of a batch that was stopped, or of one before it, belongs to no running batch.
     if (batchNumber != m_batchNumber || !m_isProcessing)
         return;
     const qint64 processed = ++m_numberOfFilesProcessed;
-    if (!successfully) {
-        m_failedToProcessPaths.append(path);
+    if (!outcome.succeeded) {
+        qCWarning(lcEngine).noquote() << outcome.failureLogLine();
+        m_failedToProcessPaths.append(outcome.sourcePath);
         ++m_numberOfFilesFailed;
     }
-    Q_EMIT progressed(path, successfully, processed, m_totalCount);
+    Q_EMIT progressed(outcome, processed, m_totalCount);
     if (processed < m_totalCount)
         return;
     m_isProcessing = false;

@@ -14,8 +14,9 @@
 /// One batch run at a time: the queue of per-photo operations, the settings snapshot they share,
 /// the output reservations, the batch number and the counters.
 ///
-/// `start` queues one operation per photo; each operation reports exactly once on the main thread
-/// and the batch counts the reports, signals `progressed` after each and `finished` after the last.
+/// `start` queues one operation per photo; each operation reports its photo's outcome exactly once
+/// on the main thread, and the batch counts the outcomes, writes each failure with its reason to
+/// the log, signals `progressed` with the outcome after each and `finished` after the last.
 /// `cancel` stops every operation, waits for them and removes exactly what the batch created in
 /// its output folder; reports still on their way then belong to a stopped batch (the batch number
 /// moved on) and are ignored. Main thread only; the operations run on the queue's workers and
@@ -39,9 +40,9 @@ public:
     bool start(const QStringList &paths, std::shared_ptr<const KVBatchSettings> settings,
         const QString &outputDirectoryPath, std::shared_ptr<KVOutputReservations> reservations,
         qint64 firstSerialNumber);
-    /// Counts the report of one photo of batch `batchNumber`; reports of any other batch, or when
+    /// Counts the outcome of one photo of batch `batchNumber`; outcomes of any other batch, or when
     /// none runs, are ignored.
-    void reportResult(qint64 batchNumber, const QString &path, bool successfully);
+    void reportResult(qint64 batchNumber, const KVPhotoOutcome &outcome);
     /// Stops every operation, waits for them and removes what the batch created; the counters stay
     /// until `reset`.
     void cancel();
@@ -74,7 +75,7 @@ public:
 
 Q_SIGNALS:
     /// One more photo of the running batch was reported.
-    void progressed(const QString &path, bool successfully, qint64 processed, qint64 total);
+    void progressed(const KVPhotoOutcome &outcome, qint64 processed, qint64 total);
     /// The last photo was reported; the batch no longer runs.
     void finished(qint64 total, qint64 failed, const QString &outputDirectoryPath);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/KVPhotoOutcome.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,7 +12,7 @@ class KVOutputReservations;
 
 /// What the batch start hands to the operation that processes one photo: the photo, its number in
 /// the batch, the batch's output folder, settings snapshot and reservations, and the two reports. Exactly one
-/// report is expected, on the main thread, and none from a cancelled operation.
+/// report is expected, on the main thread, with the photo's outcome, and none from a cancelled operation.
 struct KVBatchJob
 {
     QString path;
@@ -18,6 +20,6 @@ struct KVBatchJob
     QString outputDirectoryPath;
     std::shared_ptr<const KVBatchSettings> settings;
     std::shared_ptr<KVOutputReservations> reservations;
-    std::function<void()> completionHandler;
-    std::function<void()> failureHandler;
+    std::function<void(const KVPhotoOutcome &)> completionHandler;
+    std::function<void(const KVPhotoOutcome &)> failureHandler;
 };

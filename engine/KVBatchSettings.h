@@ -14,7 +14,7 @@
 ///
 /// Every operation of the batch reads the same snapshot, shared and never changed, on its worker
 /// thread; edits made on the main thread while the batch runs cannot reach it. Make one with
-/// `snapshot`.
+/// `snapshot`, which gives an image watermark without a stored size its picture's own size.
 class KVBatchSettings : public KVSettings
 {
 public:

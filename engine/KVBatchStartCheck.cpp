@@ -1,33 +1,29 @@
 #include "engine/KVBatchStartCheck.h"
 
-#include "engine/KVWatermarkPictures.h"
-#include "platform/Files.h"
+#include "engine/WatermarkPicture.h"
+#include "model/Localizer.h"
+#include "platform/StringFormat.h"
 
 #include <cmath>
 #include <limits>
 
 namespace {
 
-// The resize values the resize type uses, each with the name it goes by.
+// The resize values the resize type uses.
 QStringList resizeProblems(const KVResizeSettings &resize)
 {
-    const auto tooSmall = [](const char *name, qint64 value, const char *unit) {
-        return QStringLiteral("The resize %1 is %2%3; it must be at least 1%3.")
-            .arg(QLatin1String(name))
-            .arg(value)
-            .arg(QLatin1String(unit));
-    };
     QStringList problems;
     const bool usesWidth = resize.resizeType == KVResizeType::byWidth
         || resize.resizeType == KVResizeType::freeSize || resize.resizeType == KVResizeType::byMaxSize;
     const bool usesHeight = resize.resizeType == KVResizeType::byHeight
         || resize.resizeType == KVResizeType::freeSize || resize.resizeType == KVResizeType::byMaxSize;
     if (usesWidth && resize.width && *resize.width < 1)
-        problems << tooSmall("width", *resize.width, " pixels");
+        problems << platform::formatString(text("alert.batchCannotStart.resizeWidth"), {*resize.width});
     if (usesHeight && resize.height && *resize.height < 1)
-        problems << tooSmall("height", *resize.height, " pixels");
+        problems << platform::formatString(text("alert.batchCannotStart.resizeHeight"), {*resize.height});
     if (resize.resizeType == KVResizeType::percentage && resize.percentage && *resize.percentage < 1)
-        problems << tooSmall("percentage", *resize.percentage, " %");
+        problems << platform::formatString(
+            text("alert.batchCannotStart.resizePercentage"), {*resize.percentage});
     return problems;
 }
 
@@ -36,32 +32,27 @@ bool isPositive(const std::optional<double> &side)
     return side && std::isfinite(*side) && *side > 0;
 }
 
-// Where the picture of an image watermark comes from, for a message.
-QString pictureName(const KVWatermark &watermark)
+// A stored size that is there but cannot be drawn. A watermark without one takes its picture's
+// own size in the batch, as in the preview.
+std::optional<QString> imageSizeProblem(const KVWatermark &watermark)
 {
-    if (const std::optional<QString> path = watermark.imagePath(); path && !path->isEmpty())
-        return *path;
-    return QStringLiteral("(stored in the preset)");
+    if (!watermark.imageWidth() || !watermark.imageHeight())
+        return std::nullopt;
+    if (isPositive(watermark.imageWidth()) && isPositive(watermark.imageHeight()))
+        return std::nullopt;
+    return platform::formatString(text("alert.batchCannotStart.imageWatermarkSize"),
+        {watermarkPicture::name(watermark), *watermark.imageWidth(), *watermark.imageHeight()});
 }
 
-QStringList imageWatermarkProblems(const KVWatermark &watermark, KVWatermarkPictures &pictures)
+// Whether the picture is there, within the limit, and decodes to its last row.
+std::optional<QString> pictureProblem(const KVWatermark &watermark)
 {
-    QStringList problems;
-    if (!isPositive(watermark.imageWidth()) || !isPositive(watermark.imageHeight()))
-        problems << QStringLiteral("The image watermark %1 is %2 × %3 pixels; both sides must be more than 0.")
-                        .arg(pictureName(watermark))
-                        .arg(watermark.imageWidth().value_or(0))
-                        .arg(watermark.imageHeight().value_or(0));
-    if (pictures.pictureSize(watermark))
-        return problems;
-    const std::optional<QString> path = watermark.imagePath();
-    const bool hasStoredCopy = watermark.imageData() && !watermark.imageData()->isEmpty();
-    if (!hasStoredCopy && path && !platform::Files::fileExists(*path))
-        problems << QStringLiteral("The picture of an image watermark is missing: %1.").arg(*path);
-    else
-        problems << QStringLiteral("The picture of an image watermark cannot be read as an image: %1.")
-                        .arg(pictureName(watermark));
-    return problems;
+    const watermarkPicture::Opened picture = watermarkPicture::open(watermark);
+    if (!picture.source)
+        return watermarkPicture::problemText(picture.problem, watermark, picture.size);
+    if (!watermarkPicture::decodes(*picture.source))
+        return watermarkPicture::problemText(watermarkPicture::Problem::damaged, watermark, picture.size);
+    return std::nullopt;
 }
 
 } // namespace
@@ -73,17 +64,18 @@ QStringList problems(const KVSettings &settings, qint64 photoCount)
     QStringList problems;
     if (settings.resizeCounts())
         problems << resizeProblems(settings.resizeSettings);
-    KVWatermarkPictures pictures;
     for (const std::shared_ptr<KVWatermark> &watermark : settings.watermarks) {
-        if (watermark && watermark->type() == KVWatermarkType::image && watermark->isCorrect())
-            problems << imageWatermarkProblems(*watermark, pictures);
+        if (!watermark || watermark->type() != KVWatermarkType::image
+            || !watermarkPicture::isGiven(*watermark))
+            continue;
+        if (const std::optional<QString> problem = imageSizeProblem(*watermark))
+            problems << *problem;
+        if (const std::optional<QString> problem = pictureProblem(*watermark))
+            problems << *problem;
     }
     if (!serialNumbersFit(firstSerialNumber(settings), photoCount))
-        problems << QStringLiteral("The starting number %1 leaves too few numbers for %2 photos; the largest "
-                                   "number is %3.")
-                        .arg(firstSerialNumber(settings))
-                        .arg(photoCount)
-                        .arg(std::numeric_limits<qint64>::max());
+        problems << platform::formatString(text("alert.batchCannotStart.startingNumber"),
+            {firstSerialNumber(settings), photoCount, std::numeric_limits<qint64>::max()});
     return problems;
 }
 

@@ -7,17 +7,21 @@
 /// The settings a batch refuses to start with, and why.
 ///
 /// A setting can be complete and still make no sense: a resize to a width of 0 or to -50 percent
-/// would turn every photo into a single pixel, an image watermark whose picture is gone would be
-/// left out of every photo, and a starting number at the top of the number range leaves no
-/// numbers for the photos after the first. Each of these would run the whole batch and report
-/// success; the batch start asks here first and shows the reasons instead. Only settings that
-/// take effect are looked at (a resize that is off, an image watermark without a picture).
+/// would turn every photo into a single pixel, an image watermark whose picture is gone, too large
+/// or damaged would be left out of every photo, and a starting number at the top of the number
+/// range leaves no numbers for the photos after the first. Each of these would run the whole batch
+/// for nothing; the batch start asks here first and shows the reasons instead, in the user's
+/// language. Only settings that take effect are looked at (a resize that is off, an image
+/// watermark without a picture); an image watermark that names a picture is looked at with or
+/// without its stored size, since the batch draws it at its picture's own size when it has none.
 ///
-/// Reads the watermark pictures' headers (not their pixels) from disk. Any thread.
+/// Decodes each image watermark's picture once, as small as its type allows, to be sure it reads
+/// to its last row: a few milliseconds for a logo, a few seconds for a picture at the size limit.
+/// Any thread.
 namespace KVBatchStartCheck {
 
-/// What keeps a batch of `photoCount` photos with `settings` from starting, one sentence per
-/// problem; empty when it may start.
+/// What keeps a batch of `photoCount` photos with `settings` from starting, one localised sentence
+/// per problem; empty when it may start.
 QStringList problems(const KVSettings &settings, qint64 photoCount);
 
 /// Whether photos numbered from `firstSerialNumber` on, one number each, stay within the range of

@@ -17,7 +17,8 @@
 #include "platform/TemporaryOutputFile.h"
 
 #include <QFile>
-#include <QtDebug>
+
+#include <vips/vips8>
 
 #include <cerrno>
 #include <exception>
@@ -103,11 +104,12 @@ void KVImageProcessingOperation::main()
     // Nothing may leave a worker thread; a surprise becomes this photo's failure.
     try {
         processImage();
+    } catch (const vips::VError &) {
+        // Its text is the image library's, shared by every thread: it may be another photo's.
+        didFail(QStringLiteral("the image library failed on this photo"));
     } catch (const std::exception &error) {
-        qWarning("Processing %s failed: %s", qPrintable(m_imagePath), error.what());
         didFail(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        qWarning("Processing %s failed", qPrintable(m_imagePath));
         didFail(QStringLiteral("an unexpected error"));
     }
     if (!m_reservations)
@@ -181,12 +183,12 @@ void KVImageProcessingOperation::copySource()
     }
     m_outputWritten.store(true);
     if (!m_settings->optimizeSettings.isOptimizeEnabled()) {
-        didFinish();
+        didFinish(*outputPath);
         return;
     }
     const std::optional<QString> type = typeOfFile(m_imagePath);
     if (!isJpeg(type) && !isPng(type)) {
-        didFinish();
+        didFinish(*outputPath);
         return;
     }
     optimizeOutput(*outputPath);
@@ -330,10 +332,16 @@ bool KVImageProcessingOperation::drawWatermarks(Rendering &rendering)
         && qint64(image.width()) * image.height() <= maximumPixelsHeldForMarks)
         image = image.copiedToMemory().value_or(image);
     for (const std::shared_ptr<KVWatermark> &watermark : settings.watermarks) {
-        image = KVImageProcessor::shared().applyWatermark(
-            *watermark, image, m_imagePath, settings.watermarkPictures.get());
+        // A photo is never reported done without a mark it was given.
+        QString failure;
+        image = KVImageProcessor::shared().applyWatermark(*watermark, image, m_imagePath,
+            settings.watermarkPictures.get(), &failure, [this] { return isCancelled(); });
         if (cancellationPoint())
             return false;
+        if (!failure.isEmpty()) {
+            didFail(failure);
+            return false;
+        }
     }
     return true;
 }
@@ -376,9 +384,6 @@ void KVImageProcessingOperation::saveOutput(
     const bool saved = KVImageSaver::saveImage(
         rendering.image, properties, outputPath, rendering.output.fileType, context, &error, &writtenPath);
     m_outputWritten.store(saved);
-    if (!saved && !isCancelled())
-        qWarning("Cannot write %s: %s", qPrintable(outputPath), qPrintable(error));
-
     if (saved && settings.optimizeSettings.isOptimizeEnabled() && rendering.optimizable()) {
         optimizeOutput(writtenPath);
         return;
@@ -386,7 +391,11 @@ void KVImageProcessingOperation::saveOutput(
     if (cancellationPoint())
         return;
     if (saved)
-        didFinish();
+        didFinish(writtenPath);
+    else if (!source.decodesCompletely())
+        // The pixels are decoded while the output is written, so a file damaged or cut short after
+        // its header fails only here; that is the source's fault, not the writer's.
+        didFail(QStringLiteral("the photo cannot be read: its data is damaged or cut short"));
     else
         didFail(error);
 }
@@ -400,7 +409,7 @@ void KVImageProcessingOperation::optimizeOutput(const QString &outputPath)
     if (cancellationPoint())
         return;
     if (ran)
-        didFinish();
+        didFinish(outputPath);
     else
         didFail(QStringLiteral("the optimiser %1 cannot be run").arg(KVOptimizerRunner::executableName()));
 }
@@ -431,35 +440,24 @@ std::optional<QString> KVImageProcessingOperation::reserveNextOutputPath(const Q
     return reserveOutputPath(extension);
 }
 
-void KVImageProcessingOperation::didFinish()
+void KVImageProcessingOperation::didFinish(const QString &outputPath)
 {
-    report(m_completionHandler);
-}
-
-QString KVImageProcessingOperation::failureReason() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_failureReason;
+    report(m_completionHandler, KVPhotoOutcome::success(m_imagePath, outputPath));
 }
 
 void KVImageProcessingOperation::didFail(const QString &reason)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_failureReason.isEmpty())
-            m_failureReason = reason;
-    }
-    report(m_failureHandler);
+    report(m_failureHandler, KVPhotoOutcome::failure(m_imagePath, reason));
 }
 
-void KVImageProcessingOperation::report(const Handler &handler)
+void KVImageProcessingOperation::report(const Handler &handler, const KVPhotoOutcome &outcome)
 {
     // One report at most, and none once cancelled: checked here and again on the main thread,
     // since a cancel can arrive while the report is on its way.
     if (isCancelled() || m_reported.exchange(true) || !handler)
         return;
-    platform::mainThread::post([handler, cancelled = m_cancelled] {
+    platform::mainThread::post([handler, outcome, cancelled = m_cancelled] {
         if (!cancelled->load())
-            handler();
+            handler(outcome);
     });
 }

@@ -3,6 +3,7 @@
 #include "engine/KVBatchSettings.h"
 #include "engine/KVOptimizerRunner.h"
 #include "engine/KVOutputReservations.h"
+#include "engine/KVPhotoOutcome.h"
 #include "platform/ChildProcess.h"
 #include "platform/OperationQueue.h"
 
@@ -33,13 +34,15 @@ class ImageSource;
 /// A name reserved but never written is given up when the operation ends.
 ///
 /// It reports exactly once, success or failure, by calling one of its two handlers on the main
-/// thread (always later, never from inside the call that runs it), and not at all once it has been
-/// cancelled: a cancel seen at any cancellation point, or arriving before the report reaches the
-/// main thread, silences it. A cancel while the optimiser runs terminates the optimiser.
+/// thread (always later, never from inside the call that runs it) with the photo's outcome: the
+/// file written, or the reason it failed, learnt from this photo's own work. It reports not at all
+/// once it has been cancelled: a cancel seen at any cancellation point, or arriving before the
+/// report reaches the main thread, silences it. A cancel while the optimiser runs terminates the
+/// optimiser.
 class KVImageProcessingOperation : public platform::Operation, public KVOptimizerHost
 {
 public:
-    using Handler = std::function<void()>;
+    using Handler = std::function<void(const KVPhotoOutcome &outcome)>;
 
     /// `settings` and `reservations` are the batch's; either missing makes the operation fail.
     KVImageProcessingOperation(QString imagePath, qint64 serialNumber, QString outputDirectoryPath,
@@ -56,8 +59,6 @@ public:
     double jpegQuality() const { return m_jpegQuality.load(); }
     /// The output path reserved for this photo, once chosen.
     std::optional<QString> outputPath() const;
-    /// Why the photo failed, once it has (empty when no reason is known).
-    QString failureReason() const;
     /// The optimiser child while it runs, and after.
     std::shared_ptr<platform::ChildProcess> optimizationProcess() const;
 
@@ -100,9 +101,9 @@ private:
     /// Gives up the reserved output path, which another program has taken meanwhile, and reserves
     /// the next free one.
     std::optional<QString> reserveNextOutputPath(const QString &extension);
-    void didFinish();
-    void didFail(const QString &reason = {});
-    void report(const Handler &handler);
+    void didFinish(const QString &outputPath);
+    void didFail(const QString &reason);
+    void report(const Handler &handler, const KVPhotoOutcome &outcome);
 
     const QString m_imagePath;
     const qint64 m_serialNumber;
@@ -121,7 +122,6 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<platform::ChildProcess> m_optimizationProcess;
     std::optional<QString> m_outputPath;
-    QString m_failureReason;
     std::function<void(int)> m_cancellationPointObserver;
     int m_cancellationPoints = 0;
 };

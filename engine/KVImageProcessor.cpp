@@ -2,19 +2,20 @@
 
 #include "engine/KVWatermarkPictures.h"
 #include "engine/ScriptWatermark.h"
+#include "engine/WatermarkPicture.h"
 #include "engine/WatermarkText.h"
+#include "model/Localizer.h"
 #include "model/WatermarkGeometry.h"
-#include "platform/ImageSource.h"
 #include "platform/MaskCanvas.h"
+#include "platform/StringFormat.h"
 
-#include <QFileInfo>
 #include <QPainter>
 
 #include <cmath>
 
 namespace {
 
-// Sides of image marks beyond this many pixels (absurd stored sizes) leave the photo unchanged.
+// Image marks with a side beyond this many pixels (absurd stored sizes) are not drawn.
 constexpr double maximumMarkSide = 65536;
 
 bool isUsableSide(const std::optional<double> &side)
@@ -22,81 +23,84 @@ bool isUsableSide(const std::optional<double> &side)
     return side && std::isfinite(*side) && *side > 0;
 }
 
+// The size a mark takes on a photo of `photoSize`: the stored size, or the proportional one;
+// none when a stored side is missing or not positive.
+std::optional<QSizeF> targetSize(const KVWatermark &watermark, const QSize &photoSize)
+{
+    if (!isUsableSide(watermark.imageWidth()) || !isUsableSide(watermark.imageHeight()))
+        return std::nullopt;
+    const QSizeF stored(*watermark.imageWidth(), *watermark.imageHeight());
+    return watermark.adjustsSizeProportionallyToImage() ? watermarkGeometry::proportionalImageSize(
+               stored, QSizeF(photoSize), watermark.sizeProportion(), watermark.isProportionalToWidth())
+                                                        : stored;
+}
+
 // The pixel size the picture is scaled to: the target size, except that a picture that keeps its
 // proportions takes the target height and its own aspect ratio.
-std::optional<QSize> scaledPictureSize(
-    const KVWatermark &watermark, const QSizeF &target, const QSize &picture)
+QSizeF scaledPictureSize(const KVWatermark &watermark, const QSizeF &target, const QSize &picture)
 {
     QSizeF size = target;
     if (watermark.constrainsImageProportions())
         size.setWidth(picture.width() * target.height() / picture.height());
-    const double width = watermarkGeometry::roundHalfAwayFromZero(size.width());
-    const double height = watermarkGeometry::roundHalfAwayFromZero(size.height());
-    if (!(width >= 1 && height >= 1 && width <= maximumMarkSide && height <= maximumMarkSide))
-        return std::nullopt;
-    return QSize(int(width), int(height));
+    return {
+        watermarkGeometry::roundedMarkSide(size.width()), watermarkGeometry::roundedMarkSide(size.height())};
+}
+
+bool isDrawableMarkSize(const QSizeF &size)
+{
+    return size.width() >= 1 && size.height() >= 1 && size.width() <= maximumMarkSide
+        && size.height() <= maximumMarkSide;
 }
 
 } // namespace
 
 std::optional<platform::Image> KVImageProcessor::watermarkPicture(const KVWatermark &watermark)
 {
-    std::optional<platform::ImageSource> source;
-    if (const std::optional<QByteArray> data = watermark.imageData(); data && !data->isEmpty())
-        source = platform::ImageSource::openData(*data);
-    if (!source && watermark.imagePath() && QFileInfo(*watermark.imagePath()).isFile())
-        source = platform::ImageSource::open(*watermark.imagePath());
-    if (!source)
+    const watermarkPicture::Opened picture = watermarkPicture::open(watermark);
+    if (!picture.source)
         return std::nullopt;
-    const std::optional<platform::Image> stored = source->image();
-    if (!stored)
-        return std::nullopt;
-    return stored->oriented(source->info().orientation);
+    return watermarkPicture::decode(*picture.source);
 }
 
 std::optional<QSize> KVImageProcessor::imageMarkSize(
     const KVWatermark &watermark, const QSize &photoSize, const QSize &pictureSize)
 {
-    if (!isUsableSide(watermark.imageWidth()) || !isUsableSide(watermark.imageHeight())
-        || pictureSize.isEmpty())
+    const std::optional<QSizeF> target = targetSize(watermark, photoSize);
+    if (!target || pictureSize.isEmpty())
         return std::nullopt;
-    const QSizeF stored(*watermark.imageWidth(), *watermark.imageHeight());
-    const QSizeF target = watermark.adjustsSizeProportionallyToImage()
-        ? watermarkGeometry::proportionalImageSize(
-            stored, QSizeF(photoSize), watermark.sizeProportion(), watermark.isProportionalToWidth())
-        : stored;
-    if (target == QSizeF(pictureSize))
+    if (*target == QSizeF(pictureSize))
         return pictureSize;
-    return scaledPictureSize(watermark, target, pictureSize);
+    const QSizeF size = scaledPictureSize(watermark, *target, pictureSize);
+    if (!isDrawableMarkSize(size))
+        return std::nullopt;
+    return QSize(int(size.width()), int(size.height()));
 }
 
 namespace {
 
-// An image watermark's mark: the picture scaled to its size, faded by the opacity, turned.
-std::optional<platform::Image> imageMark(
-    const KVWatermark &watermark, const QSize &photoSize, KVWatermarkPictures *pictures)
+// Why an image watermark's mark could not be made on a photo of `photoSize`.
+QString imageMarkFailure(const KVWatermark &watermark, const QSize &photoSize, KVWatermarkPictures &pictures)
 {
-    std::optional<platform::Image> mark;
-    if (pictures) {
-        const std::optional<QSize> pictureSize = pictures->pictureSize(watermark);
-        const std::optional<QSize> size = pictureSize && !pictureSize->isEmpty()
-            ? KVImageProcessor::imageMarkSize(watermark, photoSize, *pictureSize)
-            : std::nullopt;
-        if (!size)
-            return std::nullopt;
-        mark = pictures->picture(watermark, *size);
-    } else {
-        const std::optional<platform::Image> picture = KVImageProcessor::watermarkPicture(watermark);
-        if (!picture || picture->size().isEmpty())
-            return std::nullopt;
-        const std::optional<QSize> size =
-            KVImageProcessor::imageMarkSize(watermark, photoSize, picture->size());
-        if (!size)
-            return std::nullopt;
-        mark = picture;
-        if (*size != picture->size())
-            mark = picture->scaled(size->width(), size->height());
-    }
+    if (const std::optional<watermarkPicture::Problem> problem = pictures.problem(watermark))
+        return watermarkPicture::problemText(*problem, watermark, watermarkPicture::open(watermark).size);
+    const std::optional<QSize> picture = pictures.pictureSize(watermark);
+    const std::optional<QSizeF> target = targetSize(watermark, photoSize);
+    const QSizeF size = picture && target ? scaledPictureSize(watermark, *target, *picture) : QSizeF();
+    const auto side = [](double value) { return std::isfinite(value) ? qint64(value) : qint64(0); };
+    return platform::formatString(
+        text("photoFailure.imageMarkSize"), {side(size.width()), side(size.height())});
+}
+
+// An image watermark's mark: the picture scaled to its size, faded by the opacity, turned.
+std::optional<platform::Image> imageMark(const KVWatermark &watermark, const QSize &photoSize,
+    KVWatermarkPictures &pictures, const std::function<bool()> &isCancelled)
+{
+    const std::optional<QSize> pictureSize = pictures.pictureSize(watermark);
+    const std::optional<QSize> size =
+        pictureSize ? KVImageProcessor::imageMarkSize(watermark, photoSize, *pictureSize) : std::nullopt;
+    if (!size)
+        return std::nullopt;
+    std::optional<platform::Image> mark = pictures.picture(watermark, *size, isCancelled);
     if (mark)
         mark = mark->alphaScaled(watermarkText::opacity(watermark));
     if (mark)
@@ -145,7 +149,8 @@ const KVImageProcessor &KVImageProcessor::shared()
 }
 
 platform::Image KVImageProcessor::applyWatermark(const KVWatermark &watermark, const platform::Image &photo,
-    const QString &photoPath, KVWatermarkPictures *pictures) const
+    const QString &photoPath, KVWatermarkPictures *pictures, QString *failure,
+    const std::function<bool()> &isCancelled) const
 {
     // A watermark that does not take effect (a blank text, an image without its sizes) draws
     // nothing, not even the underline of a blank text.
@@ -153,9 +158,16 @@ platform::Image KVImageProcessor::applyWatermark(const KVWatermark &watermark, c
         return photo;
     switch (watermark.type()) {
     case KVWatermarkType::image: {
-        const std::optional<platform::Image> mark = imageMark(watermark, photo.size(), pictures);
-        if (!mark)
+        // Without a batch's pictures, the picture is read for this call alone.
+        KVWatermarkPictures ownPictures;
+        KVWatermarkPictures &readPictures = pictures ? *pictures : ownPictures;
+        const std::optional<platform::Image> mark =
+            imageMark(watermark, photo.size(), readPictures, isCancelled);
+        if (!mark) {
+            if (failure && !isCancelled())
+                *failure = imageMarkFailure(watermark, photo.size(), readPictures);
             return photo;
+        }
         const QPoint at =
             watermarkGeometry::pixelPlacement(watermark.relativePosition(), photo.size(), mark->size());
         return composited(photo, *mark, at);

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class KVWatermarkPictures;
@@ -25,22 +26,28 @@ public:
     static const KVImageProcessor &shared();
 
     /// The photo with the watermark drawn over it, always of the photo's size, or the photo itself
-    /// when the watermark cannot be applied (an unknown type, an image that cannot be read, a text
-    /// of no area, a mark entirely off the photo ...). Nothing is reported. `photoPath` is the
-    /// photo's file, whose date a date stamp prints. An image watermark's picture comes from
-    /// `pictures` when given (a batch's, read once for all its photos), else from its file.
-    platform::Image applyWatermark(const KVWatermark &watermark, const platform::Image &photo,
-        const QString &photoPath, KVWatermarkPictures *pictures = nullptr) const;
+    /// when the watermark draws nothing (a text of no area, a mark entirely off the photo ...).
+    /// `photoPath` is the photo's file, whose date a date stamp prints. An image watermark's
+    /// picture comes from `pictures` when given (a batch's, read once for all its photos), else
+    /// from its stored copy or file for this call alone. An image watermark whose mark cannot be
+    /// made (its picture missing, unreadable, too large or damaged, its size on this photo out of
+    /// range) gives the photo itself and says why in `failure`, in the user's language; once
+    /// `isCancelled` answers true while the picture is decoded, it gives the photo and no reason.
+    platform::Image applyWatermark(
+        const KVWatermark &watermark, const platform::Image &photo, const QString &photoPath,
+        KVWatermarkPictures *pictures = nullptr, QString *failure = nullptr,
+        const std::function<bool()> &isCancelled = [] { return false; }) const;
 
-    /// An image watermark's picture, upright: from its stored copy, else from its file; none when
-    /// neither can be read. Any thread.
+    /// An image watermark's picture, upright, from its stored copy, else from its file; none when
+    /// neither can be read or decoded, or the picture is larger than a watermark picture may be.
+    /// Any thread.
     static std::optional<platform::Image> watermarkPicture(const KVWatermark &watermark);
 
     /// The pixel size, before turning, of an image watermark's mark on a photo of `photoSize` for
     /// a picture of `pictureSize` (upright): the stored or proportional size, the width following
     /// the picture's aspect ratio when the watermark keeps its proportions. None when a stored
-    /// side is missing or not positive, or the size is absurd. The preview sizes its image
-    /// graphics by the same rule.
+    /// side is missing or not positive, or the size is absurd (a side beyond 65536 pixels); a
+    /// positive side that rounds to 0 is 1. The preview sizes its image graphics by the same rule.
     static std::optional<QSize> imageMarkSize(
         const KVWatermark &watermark, const QSize &photoSize, const QSize &pictureSize);
 };

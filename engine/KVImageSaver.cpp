@@ -1,9 +1,6 @@
 #include "engine/KVImageSaver.h"
 
-#include "engine/EngineLog.h"
 #include "platform/ImageDestination.h"
-
-#include <QtDebug>
 
 #include <cmath>
 
@@ -143,9 +140,10 @@ bool saveImage(const platform::Image &image, const std::optional<ImageProperties
     VImage pixels;
     try {
         pixels = inOutputColourSpace(written, context);
-    } catch (const vips::VError &e) {
+    } catch (const vips::VError &) {
+        // Not the library's text: it is shared by every thread and may be another photo's.
         vips_error_clear();
-        return fail(QString::fromUtf8(e.what()).trimmed());
+        return fail(QStringLiteral("the photo's colours cannot be converted for the output"));
     }
     platform::DestinationOptions options;
     options.jpegQuality = jpegQualityPercent(context.jpegQuality);
@@ -153,11 +151,8 @@ bool saveImage(const platform::Image &image, const std::optional<ImageProperties
     options.nextFreePath = context.nextFreeOutputPath;
     QString message;
     if (!platform::ImageDestination::write(
-            pixels, type, writtenProperties, outputPath, options, &message, writtenPath)) {
-        if (!(context.isCancelled && context.isCancelled()))
-            qCWarning(lcEngine).noquote() << "Cannot write" << outputPath << ":" << message;
+            pixels, type, writtenProperties, outputPath, options, &message, writtenPath))
         return fail(message);
-    }
     if (context.isCancelled && context.isCancelled())
         return fail(QStringLiteral("cancelled"));
     return true;

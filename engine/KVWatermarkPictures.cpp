@@ -1,8 +1,7 @@
 #include "engine/KVWatermarkPictures.h"
 
-#include "platform/Files.h"
-#include "platform/ImageSource.h"
-
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 
 namespace {
@@ -10,13 +9,28 @@ namespace {
 // Scaled pictures kept per watermark: photos of a batch mostly share a few sizes.
 constexpr size_t keptScaledPictures = 4;
 
+// How often a worker waiting for another one's decode looks at its own cancel.
+constexpr std::chrono::milliseconds cancelCheckInterval(20);
+
+// The size a picture is decoded at for a mark of `size`: twice that, keeping the picture's aspect
+// ratio, so that the next photos' slightly larger marks are covered too; the whole picture when
+// that is no reduction.
+QSize decodedSize(const QSize &picture, const QSize &size)
+{
+    const QSize reduced = picture.scaled(size * 2, Qt::KeepAspectRatioByExpanding);
+    return reduced.width() < picture.width() && reduced.height() < picture.height() ? reduced : picture;
+}
+
 } // namespace
 
 struct KVWatermarkPictures::Entry
 {
     std::mutex mutex;
+    std::condition_variable decodeEnded;
     bool opened = false;
-    std::optional<platform::ImageSource> source;
+    watermarkPicture::Opened picture;
+    std::optional<watermarkPicture::Problem> problem;
+    bool decoding = false;
     // The decoded picture, upright, in memory, and whether it is the whole picture at full size.
     std::optional<platform::Image> decoded;
     bool decodedInFull = false;
@@ -27,10 +41,9 @@ struct KVWatermarkPictures::Entry
         if (opened)
             return;
         opened = true;
-        if (const std::optional<QByteArray> data = watermark.imageData(); data && !data->isEmpty())
-            source = platform::ImageSource::openData(*data);
-        if (!source && watermark.imagePath() && platform::Files::isRegularFile(*watermark.imagePath()))
-            source = platform::ImageSource::open(*watermark.imagePath());
+        picture = watermarkPicture::open(watermark);
+        if (!picture.source)
+            problem = picture.problem;
     }
 
     bool covers(const QSize &size) const
@@ -39,33 +52,20 @@ struct KVWatermarkPictures::Entry
             && (decodedInFull || (decoded->width() >= size.width() && decoded->height() >= size.height()));
     }
 
-    // Decodes the picture anew when what is held is too small for `size`. What is kept is at most
-    // twice the size asked for, so a huge picture costs its decode once, never its memory.
-    bool decodeFor(const QSize &size)
+    std::optional<platform::Image> keptScaled(const QSize &size) const
     {
-        if (covers(size))
-            return true;
-        const int orientation = source->info().orientation;
-        const bool turnsSides = orientation >= 5 && orientation <= 8;
-        platform::LoadOptions options;
-        options.minimumSize = turnsSides ? size.transposed() : size;
-        const std::optional<platform::Image> stored = source->image(options);
-        if (!stored)
-            return false;
-        std::optional<platform::Image> upright = stored->oriented(orientation);
-        if (!upright)
-            return false;
-        const QSize kept = upright->size().scaled(size * 2, Qt::KeepAspectRatioByExpanding);
-        const bool reduces = kept.width() < upright->width() && kept.height() < upright->height();
-        if (reduces)
-            upright = upright->scaled(kept.width(), kept.height());
-        if (upright)
-            upright = upright->copiedToMemory();
-        if (!upright)
-            return false;
-        decodedInFull = !reduces && stored->size() == source->info().size;
-        decoded = upright;
-        return true;
+        for (const auto &[keptSize, kept] : scaled) {
+            if (keptSize == size)
+                return kept;
+        }
+        return std::nullopt;
+    }
+
+    void keep(const QSize &size, const platform::Image &image)
+    {
+        scaled.emplace_back(size, image);
+        if (scaled.size() > keptScaledPictures)
+            scaled.pop_front();
     }
 };
 
@@ -83,35 +83,70 @@ std::optional<QSize> KVWatermarkPictures::pictureSize(const KVWatermark &waterma
     Entry &entry = entryFor(watermark);
     std::lock_guard lock(entry.mutex);
     entry.open(watermark);
-    if (!entry.source)
+    if (!entry.picture.source)
         return std::nullopt;
-    return entry.source->info().uprightSize();
+    return entry.picture.size;
 }
 
-std::optional<platform::Image> KVWatermarkPictures::picture(const KVWatermark &watermark, const QSize &size)
+std::optional<watermarkPicture::Problem> KVWatermarkPictures::problem(const KVWatermark &watermark)
+{
+    Entry &entry = entryFor(watermark);
+    std::lock_guard lock(entry.mutex);
+    entry.open(watermark);
+    return entry.problem;
+}
+
+std::optional<platform::Image> KVWatermarkPictures::picture(
+    const KVWatermark &watermark, const QSize &size, const std::function<bool()> &isCancelled)
 {
     if (size.isEmpty())
         return std::nullopt;
     Entry &entry = entryFor(watermark);
-    std::lock_guard lock(entry.mutex);
+    std::unique_lock lock(entry.mutex);
     entry.open(watermark);
-    if (!entry.source)
-        return std::nullopt;
-    for (const auto &[keptSize, kept] : entry.scaled) {
-        if (keptSize == size)
-            return kept;
+    // One worker decodes at a time; the others wait for its result, or leave on their cancel.
+    while (entry.decoding && !entry.covers(size) && !entry.keptScaled(size)) {
+        if (isCancelled())
+            return std::nullopt;
+        entry.decodeEnded.wait_for(lock, cancelCheckInterval);
     }
-    if (!entry.decodeFor(size))
+    if (entry.problem)
         return std::nullopt;
-    std::optional<platform::Image> result = *entry.decoded;
-    if (entry.decoded->size() != size)
-        result = entry.decoded->scaled(size.width(), size.height());
+    if (std::optional<platform::Image> kept = entry.keptScaled(size))
+        return kept;
+
+    if (!entry.covers(size)) {
+        entry.decoding = true;
+        const platform::ImageSource source = *entry.picture.source;
+        const QSize decodedSize = ::decodedSize(entry.picture.size, size);
+        lock.unlock();
+        // A decode that was stopped says nothing about the picture.
+        bool stopped = false;
+        const std::optional<platform::Image> decoded =
+            watermarkPicture::decode(source, decodedSize, [&] { return stopped = stopped || isCancelled(); });
+        lock.lock();
+        entry.decoding = false;
+        entry.decodeEnded.notify_all();
+        if (!decoded) {
+            if (!stopped)
+                entry.problem = watermarkPicture::Problem::damaged;
+            return std::nullopt;
+        }
+        entry.decoded = decoded;
+        entry.decodedInFull = decodedSize == entry.picture.size;
+    }
+
+    // Scaled from the decoded picture without the lock: a large mark takes a while.
+    const platform::Image decoded = *entry.decoded;
+    lock.unlock();
+    std::optional<platform::Image> result = decoded;
+    if (decoded.size() != size)
+        result = decoded.scaled(size.width(), size.height());
     if (result)
-        result = result->copiedToMemory();
+        result = result->copiedToMemory(isCancelled);
     if (!result)
         return std::nullopt;
-    entry.scaled.emplace_back(size, *result);
-    if (entry.scaled.size() > keptScaledPictures)
-        entry.scaled.pop_front();
+    lock.lock();
+    entry.keep(size, *result);
     return result;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/WatermarkPicture.h"
 #include "model/KVWatermark.h"
 #include "platform/Image.h"
 
 #include <QSize>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,18 +16,28 @@
 /// the whole batch instead of once per photo, and decoded only as large as it is drawn.
 ///
 /// The batch's settings snapshot owns one; every worker asks it at once (it is thread-safe; a
-/// worker that needs a picture being read waits for it). Watermarks are told apart by identity, so
-/// ask only with the snapshot's own watermarks, which live as long as it does. A picture's reads are
-/// kept in memory: its header, its decoded pixels at the largest size asked so far (JPEG pictures
-/// are decoded reduced, while that still covers the size), and the few marks last made from it.
+/// worker that needs a picture another one is decoding waits for it, but not past its own
+/// cancel). Watermarks are told apart by identity, so ask only with the snapshot's own watermarks,
+/// which live as long as it does. A picture's reads are kept in memory: its header, its decoded
+/// pixels at the largest size asked so far (at most twice the size asked, decoded as a stream and
+/// reduced while decoding where the type allows), the few marks last made from it, and why it
+/// cannot be drawn once that is known, so that a damaged picture is decoded only once.
 class KVWatermarkPictures
 {
 public:
-    /// The picture's upright size; none when neither its stored copy nor its file can be read.
+    /// The picture's upright size; none when it cannot be read or is too large (`problem` says which).
     std::optional<QSize> pictureSize(const KVWatermark &watermark);
 
-    /// The picture, upright, scaled to `size` exactly; none when it cannot be read or scaled.
-    std::optional<platform::Image> picture(const KVWatermark &watermark, const QSize &size);
+    /// The picture, upright, scaled to `size` exactly. None when it cannot be had (`problem` says
+    /// why), and once `isCancelled`, asked while this call waits for the picture or decodes it,
+    /// answers true.
+    std::optional<platform::Image> picture(
+        const KVWatermark &watermark, const QSize &size,
+        const std::function<bool()> &isCancelled = [] { return false; });
+
+    /// Why the picture cannot be drawn, as far as it has been read; none while nothing is known
+    /// against it.
+    std::optional<watermarkPicture::Problem> problem(const KVWatermark &watermark);
 
 private:
     struct Entry;

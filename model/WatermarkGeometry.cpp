@@ -96,14 +96,20 @@ QPoint pixelPlacement(
     return {whole(corner.x()), whole(corner.y())};
 }
 
+double roundedMarkSide(double side)
+{
+    const double rounded = roundHalfAwayFromZero(side);
+    return side > 0 ? std::max(1.0, rounded) : rounded;
+}
+
 QSizeF proportionalImageSize(const QSizeF &aspect, const QSizeF &photoSize, double proportion, bool toWidth)
 {
     if (toWidth) {
         const double width = photoSize.width() * proportion;
-        return {width, roundHalfAwayFromZero(aspect.height() * 100 / aspect.width() / 100 * width)};
+        return {width, roundedMarkSide(aspect.height() * 100 / aspect.width() / 100 * width)};
     }
     const double height = photoSize.height() * proportion;
-    return {roundHalfAwayFromZero(aspect.width() / aspect.height() * height), height};
+    return {roundedMarkSide(aspect.width() / aspect.height() * height), height};
 }
 
 } // namespace watermarkGeometry

@@ -49,9 +49,13 @@ QPointF placement(
 QPoint pixelPlacement(
     const std::optional<QPointF> &relativePosition, const QSize &photoSize, const QSize &boxSize);
 
+/// A side of an image mark in whole pixels: rounded half away from zero, and never below 1 when
+/// it is positive, so that a thin picture still draws a line.
+double roundedMarkSide(double side);
+
 /// The size of an image mark that follows the photo: `proportion` of the photo's width (or, when
 /// `toWidth` is false, its height); the other side keeps the aspect ratio `aspect` (width by
-/// height), rounded half away from zero.
+/// height), rounded by `roundedMarkSide`.
 QSizeF proportionalImageSize(const QSizeF &aspect, const QSizeF &photoSize, double proportion, bool toWidth);
 
 } // namespace watermarkGeometry

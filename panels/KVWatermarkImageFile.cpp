@@ -1,9 +1,11 @@
 #include "panels/KVWatermarkImageFile.h"
 
+#include "engine/WatermarkPicture.h"
 #include "model/WatermarkGeometry.h"
 #include "platform/FileTypes.h"
 #include "platform/ImageSource.h"
 #include "platform/TiffRepresentation.h"
+#include "platform/WatermarkPictureLimit.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -14,8 +16,6 @@ namespace watermarkImageFile {
 
 namespace {
 
-constexpr qint64 maximumPixels = 100'000'000;
-
 int nearest(double value)
 {
     return int(std::clamp(watermarkGeometry::roundHalfAwayFromZero(value), -1e9, 1e9));
@@ -24,12 +24,6 @@ int nearest(double value)
 int clampedSide(int side)
 {
     return std::clamp(side, 1, maxDimensionValue);
-}
-
-bool isTooLarge(const QSize &size)
-{
-    return size.width() > maxDimensionValue || size.height() > maxDimensionValue
-        || qint64(size.width()) * size.height() > maximumPixels;
 }
 
 bool isAnimated(const QString &path, const QString &typeIdentifier)
@@ -55,7 +49,7 @@ Choice choose(const QString &path)
     const std::optional<platform::ImageSource> source = platform::ImageSource::open(path);
     if (!source || source->info().size.isEmpty())
         return choice;
-    if (isTooLarge(source->info().size)) {
+    if (!platform::WatermarkPictureLimit::allows(source->info().size)) {
         choice.problem = Problem::tooLarge;
         choice.size = source->info().uprightSize();
         return choice;
@@ -70,14 +64,10 @@ Choice choose(const QString &path)
 
 std::optional<QSize> pictureSize(const KVWatermark &watermark)
 {
-    std::optional<platform::ImageSource> source;
-    if (const std::optional<QByteArray> data = watermark.imageData(); data && !data->isEmpty())
-        source = platform::ImageSource::openData(*data);
-    if (!source && watermark.imagePath() && QFileInfo(*watermark.imagePath()).isFile())
-        source = platform::ImageSource::open(*watermark.imagePath());
-    if (!source || source->info().size.isEmpty())
+    const watermarkPicture::Opened picture = watermarkPicture::open(watermark);
+    if (!picture.source || picture.size.isEmpty())
         return std::nullopt;
-    return source->info().uprightSize();
+    return picture.size;
 }
 
 std::optional<QSize> photoSize(const QString &path)

@@ -25,7 +25,7 @@ enum class Problem {
     /// Not a raster image that can be read (damaged, a vector document, a folder, another kind of
     /// file).
     unreadable,
-    /// Wider or taller than `maxDimensionValue`, or more than 100 megapixels.
+    /// Beyond `platform::WatermarkPictureLimit`.
     tooLarge,
 };
 
@@ -52,7 +52,7 @@ struct Choice
 Choice choose(const QString &path);
 
 /// The size of the picture the watermark holds: from its stored copy when that can be read, else
-/// from its file; none when neither can.
+/// from its file; none when neither can, or the picture is too large to be drawn.
 std::optional<QSize> pictureSize(const KVWatermark &watermark);
 
 /// The upright pixel size of the photo at `path`; none when it cannot be read.

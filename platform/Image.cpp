@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 using vips::VImage;
 
@@ -305,6 +306,33 @@ std::optional<Image> Image::copiedToMemory() const
     if (isNull())
         return std::nullopt;
     return vipsCall("image into memory", [&] { return Image(m_image.copy_memory()); });
+}
+
+std::optional<Image> Image::copiedToMemory(const std::function<bool()> &isCancelled) const
+{
+    if (isNull())
+        return std::nullopt;
+    const std::optional<VImage> copied = vipsCall("image into memory", [&] {
+        // A memory image with this image's fields and metadata, filled row by row.
+        VImage out(vips_image_new_memory());
+        VipsImage *in = m_image.get_image();
+        if (vips_image_pipelinev(out.get_image(), VIPS_DEMAND_STYLE_THINSTRIP, in, nullptr) != 0
+            || vips_image_write_prepare(out.get_image()) != 0)
+            throw vips::VError();
+        std::unique_ptr<VipsRegion, void (*)(gpointer)> region(vips_region_new(in), g_object_unref);
+        for (int y = 0; y < m_image.height(); ++y) {
+            if (isCancelled())
+                return VImage();
+            const VipsRect row {0, y, m_image.width(), 1};
+            if (vips_region_prepare(region.get(), &row) != 0
+                || vips_image_write_line(out.get_image(), y, VIPS_REGION_ADDR(region.get(), 0, y)) != 0)
+                throw vips::VError();
+        }
+        return out;
+    });
+    if (!copied || copied->is_null())
+        return std::nullopt;
+    return Image(*copied);
 }
 
 VImage Image::randomAccessImage() const

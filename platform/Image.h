@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -83,6 +84,10 @@ public:
     /// Computes the pixels now and keeps them in memory; none when they cannot be computed (a
     /// truncated file, for instance). The result allows random access.
     std::optional<Image> copiedToMemory() const;
+    /// The same, computed one row at a time on the calling thread and given up as soon as
+    /// `isCancelled`, asked before each row, answers true (none then). A row of a scaled-down image
+    /// pulls only its share of the source's rows, so the answer is heeded however large the source.
+    std::optional<Image> copiedToMemory(const std::function<bool()> &isCancelled) const;
 
     /// Turned upright according to an EXIF orientation (1 to 8): 2 mirror left to right, 3 half
     /// turn, 4 mirror top to bottom, 5 transpose, 6 quarter turn clockwise, 7 transverse, 8 quarter

@@ -147,17 +147,23 @@ struct JpegSink
     jpeg::Encoder *encoder;
     const DestinationOptions *options;
     std::vector<const unsigned char *> rows;
+    /// Whether the rows handed over were refused here (cancelled, or the encoder failed) rather
+    /// than never computed.
+    bool refused = false;
 };
 
 int writeJpegRows(VipsRegion *region, VipsRect *area, void *user)
 {
     auto *sink = static_cast<JpegSink *>(user);
-    if (cancelled(*sink->options))
+    if (cancelled(*sink->options)) {
+        sink->refused = true;
         return -1;
+    }
     sink->rows.resize(size_t(area->height));
     for (int i = 0; i < area->height; ++i)
         sink->rows[size_t(i)] = VIPS_REGION_ADDR(region, area->left, area->top + i);
-    return sink->encoder->writeRows(sink->rows.data(), area->height) ? 0 : -1;
+    sink->refused = !sink->encoder->writeRows(sink->rows.data(), area->height);
+    return sink->refused ? -1 : 0;
 }
 
 void appendMarker(QList<jpeg::Marker> &markers, int code, const QByteArray &header, const QByteArray &payload,
@@ -205,19 +211,19 @@ void writeJpeg(const VImage &pixels, const std::optional<ImageProperties> &prope
         throw Failure {QStringLiteral("cannot open the temporary file")};
     jpeg::Encoder encoder;
     bool ok = encoder.start(stream, settings);
-    QString pixelError;
+    bool pixelsFailed = false;
     if (ok) {
         JpegSink sink {&encoder, &options, {}};
         ok = vips_sink_disc(pixels.get_image(), writeJpegRows, &sink) == 0;
-        // Pixels are decoded while they are written: a damaged photo fails here, not the encoder.
-        if (!ok && encoder.errorString().isEmpty())
-            pixelError = QString::fromUtf8(vips_error_buffer()).trimmed().section(u'\n', 0, 0);
+        // Pixels are decoded while they are written: rows that never arrived failed before the
+        // encoder, in reading the photo or a step after it.
+        pixelsFailed = !ok && !sink.refused;
         ok = ok && encoder.finish();
     }
     ok = std::fflush(stream) == 0 && ok;
     ok = std::fclose(stream) == 0 && ok;
-    if (!ok && !pixelError.isEmpty())
-        throw Failure {QStringLiteral("the photo cannot be read: %1").arg(pixelError)};
+    if (pixelsFailed)
+        throw Failure {QStringLiteral("the photo cannot be rendered")};
     if (!ok)
         throw Failure {
             encoder.errorString().isEmpty() ? QStringLiteral("JPEG encoding failed") : encoder.errorString()};
@@ -396,9 +402,12 @@ bool write(const VImage &image, BitmapFileType type, const std::optional<ImagePr
             writeBmp(pixels, file, options);
             break;
         }
-    } catch (const vips::VError &e) {
+    } catch (const vips::VError &) {
+        // The library's text is shared by every thread and may be another photo's: the reason
+        // says only what this write knows.
         vips_error_clear();
-        return fail(cancelled(options) ? QStringLiteral("cancelled") : QString::fromUtf8(e.what()).trimmed());
+        return fail(cancelled(options) ? QStringLiteral("cancelled")
+                                       : QStringLiteral("the output file cannot be written"));
     } catch (const Failure &failure) {
         vips_error_clear();
         return fail(cancelled(options) ? QStringLiteral("cancelled") : failure.message);

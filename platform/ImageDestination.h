@@ -36,8 +36,10 @@ struct DestinationOptions
 /// the properties (72 dpi without).
 ///
 /// The file is written to a new temporary file in the target's folder and renamed over the target
-/// only when complete: a failed or cancelled write leaves no file and returns false. `writtenPath`
-/// receives where the file was placed (another name than `path` only through `nextFreePath`).
+/// only when complete: a failed or cancelled write leaves no file and returns false, with `error`
+/// saying what failed as far as this write knows it (never libvips' error text, which all threads
+/// share). `writtenPath` receives where the file was placed (another name than `path` only through
+/// `nextFreePath`).
 namespace ImageDestination {
 
 bool write(const vips::VImage &image, BitmapFileType type, const std::optional<ImageProperties> &properties,

@@ -243,6 +243,21 @@ std::optional<Image> ImageSource::image(const LoadOptions &options) const
     return loadWithVips(options);
 }
 
+bool ImageSource::decodesCompletely() const
+{
+    // The smallest decode the type allows still reads every byte of the pixel data.
+    const std::optional<Image> decoded = image(LoadOptions {PixelAccess::sequential, QSize(1, 1)});
+    if (!decoded)
+        return false;
+    const QByteArray what = QStringLiteral("Cannot decode the image %1")
+                                .arg(m_path.isEmpty() ? QStringLiteral("image data") : m_path)
+                                .toUtf8();
+    return vipsCall(what.constData(), [&] {
+        decoded->vipsImage().avg();
+        return true;
+    }).value_or(false);
+}
+
 std::optional<Image> ImageSource::thumbnail(const QSize &box) const
 {
     if (box.isEmpty())

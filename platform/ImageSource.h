@@ -56,6 +56,11 @@ public:
     /// The image in the stored layout (turn it upright with `Image::oriented(info().orientation)`).
     std::optional<Image> image(const LoadOptions &options = {}) const;
 
+    /// Whether all of the pixel data decodes: false for a file cut short or damaged after its
+    /// header, whose images fail only when their pixels are computed. Decodes the whole file (a
+    /// JPEG at 1/8 of its size), so it is asked once something has failed.
+    bool decodesCompletely() const;
+
     /// A reduced copy that fits inside `box` with its aspect ratio (never enlarged), decoded with
     /// the cheapest reduction the type allows and finished with Lanczos; stored layout.
     std::optional<Image> thumbnail(const QSize &box) const;

@@ -1,7 +1,9 @@
 #include "platform/TiffRepresentation.h"
 
+#include "platform/ImageSource.h"
 #include "platform/PlatformLog.h"
 #include "platform/VipsRuntime.h"
+#include "platform/WatermarkPictureLimit.h"
 
 #include <vips/vips8>
 
@@ -19,8 +21,6 @@ namespace platform::TiffRepresentation {
 
 namespace {
 
-constexpr int maximumSide = 20000;
-constexpr qint64 maximumPixels = 100'000'000;
 constexpr qint64 maximumFileSize = qint64(1) << 30;
 
 // The loader classes libvips names for buffers it recognises.
@@ -35,10 +35,9 @@ constexpr std::array rasterLoaders = {
     "VipsForeignLoadWebpBuffer",
 };
 
-bool isAcceptableSize(qint64 width, qint64 height)
+bool isAcceptableSize(int width, int height)
 {
-    return width > 0 && height > 0 && width <= maximumSide && height <= maximumSide
-        && width * height <= maximumPixels;
+    return WatermarkPictureLimit::allows(QSize(width, height));
 }
 
 bool isRasterLoader(const char *loader)
@@ -70,6 +69,9 @@ std::optional<QByteArray> tiffOf(vips::VImage image)
 // libvips reads BMP only through a loader we keep blocked, so BMP goes through Qt's codec.
 std::optional<QByteArray> tiffOfBmp(const QByteArray &bytes)
 {
+    // Qt's reader gives the rows it found without an error; a BMP cut short is refused first.
+    if (!ImageSource::openData(bytes))
+        return std::nullopt;
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer, "bmp");
@@ -103,7 +105,9 @@ std::optional<QByteArray> fromData(const QByteArray &bytes)
             vips_error_clear();
             return std::nullopt;
         }
-        vips::VImage image = vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), "");
+        // A picture cut short is refused rather than stored with its missing rows filled in.
+        vips::VImage image = vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), "",
+            vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
         if (!isAcceptableSize(image.width(), image.height()))
             return std::nullopt;
         return tiffOf(image);

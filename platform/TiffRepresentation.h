@@ -12,7 +12,8 @@ namespace platform {
 /// (EXIF, XMP, IPTC) a source may carry.
 ///
 /// Only raster images are taken (JPEG, PNG, GIF, TIFF, BMP, HEIF, WebP); vector documents and
-/// anything else give none, as do images larger than 20000 pixels on a side or 100 megapixels.
+/// anything else give none, as do images beyond `WatermarkPictureLimit` and images whose data is cut
+/// short or damaged.
 /// Nothing here throws.
 namespace TiffRepresentation {
 

@@ -8,6 +8,7 @@
 #include "app/KVSuccessViewController.h"
 #include "engine/KVOutputFolder.h"
 #include "model/Localizer.h"
+#include "support/EncodedFixtures.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -142,4 +143,46 @@ TEST_F(BatchEndToEnd, PhotosFromAFolderAreWatermarkedAndResized)
     QTest::mouseClick(success->btnDone(), Qt::LeftButton);
     EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
     EXPECT_TRUE(testsupport::waitUntil([&] { return editor->selectedIndex() == 0; }));
+}
+
+// A preset's image watermark whose stored picture cannot be decoded shows the stand-in on the
+// canvas, and Start says why the batch cannot run instead of writing photos without the mark.
+TEST_F(BatchEndToEnd, AWatermarkPictureThatCannotBeDecodedStopsTheBatchWithItsReason)
+{
+    ScriptedAlertRunner alerts;
+    const QString photo = dir.file(QStringLiteral("photos/IMG_1.jpg"));
+    QDir().mkpath(dir.file(QStringLiteral("photos")));
+    ASSERT_TRUE(landscape(QSize(600, 400), 1).save(photo, "JPEG", 88));
+    bool folderAsked = false;
+    delegate->setFolderChooser([&](const QString &) -> std::optional<QString> {
+        folderAsked = true;
+        return std::nullopt;
+    });
+    window().resize(1000, 680);
+    window().show();
+    delegate->applicationDidFinishLaunching();
+    delegate->openFiles({photo});
+    KVMainEditorViewController *editor = delegate->mainEditorVC();
+    ASSERT_TRUE(editor);
+
+    auto logo = std::make_shared<KVWatermark>();
+    logo->setType(KVWatermarkType::image);
+    logo->setImagePath(dir.file(QStringLiteral("gone/logo.png")));
+    logo->setImageData(fixtures::pngCutShort({120, 60}));
+    logo->setImageWidth(120);
+    logo->setImageHeight(60);
+    delegate->settings().watermarks = {logo};
+    editor->showAppliedPreset();
+    delegate->updateStartButtonState();
+    ASSERT_TRUE(editor->btnStart()->isEnabled());
+
+    QTest::mouseClick(editor->btnStart(), Qt::LeftButton);
+    EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
+    EXPECT_FALSE(delegate->isProcessing());
+    EXPECT_FALSE(folderAsked);
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests[0].title,
+        Localizer::localizedStringForKey(QStringLiteral("alert.batchCannotStart.title")));
+    EXPECT_TRUE(alerts.requests[0].info.contains(QStringLiteral("damaged or cut short")))
+        << alerts.requests[0].info.toStdString();
 }

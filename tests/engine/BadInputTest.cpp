@@ -8,6 +8,7 @@
 
 #include "BatchSettingsFixture.h"
 #include "support/EncodedFixtures.h"
+#include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,7 +45,11 @@ Outcome process(const QString &source, const QString &outputFolder, const batchf
     auto outcome = std::make_shared<Outcome>();
     auto operation = std::make_shared<KVImageProcessingOperation>(
         source, 0, outputFolder, settingsWith(switches), std::make_shared<KVOutputReservations>(),
-        [outcome] { outcome->succeeded = true; }, [outcome] { outcome->failed = true; });
+        [outcome](const KVPhotoOutcome &) { outcome->succeeded = true; },
+        [outcome](const KVPhotoOutcome &reported) {
+            outcome->failed = true;
+            outcome->reason = reported.reason;
+        });
     QElapsedTimer timer;
     timer.start();
     {
@@ -54,7 +60,6 @@ Outcome process(const QString &source, const QString &outputFolder, const batchf
     outcome->milliseconds = timer.elapsed();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::sendPostedEvents();
-    outcome->reason = operation->failureReason();
     return *outcome;
 }
 
@@ -154,16 +159,81 @@ TEST(BadInput, APhotoBeyondThePixelLimitIsRefusedBeforeDecoding)
     EXPECT_FALSE(PhotoSizeLimit::allows({0, 10}));
 }
 
+// A file cut short after its header decodes only while its output is written; whatever the
+// output and the steps before it, that is a failure to read the photo, not to write the output.
 TEST(BadInput, APhotoThatCannotBeDecodedSaysSoNotThatEncodingFailed)
 {
     TempDir dir;
     TempDir output;
     const QByteArray jpeg = fixtures::makeJpeg({.width = 256, .height = 256});
-    const QString cut = dir.write(QStringLiteral("cut.jpg"), jpeg.left(jpeg.size() / 2));
-    const Outcome outcome =
-        process(cut, output.path(), {.format = OutputType::JPEG, .keepOriginalQuality = false});
-    EXPECT_TRUE(outcome.failed);
-    EXPECT_TRUE(outcome.reason.startsWith(QStringLiteral("the photo cannot be read")))
-        << outcome.reason.toStdString();
-    EXPECT_FALSE(outcome.reason.contains(QStringLiteral("encoding")));
+    const QString cutJpeg = dir.write(QStringLiteral("cut.jpg"), jpeg.left(jpeg.size() / 2));
+    const QByteArray png = testsupport::readFile(
+        fixtures::write(fixtures::photoLike(256, 256, 3), dir.file(QStringLiteral("whole.png"))));
+    const QString cutPng = dir.write(QStringLiteral("cut.png"), png.left(png.size() / 2));
+    const struct
+    {
+        const char *name;
+        QString source;
+        batchfixture::Switches switches;
+    } cases[] = {
+        {"JPEG to JPEG", cutJpeg, {.format = OutputType::JPEG, .keepOriginalQuality = false}},
+        {"JPEG with a text mark", cutJpeg,
+            {.watermarks = {batchfixture::watermark(KVWatermarkType::text, QStringLiteral("mark"))}}},
+        {"JPEG resized", cutJpeg, {.resizeWidth = 100}},
+        {"JPEG to PNG", cutJpeg, {.format = OutputType::PNG}},
+        {"JPEG to TIFF", cutJpeg, {.format = OutputType::TIFF}},
+        {"PNG to PNG", cutPng, {.metadataKept = 0}},
+        {"PNG to JPEG", cutPng, {.format = OutputType::JPEG}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = process(c.source, output.path(), c.switches);
+        EXPECT_TRUE(outcome.failed);
+        EXPECT_TRUE(outcome.reason.startsWith(QStringLiteral("the photo cannot be read")))
+            << outcome.reason.toStdString();
+        EXPECT_FALSE(outcome.reason.contains(QStringLiteral("encoding")));
+    }
+}
+
+// The image library keeps one error text for all threads. A photo's reason never takes it up, so
+// errors that other photos' work leaves there while this one runs never turn up as its reason.
+// Each operation here plays the neighbour that fails beside it: at each of its cancellation
+// points, the library's error text gains a failure naming the next photo.
+TEST(BadInput, EachFailedPhotoGetsTheReasonOfItsOwnWork)
+{
+    TempDir dir;
+    TempDir output;
+    const QByteArray jpeg = fixtures::makeJpeg({.width = 256, .height = 256});
+    constexpr int count = 12;
+    const auto name = [](int i) { return QStringLiteral("cut%1.jpg").arg(i % count); };
+    QList<std::shared_ptr<KVPhotoOutcome>> outcomes;
+    platform::OperationQueue queue(5);
+    for (int i = 0; i < count; ++i) {
+        const QString source = dir.write(name(i), jpeg.left(jpeg.size() / 2 + i));
+        auto outcome = std::make_shared<KVPhotoOutcome>();
+        const auto keep = [outcome](const KVPhotoOutcome &reported) { *outcome = reported; };
+        outcomes << outcome;
+        auto operation = std::make_shared<KVImageProcessingOperation>(source, i, output.path(),
+            settingsWith({.format = i % 2 ? OutputType::PNG : OutputType::JPEG}),
+            std::make_shared<KVOutputReservations>(), keep, keep);
+        operation->setCancellationPointObserverForTesting([neighbour = name(i + 1).toUtf8()](int) {
+            vips_error("VipsJpeg", "%s: Premature end of input file", neighbour.constData());
+        });
+        queue.addOperation(operation);
+    }
+    queue.waitUntilAllOperationsAreFinished();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return std::all_of(outcomes.begin(), outcomes.end(),
+            [](const auto &outcome) { return !outcome->sourcePath.isEmpty(); });
+    }));
+    vips_error_clear();
+    for (int i = 0; i < count; ++i) {
+        const KVPhotoOutcome &outcome = *outcomes[i];
+        SCOPED_TRACE(name(i).toStdString());
+        EXPECT_EQ(outcome.sourcePath, dir.file(name(i)));
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.reason.toStdString(), "the photo cannot be read: its data is damaged or cut short");
+        for (int other = 0; other < count; ++other)
+            EXPECT_FALSE(outcome.reason.contains(name(other))) << outcome.reason.toStdString();
+    }
 }

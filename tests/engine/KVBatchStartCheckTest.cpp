@@ -1,5 +1,7 @@
 #include "engine/KVBatchStartCheck.h"
 
+#include "model/Localizer.h"
+#include "platform/Bundle.h"
 #include "support/EncodedFixtures.h"
 #include "support/TestSupport.h"
 
@@ -25,7 +27,7 @@ KVSettings resizing(KVResizeType type, std::optional<qint64> width, std::optiona
 }
 
 KVSettings imageWatermark(std::optional<QString> path, std::optional<QByteArray> data = {},
-    double width = 120, double height = 40)
+    std::optional<double> width = 120, std::optional<double> height = 40)
 {
     auto watermark = std::make_shared<KVWatermark>();
     watermark->setPostsPropertyChangedNotifications(false);
@@ -55,6 +57,10 @@ TEST(KVBatchStartCheck, RefusesSettingsThatWouldRunTheBatchForNothing)
     const QByteArray jpeg = fixtures::makeJpeg({.width = 32, .height = 16});
     const QString logo = dir.write(QStringLiteral("logo.jpg"), jpeg);
     const QString words = dir.write(QStringLiteral("words.png"), "not a picture at all");
+    const QString huge = dir.write(QStringLiteral("huge.png"), fixtures::pngHeaderOnly({60000, 60000}));
+    const QString line = dir.write(QStringLiteral("line.png"), fixtures::pngHeaderOnly({100000, 1}));
+    const QByteArray cutShort = fixtures::pngCutShort({64, 64});
+    const QString cut = dir.write(QStringLiteral("cut.png"), cutShort);
     const QString pipe = dir.file(QStringLiteral("pipe.png"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     using T = KVResizeType;
@@ -84,6 +90,16 @@ TEST(KVBatchStartCheck, RefusesSettingsThatWouldRunTheBatchForNothing)
         {"stored copy, file gone", imageWatermark(dir.file(QStringLiteral("gone.png")), jpeg), 3, nullptr},
         {"damaged stored copy, no file", imageWatermark({}, QByteArray("garbage")), 3, "cannot be read"},
         {"picture of width 0", imageWatermark(logo, {}, 0, 40), 3, "0 × 40 pixels"},
+        // Refused from the header alone: these pictures hold no pixels that could be decoded.
+        {"picture beyond the limit", imageWatermark(huge), 3, "60000 × 60000 pixels"},
+        {"picture wider than the limit", imageWatermark(line), 3, "100000 × 1 pixels"},
+        {"picture cut short", imageWatermark(cut), 3, "damaged or cut short"},
+        {"stored copy cut short, no file", imageWatermark({}, cutShort), 3, "damaged or cut short"},
+        // Without a stored size the batch draws the picture at its own size, so it is checked too.
+        {"no stored size, picture in place", imageWatermark(logo, {}, {}, {}), 3, nullptr},
+        {"no stored size, picture missing", imageWatermark(dir.file(QStringLiteral("gone.png")), {}, {}, {}),
+            3, "is missing"},
+        {"no stored size, picture cut short", imageWatermark(cut, {}, {}, {}), 3, "damaged or cut short"},
         {"no picture at all (takes no effect)", imageWatermark({}), 3, nullptr},
         {"numbers up to the largest", numberedFrom(largest - 2), 3, nullptr},
         {"numbers beyond the largest", numberedFrom(largest - 1), 3, "starting number"},
@@ -112,4 +128,57 @@ TEST(KVBatchStartCheck, EveryProblemIsNamedAtOnce)
     EXPECT_EQ(KVBatchStartCheck::firstSerialNumber(settings), largest);
     EXPECT_EQ(KVBatchStartCheck::firstSerialNumber(numberedFrom(7, false)), 0);
     EXPECT_EQ(KVBatchStartCheck::firstSerialNumber(numberedFrom({})), 0);
+}
+
+// Every refusal is a sentence of the string table, in the user's language.
+TEST(KVBatchStartCheck, RefusalsAreSentencesOfTheStringTable)
+{
+    testsupport::TempDir dir;
+    dir.write(QStringLiteral("l10n/en.lproj/Localizable.strings"),
+        testsupport::readFile(QStringLiteral(":/l10n/en.lproj/Localizable.strings")));
+    dir.write(QStringLiteral("l10n/de.lproj/Localizable.strings"),
+        "\"alert.batchCannotStart.resizeWidth\" = \"Breite %lld\";\n"
+        "\"alert.batchCannotStart.resizeHeight\" = \"H\u00f6he %lld\";\n"
+        "\"alert.batchCannotStart.resizePercentage\" = \"Prozent %lld\";\n"
+        "\"alert.batchCannotStart.imageWatermarkSize\" = \"Bildgr\u00f6\u00dfe %@: %@ x %@\";\n"
+        "\"alert.batchCannotStart.pictureMissing\" = \"Bild fehlt: %@\";\n"
+        "\"alert.batchCannotStart.pictureUnreadable\" = \"Bild unlesbar: %@\";\n"
+        "\"alert.batchCannotStart.pictureTooLarge\" = \"Bild zu gro\u00df: %@, %d x %d\";\n"
+        "\"alert.batchCannotStart.pictureDamaged\" = \"Bild besch\u00e4digt: %@\";\n"
+        "\"alert.batchCannotStart.pictureStoredInPreset\" = \"(im Preset)\";\n"
+        "\"alert.batchCannotStart.startingNumber\" = \"Startnummer %lld, %lld Fotos, h\u00f6chstens "
+        "%lld\";\n");
+    Localizer::cleanNativeBundle();
+    platform::Bundle::setMainForTesting(std::make_shared<platform::Bundle>(dir.path(), QStringList {"de"}));
+    const QString logo =
+        dir.write(QStringLiteral("logo.jpg"), fixtures::makeJpeg({.width = 32, .height = 16}));
+    const QString words = dir.write(QStringLiteral("words.png"), "not a picture at all");
+    const QString huge = dir.write(QStringLiteral("huge.png"), fixtures::pngHeaderOnly({60000, 60000}));
+    const QString gone = dir.file(QStringLiteral("gone.png"));
+    using T = KVResizeType;
+    const struct
+    {
+        const char *name;
+        KVSettings settings;
+        QString sentence;
+    } cases[] = {
+        {"width", resizing(T::byWidth, 0, {}, {}), QStringLiteral("Breite 0")},
+        {"height", resizing(T::byHeight, {}, -20, {}), QStringLiteral("H\u00f6he -20")},
+        {"percentage", resizing(T::percentage, {}, {}, -50), QStringLiteral("Prozent -50")},
+        {"mark size", imageWatermark(logo, {}, 0, 40),
+            QStringLiteral("Bildgr\u00f6\u00dfe %1: 0 x 40").arg(logo)},
+        {"missing", imageWatermark(gone), QStringLiteral("Bild fehlt: %1").arg(gone)},
+        {"unreadable", imageWatermark(words), QStringLiteral("Bild unlesbar: %1").arg(words)},
+        {"too large", imageWatermark(huge), QStringLiteral("Bild zu gro\u00df: %1, 60000 x 60000").arg(huge)},
+        {"damaged stored copy", imageWatermark({}, fixtures::pngCutShort({64, 64})),
+            QStringLiteral("Bild besch\u00e4digt: (im Preset)")},
+        {"starting number", numberedFrom(largest),
+            QStringLiteral("Startnummer %1, 3 Fotos, h\u00f6chstens %1").arg(largest)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KVBatchStartCheck::problems(c.settings, 3), QStringList {c.sentence});
+    }
+    platform::Bundle::setMainForTesting(nullptr);
+    Localizer::cleanNativeBundle();
 }

@@ -1,6 +1,7 @@
 #include "engine/KVBatch.h"
 
 #include "support/FakeBatchOperation.h"
+#include "support/MessageCapture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -83,14 +86,16 @@ TEST_F(KVBatchRun, StartRefusesAnEmptyListOrASecondBatch)
     EXPECT_EQ(world->jobs.size(), 1);
 }
 
-// Each photo gets its serial number and the shared folder; every report is counted and signalled,
-// and the end comes once, with the failed photos kept.
+// Each photo gets its serial number and the shared folder; every report is counted and signalled
+// with the photo's outcome, each failure is logged with its reason, and the end comes once, with
+// the failed photos kept.
 TEST_F(KVBatchRun, CountsEveryReportAndSignalsTheEndOnce)
 {
     QSignalSpy progressed(&batch, &KVBatch::progressed);
     QSignalSpy finished(&batch, &KVBatch::finished);
     world->failingNames = {QStringLiteral("b.jpg")};
     const QStringList paths = photos({"a.jpg", "b.jpg", "c.jpg"});
+    testsupport::MessageCapture log;
     ASSERT_TRUE(start(paths, 7));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !batch.isProcessing(); }));
 
@@ -102,10 +107,20 @@ TEST_F(KVBatchRun, CountsEveryReportAndSignalsTheEndOnce)
         EXPECT_EQ(world->jobs[i].reservations, reservations);
     }
     ASSERT_EQ(progressed.size(), 3);
+    QList<KVPhotoOutcome> outcomes;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(progressed[i][2].toLongLong(), i + 1);
-        EXPECT_EQ(progressed[i][3].toLongLong(), 3);
+        outcomes << progressed[i][0].value<KVPhotoOutcome>();
+        EXPECT_EQ(progressed[i][1].toLongLong(), i + 1);
+        EXPECT_EQ(progressed[i][2].toLongLong(), 3);
     }
+    std::sort(outcomes.begin(), outcomes.end(),
+        [](const KVPhotoOutcome &a, const KVPhotoOutcome &b) { return a.sourcePath < b.sourcePath; });
+    EXPECT_EQ(outcomes,
+        (QList<KVPhotoOutcome> {KVPhotoOutcome::success(paths[0], output() + QStringLiteral("/a.jpg")),
+            KVPhotoOutcome::failure(paths[1], QStringLiteral("the test fails b.jpg")),
+            KVPhotoOutcome::success(paths[2], output() + QStringLiteral("/c.jpg"))}));
+    EXPECT_EQ(log.messages().filter(QStringLiteral("failed")),
+        QStringList {QStringLiteral("Processing %1 failed: the test fails b.jpg").arg(paths[1])});
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished[0][0].toLongLong(), 3);
     EXPECT_EQ(finished[0][1].toLongLong(), 1);
@@ -116,7 +131,7 @@ TEST_F(KVBatchRun, CountsEveryReportAndSignalsTheEndOnce)
     EXPECT_FALSE(batch.outputDirectoryPath());
 
     // A late or repeated report changes nothing once the batch has ended.
-    batch.reportResult(batch.batchNumber(), paths[0], false);
+    batch.reportResult(batch.batchNumber(), KVPhotoOutcome::failure(paths[0], QStringLiteral("late")));
     EXPECT_EQ(progressed.size(), 3);
     EXPECT_EQ(batch.numberOfFilesFailed(), 1);
 }
@@ -141,7 +156,8 @@ TEST_F(KVBatchRun, CancelRemovesExactlyWhatTheBatchCreated)
     testsupport::waitUntil([] { return false; }, 50);
     const qint64 counted = progressed.size();
     EXPECT_LT(counted, 5);
-    batch.reportResult(stopped, QStringLiteral("/late.jpg"), true);
+    batch.reportResult(stopped,
+        KVPhotoOutcome::success(QStringLiteral("/late.jpg"), output() + QStringLiteral("/late.jpg")));
     EXPECT_EQ(progressed.size(), counted);
     EXPECT_NE(batch.batchNumber(), stopped);
 

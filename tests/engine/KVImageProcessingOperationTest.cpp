@@ -40,6 +40,8 @@ struct Reports
     int successes = 0;
     int failures = 0;
     bool offMainThread = false;
+    /// What each report said, in the order they came.
+    QList<KVPhotoOutcome> outcomes;
     int total() const { return successes + failures; }
 };
 
@@ -49,8 +51,9 @@ std::shared_ptr<KVImageProcessingOperation> makeOperation(const QString &source,
     std::shared_ptr<KVOutputReservations> reservations = std::make_shared<KVOutputReservations>())
 {
     const auto count = [reports](int Reports::*counter) {
-        return [reports, counter] {
+        return [reports, counter](const KVPhotoOutcome &outcome) {
             (*reports).*counter += 1;
+            reports->outcomes << outcome;
             reports->offMainThread = reports->offMainThread || !platform::mainThread::isMainThread();
         };
     };
@@ -196,6 +199,13 @@ TEST(KVImageProcessingOperation, CopiesOrRendersAndReportsAsTheSettingsAndTheOpt
         EXPECT_FALSE(reports->offMainThread);
         ASSERT_EQ(filesIn(output.path()), QStringList {QString::fromLatin1(c.output)});
         const QString written = output.file(QString::fromLatin1(c.output));
+        // The report says which file was written, or why the photo failed.
+        ASSERT_EQ(reports->outcomes.size(), 1);
+        const KVPhotoOutcome &outcome = reports->outcomes[0];
+        EXPECT_EQ(outcome.sourcePath, source);
+        EXPECT_EQ(outcome.succeeded, c.succeeds);
+        EXPECT_EQ(outcome.outputPath, c.succeeds ? std::optional(written) : std::nullopt);
+        EXPECT_EQ(outcome.reason.isEmpty(), c.succeeds) << outcome.reason.toStdString();
         const QByteArray bytes = testsupport::readFile(written);
         switch (c.content) {
         case Content::copied:
@@ -261,6 +271,10 @@ TEST(KVImageProcessingOperation, FailsOnceForSourcesItCannotReadOrPlacesItCannot
         const auto reports = runOne(c.source, output.path(), c.settings);
         EXPECT_EQ(reports->failures, 1);
         EXPECT_EQ(reports->successes, 0);
+        ASSERT_EQ(reports->outcomes.size(), 1);
+        EXPECT_EQ(reports->outcomes[0].sourcePath, c.source);
+        EXPECT_FALSE(reports->outcomes[0].outputPath);
+        EXPECT_FALSE(reports->outcomes[0].reason.isEmpty());
         EXPECT_EQ(filesIn(output.path()), c.outputBefore);
     }
 }
@@ -278,9 +292,11 @@ TEST(KVImageProcessingOperation, AnOutputFolderThatTakesNoFilesIsNamedWithTheRea
         auto operation = makeOperation(jpeg, gone, settingsWith(switches), reports);
         runAll({operation});
         EXPECT_EQ(reports->failures, 1);
-        EXPECT_TRUE(operation->failureReason().endsWith(
+        ASSERT_EQ(reports->outcomes.size(), 1);
+        const QString reason = reports->outcomes[0].reason;
+        EXPECT_TRUE(reason.endsWith(
             QStringLiteral("cannot create a file in %1: No such file or directory").arg(gone)))
-            << operation->failureReason().toStdString();
+            << reason.toStdString();
     }
 }
 
@@ -671,5 +687,82 @@ TEST(KVImageProcessingOperation, PhotosWhoseNamesAreNotUtf8AreWrittenUnderTheirO
         EXPECT_TRUE(testsupport::nativeNamesIn(out + "/caf\xE9").contains(c.inFolder));
         for (const QString &written : reservations->outputPaths())
             EXPECT_TRUE(platform::ImageSource::open(written).has_value());
+    }
+}
+
+// A photo is never reported done without an image mark it was given: a mark that cannot be drawn
+// fails the photo with the reason and writes nothing. A mark without a stored size is drawn at
+// its picture's own size, and a picture one pixel thin still draws its line.
+TEST(KVImageProcessingOperation, APhotoIsNeverDoneWithoutItsImageMark)
+{
+    TempDir dir;
+    const QString photo =
+        fixtures::write(fixtures::uniform(64, 48, {128, 128, 128}), dir.file(QStringLiteral("p.png")));
+    const QString red =
+        fixtures::write(fixtures::uniform(20, 10, {255, 0, 0}), dir.file(QStringLiteral("red.png")));
+    const QString line =
+        fixtures::write(fixtures::uniform(1, 2000, {255, 0, 0}), dir.file(QStringLiteral("line.png")));
+    const QString wideLine =
+        fixtures::write(fixtures::uniform(2000, 1, {255, 0, 0}), dir.file(QStringLiteral("wide.png")));
+    const QByteArray cutShort = fixtures::pngCutShort({64, 48});
+    const auto mark = [](std::optional<QString> path, std::optional<QByteArray> data,
+                          std::optional<double> width, std::optional<double> height) {
+        auto image = watermark(KVWatermarkType::image);
+        image->setImagePath(path);
+        image->setImageData(data);
+        image->setImageWidth(width);
+        image->setImageHeight(height);
+        image->setOpacity(1);
+        image->setRelativePosition(QPointF(0, 0));
+        return image;
+    };
+    const auto halfTheWidth = [](std::shared_ptr<KVWatermark> image) {
+        image->setConstrainsImageProportions(false);
+        image->setAdjustsSizeProportionallyToImage(true);
+        image->setIsProportionalToWidth(true);
+        image->setSizeProportion(0.5);
+        return image;
+    };
+    const struct
+    {
+        const char *name;
+        std::shared_ptr<KVWatermark> mark;
+        /// A word of the reason; none when the photo is done.
+        const char *reason;
+        /// Where the mark ends at the top row: its last red pixel.
+        int lastMarked;
+    } cases[] = {
+        {"picture gone", mark(dir.file(QStringLiteral("gone.png")), {}, 20, 10), "is missing", 0},
+        {"picture cut short", mark(dir.write(QStringLiteral("cut.png"), cutShort), {}, 20, 10), "cut short",
+            0},
+        {"stored copy cut short", mark({}, cutShort, 20, 10), "cut short", 0},
+        {"picture beyond the limit",
+            mark(dir.write(QStringLiteral("huge.png"), fixtures::pngHeaderOnly({60000, 60000})), {}, 20, 10),
+            "60000 × 60000", 0},
+        {"a mark of absurd size", mark(red, {}, 100000, 100000), "200000 × 100000 pixels on this photo", 0},
+        {"stored size", mark(red, {}, 10, 5), nullptr, 9},
+        {"no stored size", mark(red, {}, {}, {}), nullptr, 19},
+        {"one pixel thin", mark(line, {}, 1, 40), nullptr, 0},
+        {"one pixel thin, half the photo's width", halfTheWidth(mark(wideLine, {}, 2000, 1)), nullptr, 31},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir output;
+        auto reports = std::make_shared<Reports>();
+        const auto operation = makeOperation(
+            photo, output.path(), settingsWith({.watermarks = {c.mark}, .format = OutputType::PNG}), reports);
+        runAll({operation});
+        if (c.reason) {
+            EXPECT_EQ(reports->failures, 1);
+            EXPECT_TRUE(operation->failureReason().contains(QString::fromUtf8(c.reason)))
+                << operation->failureReason().toStdString();
+            EXPECT_TRUE(filesIn(output.path()).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(reports->successes, 1);
+        const platform::Image written =
+            platform::ImageSource::open(output.file(QStringLiteral("p.png")))->image().value();
+        EXPECT_EQ(fixtures::pixel(written, c.lastMarked, 0), (std::vector<double> {255, 0, 0}));
+        EXPECT_EQ(fixtures::pixel(written, c.lastMarked + 1, 0), (std::vector<double> {128, 128, 128}));
     }
 }

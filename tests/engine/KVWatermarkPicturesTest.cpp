@@ -9,8 +9,11 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cmath>
+#include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using testsupport::TempDir;
@@ -94,4 +97,117 @@ TEST(KVWatermarkPictures, AMissingOrUnreadablePictureGivesNone)
         EXPECT_FALSE(pictures.pictureSize(watermark).has_value());
         EXPECT_FALSE(pictures.picture(watermark, QSize(50, 50)).has_value());
     }
+}
+
+// A picture that cannot be drawn is named with its reason; one beyond the limit is refused from
+// its header (these hold no pixels at all), and a damaged one is decoded once for the whole batch.
+TEST(KVWatermarkPictures, APictureThatCannotBeDrawnSaysWhy)
+{
+    using Problem = watermarkPicture::Problem;
+    TempDir dir;
+    const struct
+    {
+        const char *name;
+        QString path;
+        Problem problem;
+        std::optional<QSize> size;
+    } cases[] = {
+        {"missing", dir.file(QStringLiteral("gone.png")), Problem::missing, std::nullopt},
+        {"not a picture", dir.write(QStringLiteral("words.png"), "not a picture"), Problem::unreadable,
+            std::nullopt},
+        {"beyond the limit", dir.write(QStringLiteral("huge.png"), fixtures::pngHeaderOnly({60000, 60000})),
+            Problem::tooLarge, std::nullopt},
+        {"wider than the limit", dir.write(QStringLiteral("line.png"), fixtures::pngHeaderOnly({100000, 1})),
+            Problem::tooLarge, std::nullopt},
+        {"cut short", dir.write(QStringLiteral("cut.png"), fixtures::pngCutShort({64, 48})), Problem::damaged,
+            QSize(64, 48)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KVWatermarkPictures pictures;
+        const KVWatermark watermark = imageWatermark(c.path, 32, 24);
+        EXPECT_EQ(pictures.pictureSize(watermark), c.size);
+        EXPECT_FALSE(pictures.picture(watermark, QSize(32, 24)).has_value());
+        EXPECT_EQ(pictures.problem(watermark), c.problem);
+        int questions = 0;
+        EXPECT_FALSE(pictures.picture(watermark, QSize(40, 30), [&] { return ++questions < 0; }).has_value());
+        EXPECT_EQ(questions, 0) << "decoded again";
+    }
+}
+
+// A picture is decoded as a stream and reduced as it goes, never held whole: it asks whether it is
+// cancelled for every row it makes, and it makes rows only as large as the mark is drawn, so a
+// stop is heeded within a few of the picture's rows. A stopped decode costs the picture nothing;
+// the next photo decodes it.
+TEST(KVWatermarkPictures, ADecodeHoldsAFewRowsAndStopsAtTheFirstYes)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("tall.png"));
+    fixtures::write(fixtures::uniform(200, 20000, {200, 30, 30, 255}), path);
+    const qint64 wholePicture = 200 * 20000 * 4;
+    const KVWatermark watermark = imageWatermark(path, 2, 200);
+    KVWatermarkPictures pictures;
+    const qint64 before = qint64(vips_tracked_get_mem());
+    qint64 mostHeld = 0;
+    int questions = 0;
+    const auto ask = [&](int yesAt) {
+        return [&, yesAt] {
+            mostHeld = std::max(mostHeld, qint64(vips_tracked_get_mem()) - before);
+            return ++questions == yesAt;
+        };
+    };
+
+    EXPECT_FALSE(pictures.picture(watermark, QSize(2, 200), ask(5)).has_value());
+    EXPECT_EQ(questions, 5);
+    EXPECT_EQ(pictures.problem(watermark), std::nullopt);
+
+    // Decoded at twice the drawn size, then scaled to it: a question for each of those rows.
+    questions = 0;
+    const std::optional<platform::Image> drawn = pictures.picture(watermark, QSize(2, 200), ask(0));
+    ASSERT_TRUE(drawn.has_value());
+    EXPECT_EQ(drawn->size(), QSize(2, 200));
+    EXPECT_EQ(questions, 400 + 200);
+    EXPECT_LT(mostHeld, wholePicture / 4);
+}
+
+// A worker waiting for another one's decode of the same picture leaves on its own cancel, without
+// waiting for that decode to end.
+TEST(KVWatermarkPictures, AWaitingWorkerLeavesOnItsOwnCancel)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("logo.png"));
+    fixtures::write(fixtures::photoLike(200, 200, 4), path);
+    const KVWatermark watermark = imageWatermark(path, 50, 50);
+    KVWatermarkPictures pictures;
+
+    // The first worker's decode stands still after its first row until it is let go.
+    std::promise<void> decoding;
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    bool first = true;
+    std::optional<platform::Image> firstResult;
+    std::thread firstWorker([&] {
+        firstResult = pictures.picture(watermark, QSize(50, 50), [&] {
+            if (std::exchange(first, false)) {
+                decoding.set_value();
+                released.wait();
+            }
+            return false;
+        });
+    });
+    decoding.get_future().wait();
+
+    std::atomic<bool> secondReturned = false;
+    std::optional<platform::Image> secondResult;
+    std::thread secondWorker([&] {
+        secondResult = pictures.picture(watermark, QSize(50, 50), [] { return true; });
+        secondReturned = true;
+    });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return secondReturned.load(); }, 20000));
+    letGo.set_value();
+    secondWorker.join();
+    firstWorker.join();
+    EXPECT_FALSE(secondResult.has_value());
+    ASSERT_TRUE(firstResult.has_value());
+    EXPECT_EQ(firstResult->size(), QSize(50, 50));
 }

@@ -314,3 +314,38 @@ TEST(Image, ConvertsToAndFromQImage)
     }
     EXPECT_TRUE(Image().toQImage().isNull());
 }
+
+// A copy that can be stopped asks before every row of the result, so a stop is heeded after one
+// row's worth of work, however large the source a scaled image pulls its rows from.
+TEST(Image, ACancellableCopyStopsAtTheFirstYes)
+{
+    const Image numbered(fixtures::numbered(7, 10));
+    const Image scaledDown = Image(fixtures::uniform(40, 4000, {90, 20, 200})).scaled(4, 40).value();
+    struct Case
+    {
+        const char *name;
+        Image image;
+        /// The question answered yes first; 0 for none.
+        int yesAt;
+        int questions;
+    };
+    const Case cases[] = {
+        {"never stopped", numbered, 0, 10},
+        {"stopped before the first row", numbered, 1, 1},
+        {"stopped at the fourth row", numbered, 4, 4},
+        {"a hundredth of the source per question", scaledDown, 0, 40},
+        {"stopped inside a scaled image", scaledDown, 7, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        const std::optional<Image> copy = c.image.copiedToMemory([&] { return ++asked == c.yesAt; });
+        EXPECT_EQ(asked, c.questions);
+        ASSERT_EQ(copy.has_value(), c.yesAt == 0);
+        if (copy) {
+            EXPECT_EQ(copy->size(), c.image.size());
+            EXPECT_EQ(fixtures::samples(*copy), fixtures::samples(c.image));
+            EXPECT_EQ(copy->pixelFormat().colorModel, c.image.pixelFormat().colorModel);
+        }
+    }
+}

@@ -45,6 +45,23 @@ vips::VImage decodeTiff(const QByteArray &tiff)
     return vips::VImage::new_from_buffer(tiff.constData(), size_t(tiff.size()), "").copy_memory();
 }
 
+// The first two thirds of a file: the header reads, the pixels stop part way.
+QByteArray cutShort(const QByteArray &file)
+{
+    return file.left(file.size() * 2 / 3);
+}
+
+QByteArray bmp(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(10, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
 } // namespace
 
 TEST(TiffRepresentation, ConvertsRasterImagesToTiffKeepingPixelsAndAlpha)
@@ -130,7 +147,9 @@ TEST(TiffRepresentation, RefusesWhatIsNotARasterImage)
         {"PDF",
             QByteArray("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n")},
         {"truncated PNG", png.left(30)},
+        {"PNG cut short in its pixels", cutShort(encode(pattern(64, 64, 3), ".png"))},
         {"BMP header only", QByteArray("BM\x36\x00\x00\x00", 6)},
+        {"BMP cut short in its pixels", cutShort(bmp(QSize(64, 64)))},
         {"wider than 20000 pixels", encode(vips::VImage::black(20001, 1), ".png")},
         {"more than 100 megapixels", encode(vips::VImage::black(10001, 10000), ".png")},
     };

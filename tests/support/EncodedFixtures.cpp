@@ -128,6 +128,26 @@ QByteArray withExtraChunks(const QByteArray &png, const QList<PngChunk> &before,
     return pngFromChunks(result);
 }
 
+QByteArray pngHeaderOnly(const QSize &size)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(size.width()), header.data());
+    qToBigEndian<quint32>(quint32(size.height()), header.data() + 4);
+    header[8] = 8; // bits per sample
+    header[9] = 2; // colour
+    return pngFromChunks({{"IHDR", header}, {"IDAT", QByteArray()}, {"IEND", QByteArray()}});
+}
+
+QByteArray pngCutShort(const QSize &size)
+{
+    void *data = nullptr;
+    size_t length = 0;
+    photoLike(size.width(), size.height(), 4).write_to_buffer(".png", &data, &length);
+    const QByteArray png(static_cast<const char *>(data), qsizetype(length));
+    g_free(data);
+    return png.left(png.size() * 2 / 3);
+}
+
 QString optimizerProgram()
 {
     QString folder = qEnvironmentVariable("KORVANE_BIN_DIR");

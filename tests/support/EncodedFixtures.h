@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <utility>
@@ -46,6 +47,12 @@ QByteArray pngFromChunks(const QList<PngChunk> &chunks);
 /// `png` with `before` inserted after its header chunk and `after` before its end chunk.
 QByteArray withExtraChunks(
     const QByteArray &png, const QList<PngChunk> &before, const QList<PngChunk> &after);
+
+/// A PNG file whose header claims `size` and which holds no pixels: it can be measured, never decoded.
+QByteArray pngHeaderOnly(const QSize &size);
+/// A PNG of `size` (colour with alpha, fine noise) cut off two thirds of the way through its pixel
+/// data: its header reads, its last rows are missing.
+QByteArray pngCutShort(const QSize &size);
 
 /// The optimiser program of this build.
 QString optimizerProgram();

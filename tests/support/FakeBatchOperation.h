@@ -44,7 +44,8 @@ struct FakeBatchWorld
 
 /// Stands in for the processing of one photo: waits at the gate, then (unless cancelled) writes
 /// "<name>" into the output folder (or into "<output>/sub" for photos in a folder named "sub")
-/// through the batch's reservations and reports, on the main thread. Like any operation that
+/// through the batch's reservations and reports, on the main thread; a failing photo's reason is
+/// "the test fails <name>". Like any operation that
 /// finished just before a stop, its report may arrive after the stop.
 class FakeOperation : public platform::Operation
 {
@@ -69,7 +70,7 @@ public:
             return;
         const QString name = platform::Files::lastPathComponent(m_job.path);
         if (m_world->failingNames.contains(name)) {
-            platform::mainThread::post(m_job.failureHandler);
+            fail(QStringLiteral("the test fails %1").arg(name));
             return;
         }
         QString folder = m_job.outputDirectoryPath;
@@ -82,11 +83,14 @@ public:
             m_job.reservations->reserveUniquePath([&](int) { return folder + QLatin1Char('/') + name; });
         QFile file(output);
         if (!file.open(QIODevice::WriteOnly) || file.write("output") != 6) {
-            platform::mainThread::post(m_job.failureHandler);
+            fail(QStringLiteral("cannot write %1").arg(output));
             return;
         }
         file.close();
-        platform::mainThread::post(m_job.completionHandler);
+        platform::mainThread::post(
+            [handler = m_job.completionHandler, outcome = KVPhotoOutcome::success(m_job.path, output)] {
+                handler(outcome);
+            });
     }
 
     void cancel() override
@@ -97,6 +101,14 @@ public:
     }
 
 private:
+    void fail(const QString &reason)
+    {
+        platform::mainThread::post(
+            [handler = m_job.failureHandler, outcome = KVPhotoOutcome::failure(m_job.path, reason)] {
+                handler(outcome);
+            });
+    }
+
     KVBatchJob m_job;
     std::shared_ptr<FakeBatchWorld> m_world;
 };

@@ -165,13 +165,13 @@ TEST(KorvaneBatchProgram, APresetOrSettingsItCannotUseSayWhatIsWrongAndWriteNoth
     TempDir dir;
     const QStringList photos = writePhotos(dir, 2);
     const QByteArray good = testsupport::readFile(writePreset(dir, optimizing()));
-    auto imageWatermarkAt = [](const QString &picture) {
+    auto imageWatermarkAt = [](const QString &picture, std::optional<double> side = 100) {
         KVWatermark watermark;
         watermark.setPostsPropertyChangedNotifications(false);
         watermark.setType(KVWatermarkType::image);
         watermark.setImagePath(picture);
-        watermark.setImageWidth(100);
-        watermark.setImageHeight(50);
+        watermark.setImageWidth(side);
+        watermark.setImageHeight(side);
         return QVariantMap {
             {rawValue(KVPresetKeys::watermarks), QVariantList {watermark.dictionaryRepresentation()}}};
     };
@@ -188,7 +188,8 @@ TEST(KorvaneBatchProgram, APresetOrSettingsItCannotUseSayWhatIsWrongAndWriteNoth
         {"empty", [&] { return dir.write(QStringLiteral("empty.plist"), {}); }, "is empty"},
         {"truncated", [&] { return dir.write(QStringLiteral("cut.plist"), good.left(good.size() / 2)); },
             "is not a readable property list"},
-        {"binary", [&] { return dir.write(QStringLiteral("bin.plist"), QByteArray("\x00\xff\xfe\x01bplist", 10)); },
+        {"binary",
+            [&] { return dir.write(QStringLiteral("bin.plist"), QByteArray("\x00\xff\xfe\x01bplist", 10)); },
             "is not a readable property list"},
         {"a list at its root",
             [&] {
@@ -207,6 +208,22 @@ TEST(KorvaneBatchProgram, APresetOrSettingsItCannotUseSayWhatIsWrongAndWriteNoth
         {"missing watermark picture",
             [&] { return writePreset(dir, imageWatermarkAt(dir.file(QStringLiteral("logo.png")))); },
             "picture of an image watermark is missing"},
+        {"missing watermark picture, no stored size",
+            [&] { return writePreset(dir, imageWatermarkAt(dir.file(QStringLiteral("logo.png")), {})); },
+            "picture of an image watermark is missing"},
+        {"watermark picture beyond the limit",
+            [&] {
+                return writePreset(dir,
+                    imageWatermarkAt(
+                        dir.write(QStringLiteral("huge.png"), fixtures::pngHeaderOnly({60000, 60000}))));
+            },
+            "is 60000 × 60000 pixels"},
+        {"watermark picture cut short",
+            [&] {
+                return writePreset(dir,
+                    imageWatermarkAt(dir.write(QStringLiteral("cut.png"), fixtures::pngCutShort({64, 48}))));
+            },
+            "damaged or cut short"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,7 +231,7 @@ TEST(KorvaneBatchProgram, APresetOrSettingsItCannotUseSayWhatIsWrongAndWriteNoth
         const DriverRun run = runDriver(
             {QStringLiteral("--preset"), c.preset(), QStringLiteral("--output"), output, photos[0], photos[1]});
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.errors.contains(QLatin1String(c.says))) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.says))) << run.errors.toStdString();
         EXPECT_TRUE(run.lines.isEmpty()) << run.lines.join(u'\n').toStdString();
         EXPECT_FALSE(QFileInfo::exists(output));
     }
