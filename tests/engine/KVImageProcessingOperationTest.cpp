@@ -754,8 +754,8 @@ TEST(KVImageProcessingOperation, APhotoIsNeverDoneWithoutItsImageMark)
         runAll({operation});
         if (c.reason) {
             EXPECT_EQ(reports->failures, 1);
-            EXPECT_TRUE(operation->failureReason().contains(QString::fromUtf8(c.reason)))
-                << operation->failureReason().toStdString();
+            const QString reason = reports->outcomes.value(0).reason;
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
             EXPECT_TRUE(filesIn(output.path()).isEmpty());
             continue;
         }
