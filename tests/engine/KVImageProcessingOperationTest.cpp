@@ -754,7 +754,8 @@ TEST(KVImageProcessingOperation, APhotoIsNeverDoneWithoutItsImageMark)
         runAll({operation});
         if (c.reason) {
             EXPECT_EQ(reports->failures, 1);
-            const QString reason = reports->outcomes.value(0).reason;
+            ASSERT_EQ(reports->outcomes.size(), 1);
+            const QString reason = reports->outcomes[0].reason;
             EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
             EXPECT_TRUE(filesIn(output.path()).isEmpty());
             continue;
