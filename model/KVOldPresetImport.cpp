@@ -6,6 +6,7 @@
 #include "model/KVPresetStore.h"
 #include "model/KVRenameSettings.h"
 #include "model/KVResizeSettings.h"
+#include "model/KVWatermark.h"
 #include "model/KVWatermarkKeys.h"
 #include "platform/ArchivedColor.h"
 #include "platform/Files.h"
@@ -164,7 +165,7 @@ QVariantMap watermarkSection(const OldPreset &old, const platform::FontRegistry 
     if (const auto type = watermarkType(old))
         put(watermark, Key::type, rawValue(*type));
     if (const auto text = old.string(Old::watermarkText); text && !text->trimmed().isEmpty())
-        put(watermark, Key::text, *text);
+        put(watermark, Key::text, KVWatermark::limitedText(*text));
     if (const auto fontName = postScriptFontName(old, fonts))
         put(watermark, Key::postScriptFontName, *fontName);
     // A size of 0 (an empty or foreign text) would draw nothing; the reader's default applies.
