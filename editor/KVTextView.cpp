@@ -1,12 +1,19 @@
 #include "editor/KVTextView.h"
 
+#include "controls/KVBeep.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
 
-KVTextView::KVTextView(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+KVTextView::KVTextView(
+    const QString &text, qsizetype maxLength, const QFont &font, const QColor &color, QWidget *parent)
     : QTextEdit(parent)
+    , m_maxLength(maxLength)
 {
     setAcceptRichText(false);
     setFrameStyle(QFrame::NoFrame);
@@ -21,9 +28,40 @@ KVTextView::KVTextView(const QString &text, const QFont &font, const QColor &col
     colours.setColor(QPalette::Text, color);
     setPalette(colours);
     setTextStyle(font, color);
-    setPlainText(text);
+    setPlainText(text.left(maxLength));
+    m_acceptedText = toPlainText();
     selectAll();
     setMinimumSize(10, 10);
+    connect(this, &QTextEdit::textChanged, this, &KVTextView::keepWithinMaxLength);
+}
+
+void KVTextView::insertFromMimeData(const QMimeData *source)
+{
+    // A paste or drop too long for the text is refused before it is laid out.
+    const qsizetype replaced = textCursor().selectedText().size();
+    if (source && source->hasText()
+        && toPlainText().size() - replaced + source->text().size() > m_maxLength) {
+        KVBeep::beep();
+        return;
+    }
+    QTextEdit::insertFromMimeData(source);
+}
+
+void KVTextView::keepWithinMaxLength()
+{
+    if (toPlainText().size() <= m_maxLength) {
+        m_acceptedText = toPlainText();
+        m_acceptedCursor = textCursor().position();
+        return;
+    }
+    {
+        const QSignalBlocker blocker(this);
+        setPlainText(m_acceptedText);
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(std::min(m_acceptedCursor, int(m_acceptedText.size())));
+        setTextCursor(cursor);
+    }
+    KVBeep::beep();
 }
 
 void KVTextView::setTextStyle(const QFont &font, const QColor &color)

@@ -10,15 +10,17 @@
 namespace {
 
 // The tile holds two copies of the text, the second one line pair lower and one cell to the left.
-QImage scriptTile(const platform::TextLayout &text, const ScriptLattice &lattice, const QColor &color)
+// `drawn` counts the glyphs drawn.
+QImage scriptTile(
+    const platform::TextLayout &text, const ScriptLattice &lattice, const QColor &color, qsizetype &drawn)
 {
     QImage tile(lattice.tileSize(), QImage::Format_ARGB32_Premultiplied);
     if (tile.isNull())
         return tile;
     tile.fill(Qt::transparent);
     QPainter painter(&tile);
-    text.draw(painter, QPointF(lattice.cell, 0), color);
-    text.draw(painter, QPointF(0, 2 * lattice.textHeight), color);
+    drawn += text.draw(painter, QPointF(lattice.cell, 0), color);
+    drawn += text.draw(painter, QPointF(0, 2 * lattice.textHeight), color);
     return tile;
 }
 
@@ -32,11 +34,11 @@ bool tileOutgrowsPhoto(const ScriptLattice &lattice, const QSize &photoSize)
 
 } // namespace
 
-void paintScriptPattern(QPainter &painter, const platform::TextLayout &text, const ScriptLattice &lattice,
-    const QSize &photoSize, double degrees, const QColor &color)
+qsizetype paintScriptPattern(QPainter &painter, const platform::TextLayout &text,
+    const ScriptLattice &lattice, const QSize &photoSize, double degrees, const QColor &color)
 {
     if (photoSize.isEmpty() || !text.hasArea())
-        return;
+        return 0;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -48,8 +50,9 @@ void paintScriptPattern(QPainter &painter, const platform::TextLayout &text, con
     painter.translate(-centre);
 
     const QRectF area = lattice.coverArea(photoSize, degrees);
+    qsizetype drawn = 0;
     if (lattice.method == ScriptLattice::Method::tile && !tileOutgrowsPhoto(lattice, photoSize)) {
-        const QImage tile = scriptTile(text, lattice, color);
+        const QImage tile = scriptTile(text, lattice, color, drawn);
         if (!tile.isNull()) {
             // The tiles repeat from the lattice's origin, the photo's top-left corner before turning.
             painter.setBrushOrigin(0, 0);
@@ -57,9 +60,10 @@ void paintScriptPattern(QPainter &painter, const platform::TextLayout &text, con
         }
     } else {
         for (const QPointF &origin : lattice.copyOrigins(area))
-            text.draw(painter, origin, color);
+            drawn += text.draw(painter, origin, color);
     }
     painter.restore();
+    return drawn;
 }
 
 platform::Image renderScriptWatermark(const KVWatermark &watermark, const platform::Image &photo)

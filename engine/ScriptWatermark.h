@@ -13,9 +13,10 @@ class QPainter;
 /// Draws the script pattern of `text` on the lattice over a photo of `photoSize`, turned by
 /// `degrees` about the photo's centre, in `color`. The painter's coordinates are the photo's pixels
 /// (the preview scales and moves its painter to the photo's frame first); nothing is drawn outside
-/// the photo, and the painter's state is left as it was.
-void paintScriptPattern(QPainter &painter, const platform::TextLayout &text, const ScriptLattice &lattice,
-    const QSize &photoSize, double degrees, const QColor &color);
+/// the photo, and the painter's state is left as it was. Returns the number of glyphs drawn: only
+/// those of the copies (or of the tile) that can show.
+qsizetype paintScriptPattern(QPainter &painter, const platform::TextLayout &text,
+    const ScriptLattice &lattice, const QSize &photoSize, double degrees, const QColor &color);
 
 /// The photo with the watermark's text repeated over all of it (a script watermark), or the photo
 /// unchanged when there is nothing to draw (blank text, a text of no area) or the pattern cannot

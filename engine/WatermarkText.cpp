@@ -70,12 +70,12 @@ QSize markBox(const platform::TextLayout &layout, double degrees)
     return watermarkGeometry::rotatedPixelBoxSize(markBitmapSize(layout), degrees);
 }
 
-void paintMark(QPainter &painter, const platform::TextLayout &layout, const QPointF &boxTopLeft,
+qsizetype paintMark(QPainter &painter, const platform::TextLayout &layout, const QPointF &boxTopLeft,
     double degrees, const QColor &color)
 {
     const QSize bitmap = markBitmapSize(layout);
     if (bitmap.isEmpty())
-        return;
+        return 0;
     const QSize box = markBox(layout, degrees);
     const QSizeF measured = layout.size();
     painter.save();
@@ -83,8 +83,9 @@ void paintMark(QPainter &painter, const platform::TextLayout &layout, const QPoi
     painter.rotate(watermarkGeometry::normalizedAngle(degrees));
     painter.translate(-bitmap.width() / 2.0, -bitmap.height() / 2.0);
     painter.scale(bitmap.width() / measured.width(), bitmap.height() / measured.height());
-    layout.draw(painter, QPointF(0, 0), color);
+    const qsizetype drawn = layout.draw(painter, QPointF(0, 0), color);
     painter.restore();
+    return drawn;
 }
 
 std::optional<platform::TextLayout> scriptLayout(const KVWatermark &watermark, const QSize &photoSize)

@@ -52,8 +52,9 @@ QSize markBox(const platform::TextLayout &layout, double degrees);
 /// Draws a text mark turned by `degrees` (clockwise) about its centre, with the top-left corner of
 /// its turned box (`markBox`) at `boxTopLeft`, in `color`. The painter's coordinates are the photo's
 /// pixels; its state is left as it was. The glyphs fill the mark's bitmap size, so a mark drawn
-/// here matches the batch's output.
-void paintMark(QPainter &painter, const platform::TextLayout &layout, const QPointF &boxTopLeft,
+/// here matches the batch's output. Only glyphs that can show on the painter's device are drawn;
+/// returns their number.
+qsizetype paintMark(QPainter &painter, const platform::TextLayout &layout, const QPointF &boxTopLeft,
     double degrees, const QColor &color);
 
 /// The watermark's text laid out for a script watermark (as it stands, not trimmed), the

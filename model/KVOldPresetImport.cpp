@@ -170,7 +170,7 @@ QVariantMap watermarkSection(const OldPreset &old, const platform::FontRegistry 
     if (const auto type = watermarkType(old))
         put(watermark, Key::type, rawValue(*type));
     if (const auto text = old.string(Old::watermarkText); text && !text->trimmed().isEmpty())
-        put(watermark, Key::text, *text);
+        put(watermark, Key::text, KVWatermark::limitedText(*text));
     if (const auto fontName = postScriptFontName(old, fonts))
         put(watermark, Key::postScriptFontName, *fontName);
     // A size of 0 (an empty or foreign text) would draw nothing; the reader's default applies.

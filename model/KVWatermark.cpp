@@ -59,6 +59,15 @@ QString KVWatermark::defaultText()
     return Localizer::localizedStringForKey(QStringLiteral("defaultWatermarkText"));
 }
 
+QString KVWatermark::limitedText(const QString &text)
+{
+    if (text.size() <= maximumTextLength)
+        return text;
+    const qsizetype length =
+        text.at(maximumTextLength - 1).isHighSurrogate() ? maximumTextLength - 1 : maximumTextLength;
+    return text.left(length);
+}
+
 void KVWatermark::resetToDefaults()
 {
     const KVWatermarkType type = m_type;
@@ -125,8 +134,9 @@ void KVWatermark::setRotationAngle(double angle)
 
 void KVWatermark::setText(const QString &text)
 {
-    const bool changed = differs(text, m_text);
-    m_text = text;
+    const QString limited = limitedText(text);
+    const bool changed = differs(limited, m_text);
+    m_text = limited;
     if (changed && m_type != KVWatermarkType::datestamp)
         post(KVWatermarkChangeType::textChanged);
 }

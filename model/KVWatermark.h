@@ -58,6 +58,13 @@ public:
     static QString defaultText();
     static QString defaultFontName() { return QStringLiteral("ArialMT"); }
 
+    /// The longest text a watermark holds, in UTF-16 units. A longer text is cut wherever it comes
+    /// in (a stored preset, the old-preset import, a panel, the in-place editor), so that laying out
+    /// and drawing one mark stays cheap whatever a preset file holds.
+    static constexpr qsizetype maximumTextLength = 1000;
+    /// `text` cut to `maximumTextLength`, never between the two halves of a surrogate pair.
+    static QString limitedText(const QString &text);
+
     /// True for text watermarks only (the only kind edited in place on the preview).
     bool isEditable() const { return m_type == KVWatermarkType::text; }
     /// Whether the watermark has what its kind needs to be applied: a date stamp always; an
@@ -97,8 +104,8 @@ public:
     void setSizeProportion(double proportion) { m_sizeProportion = proportion; }
 
     QString text() const { return m_text; }
-    /// Stores the text; posts only when it differs (as canonically equivalent Unicode) and the
-    /// watermark is not a date stamp.
+    /// Stores the text, cut to `maximumTextLength`; posts only when it differs (as canonically
+    /// equivalent Unicode) and the watermark is not a date stamp.
     void setText(const QString &text);
 
     /// PostScript name of the font.

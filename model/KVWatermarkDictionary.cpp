@@ -97,7 +97,7 @@ KVWatermark::KVWatermark(const QVariantMap &dictionary)
     if (const auto proportion = number(value(Key::sizeProportion)))
         m_sizeProportion = *proportion;
     if (const auto text = platform::plist::string(value(Key::text)))
-        m_text = *text;
+        m_text = limitedText(*text);
     if (const auto font = platform::plist::string(value(Key::postScriptFontName));
         font && platform::FontRegistry::shared().isInstalled(*font))
         m_fontName = *font;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int scriptTextMaxLength = 1000;
 constexpr int dateStyleCount = 4;
 
 } // namespace
@@ -25,7 +24,7 @@ KVWmScriptAndDateTableCellView::KVWmScriptAndDateTableCellView(KVOptionsHost &ho
     , m_popUpBtnDateStyle(new KVPopUpButton(this))
     , m_scriptFormatter(new KVTextFormatter(this))
 {
-    m_scriptFormatter->setMaxLength(scriptTextMaxLength);
+    m_scriptFormatter->setMaxLength(int(KVWatermark::maximumTextLength));
     m_textFieldScriptText->setFormatter(m_scriptFormatter);
     m_popUpBtnDateStyle->setObjectName(QStringLiteral("popUpBtnDateStyle"));
     m_popUpBtnDateStyle->setDelegate(this);

@@ -8,11 +8,12 @@ class KVTextFormatter;
 /// the script's text (script watermarks) or the date style (date stamps), one of them shown after
 /// the watermark's type.
 ///
-/// The script text is stored when its editing ends (Return or leaving the field), at most 1000
-/// characters. The date-style pop-up lists the styles short, medium, long and full as the date
-/// stamp writes them, with the first day of 1970 as the example; a stored style outside them shows
-/// as short, and the watermark keeps it until the user picks one. Choosing a style switches
-/// proportional sizing off, as font changes do. Main thread only.
+/// The script text is stored when its editing ends (Return or leaving the field), at most as long
+/// as a watermark's text may be (`KVWatermark::maximumTextLength`). The date-style pop-up lists the
+/// styles short, medium, long and full as the date stamp writes them, with the first day of 1970 as
+/// the example; a stored style outside them shows as short, and the watermark keeps it until the
+/// user picks one. Choosing a style switches proportional sizing off, as font changes do. Main
+/// thread only.
 class KVWmScriptAndDateTableCellView : public KVFontWatermarkCellView
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // output file.
 
 #include "platform/ImageProperties.h"
+#include "platform/MakerNoteLayout.h"
 #include "platform/NativePaths.h"
 #include "platform/PlatformLog.h"
 
@@ -51,20 +52,15 @@ const ImageProperties::Entry *rawMakerNote(const ImageProperties &properties)
     return nullptr;
 }
 
-// Maker notes whose offsets count from their own start or their own TIFF header: their bytes stay
-// valid wherever they are placed, so they are carried byte for byte. Others count from the EXIF
-// block's start and are rebuilt from their entries, which moves the data they point to.
-bool isSelfContainedMakerNote(const QByteArray &bytes)
+// A note carried byte for byte that points past its own end: the bytes it points to there are not
+// carried with it, so it cannot be kept.
+bool hasBrokenSelfContainedMakerNote(const ImageProperties &properties)
 {
-    static const QByteArrayView signatures[] = {
-        QByteArrayView("Nikon\0\x02", 7),
-        QByteArrayView("OLYMPUS\0", 8),
-        QByteArrayView("OM SYSTEM\0", 10),
-        QByteArrayView("FUJIFILM", 8),
-        QByteArrayView("Apple iOS\0", 10),
-    };
-    return std::any_of(std::begin(signatures), std::end(signatures),
-        [&bytes](QByteArrayView signature) { return bytes.startsWith(signature); });
+    const ImageProperties::Entry *raw = rawMakerNote(properties);
+    if (!raw)
+        return false;
+    const QByteArray bytes = bytesOf(*raw->value);
+    return makerNoteLayout::isSelfContained(bytes) && !makerNoteLayout::pointsOnlyInside(bytes);
 }
 
 // Entries that point into the block: their values change whenever the block is laid out anew.
@@ -94,7 +90,7 @@ bool carriesMakerNoteIntact(const ImageProperties &properties, const QByteArray 
             return std::nullopt;
         return bytesOf(found->value());
     };
-    if (raw && isSelfContainedMakerNote(bytesOf(*raw->value)))
+    if (raw && makerNoteLayout::isSelfContained(bytesOf(*raw->value)))
         return writtenBytes(raw->sourceKey) == bytesOf(*raw->value);
     for (auto it = properties.dictionaries.cbegin(); it != properties.dictionaries.cend(); ++it) {
         if (!isMakerDictionary(it.key()))
@@ -132,8 +128,10 @@ void addExif(
         QStringList names = {ImageProperties::tiffDictionary, ImageProperties::gpsDictionary};
         names += ImageProperties::cameraDictionaries();
         const ImageProperties::Entry *raw = rawMakerNote(properties);
-        // Given only its stored bytes, the encoder writes the maker note as it stands.
-        const bool storedBytesOnly = raw && isSelfContainedMakerNote(bytesOf(*raw->value));
+        // A note whose offsets count from inside itself stays valid wherever it is placed: given only
+        // its stored bytes, the encoder writes it as it stands. Others count from the EXIF block's
+        // start and are rebuilt from their entries, which moves the data they point to.
+        const bool storedBytesOnly = raw && makerNoteLayout::isSelfContained(bytesOf(*raw->value));
         for (const QString &name : names) {
             if (content == ExifContent::withoutMakerNotes && isMakerDictionary(name))
                 continue;
@@ -202,7 +200,8 @@ QByteArray ImageProperties::exifBlock(int width, int height, qsizetype maximumSi
             Exiv2::ExifData data;
             addExif(*this, width, height, content, data);
             const QByteArray block = encodeExif(data);
-            if (content == ExifContent::everything && !carriesMakerNoteIntact(*this, block)) {
+            if (content == ExifContent::everything
+                && (hasBrokenSelfContainedMakerNote(*this) || !carriesMakerNoteIntact(*this, block))) {
                 // A maker note is carried whole or not at all, never damaged.
                 qCWarning(lcPlatform).noquote() << "The maker note cannot be carried intact; it is left out";
                 continue;
@@ -283,7 +282,11 @@ bool ImageProperties::writeToTiff(const QString &path, int width, int height) co
             return false;
         image->readMetadata();
         Exiv2::ExifData exif = image->exifData();
-        addExif(*this, width, height, ExifContent::everything, exif);
+        const bool dropsMakerNote = hasBrokenSelfContainedMakerNote(*this);
+        if (dropsMakerNote)
+            qCWarning(lcPlatform).noquote() << "The maker note points outside itself; it is left out";
+        addExif(*this, width, height,
+            dropsMakerNote ? ExifContent::withoutMakerNotes : ExifContent::everything, exif);
         image->setExifData(exif);
         image->setIptcData(iptcData(*this));
         const QByteArray xmp = xmpForOutput(width, height);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QTextLayout>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,54 @@ QString withLineSeparators(QString text)
     for (const QChar breakCharacter : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::ParagraphSeparator)})
         text.replace(breakCharacter, QChar::LineSeparator);
     return text;
+}
+
+// A glyph's ink stays within this distance of its origin, in units of the reference layout.
+constexpr double glyphReach = 2 * referencePixelSize;
+
+// The part of the painter's device that can show, in the painter's current coordinates: its clip,
+// else the whole device (in device pixels, which covers at least the device's logical size). Empty
+// when nothing can show.
+QRectF visibleArea(const QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    bool invertible = false;
+    const QTransform toLogical = painter.combinedTransform().inverted(&invertible);
+    if (!device || !invertible)
+        return QRectF();
+    QRectF area = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+    if (painter.hasClipping())
+        area = area.intersected(painter.clipBoundingRect());
+    return area;
+}
+
+// `area` grown by the reach of a glyph's ink; empty when nothing shows.
+QRectF reachOf(const QRectF &area)
+{
+    return area.isEmpty() ? QRectF() : area.adjusted(-glyphReach, -glyphReach, glyphReach, glyphReach);
+}
+
+// The glyphs of `run` whose origin lies in `reach` (the run's own coordinates).
+QGlyphRun glyphsWithin(const QGlyphRun &run, const QRectF &reach)
+{
+    if (reach.isEmpty())
+        return QGlyphRun();
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    QList<quint32> keptIndexes;
+    QList<QPointF> keptPositions;
+    for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+        if (reach.contains(positions.at(i))) {
+            keptIndexes.append(indexes.at(i));
+            keptPositions.append(positions.at(i));
+        }
+    }
+    if (keptIndexes.size() == indexes.size())
+        return run;
+    QGlyphRun shown = run;
+    shown.setGlyphIndexes(keptIndexes);
+    shown.setPositions(keptPositions);
+    return shown;
 }
 
 bool isUsableSize(double pixelSize)
@@ -159,21 +208,32 @@ TextLayout TextLayout::withPixelSize(double pixelSize) const
     return TextLayout(m_glyphs, pixelSize);
 }
 
-void TextLayout::draw(QPainter &painter, const QPointF &topLeft, const QColor &color) const
+qsizetype TextLayout::draw(QPainter &painter, const QPointF &topLeft, const QColor &color) const
 {
     if (!hasArea())
-        return;
+        return 0;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.translate(topLeft);
     painter.scale(scale(), scale());
     painter.setPen(color);
-    for (const QGlyphRun &run : m_glyphs->runs)
-        painter.drawGlyphRun(QPointF(0, 0), run);
-    for (const QRectF &underline : m_glyphs->underlines)
-        painter.fillRect(underline, color);
+    const QRectF reach = reachOf(visibleArea(painter));
+    qsizetype drawn = 0;
+    for (const QGlyphRun &run : m_glyphs->runs) {
+        const QGlyphRun shown = glyphsWithin(run, reach);
+        if (shown.glyphIndexes().isEmpty())
+            continue;
+        painter.drawGlyphRun(QPointF(0, 0), shown);
+        drawn += shown.glyphIndexes().size();
+    }
+    // Underlines are cut to the reach too: their ends then lie beyond anything that shows.
+    for (const QRectF &underline : m_glyphs->underlines) {
+        if (underline.intersects(reach))
+            painter.fillRect(underline.intersected(reach), color);
+    }
     painter.restore();
+    return drawn;
 }
 
 QImage TextLayout::image(const QColor &color) const

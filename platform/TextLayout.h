@@ -56,8 +56,10 @@ public:
 
     /// Draws the text in `color` (its alpha included) with the box's top-left corner at `topLeft`
     /// in the painter's current coordinates, which count as pixels at this layout's size.
-    /// Antialiased; the painter's state is left as it was.
-    void draw(QPainter &painter, const QPointF &topLeft, const QColor &color) const;
+    /// Antialiased; the painter's state is left as it was. Only the glyphs whose ink can reach the
+    /// painter's clip (or its device, without a clip) are drawn, so a text far larger than what it
+    /// is drawn on costs only what shows. Returns the number of glyphs drawn.
+    qsizetype draw(QPainter &painter, const QPointF &topLeft, const QColor &color) const;
 
     /// The text drawn in `color` at (0, 0) into a transparent premultiplied ARGB image of the box's
     /// size rounded up; a null image for a layout without area.

@@ -11,19 +11,24 @@
 #include "support/MetadataFixtures.h"
 
 #include "app/KVMainEditorViewController.h"
+#include "app/KVPresetsPopUpController.h"
 #include "app/KVSuccessViewController.h"
 #include "controls/KVButtonCell.h"
 #include "controls/KVPopUpButton.h"
+#include "controls/KVPresetPopUpButton.h"
 #include "controls/KVTextField.h"
 #include "editor/KVPreviewRefresh.h"
 #include "editor/KVPreviewView.h"
+#include "editor/KVText.h"
 #include "gallery/BCCollectionViewTCX.h"
+#include "model/KVWatermarkKeys.h"
 #include "panels/KVExifOptionsTableCellView.h"
 #include "panels/KVResizeOptionsTableCellView.h"
 #include "panels/KVTableView.h"
 #include "panels/KVWatermarkCellView.h"
 #include "panels/KVWatermarkTableRowView.h"
 #include "panels/KVWatermarkTypePopover.h"
+#include "platform/PropertyList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -286,4 +291,59 @@ TEST_F(EditorEndToEnd, APhotoFolderWatermarkedResizedAndStrippedOfGpsFromTheWind
         EXPECT_NEAR((previewBox.right() + 1) * scale, written.right() + 1, tolerance);
         EXPECT_NEAR((previewBox.bottom() + 1) * scale, written.bottom() + 1, tolerance);
     }
+}
+
+// A preset file holding a text mark and a script of a text far longer than a watermark holds (a
+// hand-edited file, or one from another program): chosen in the window, its marks come in cut to
+// the longest text, and the preview lays out and draws no more than that.
+TEST_F(EditorEndToEnd, APresetWithAHugeMarkTextOpensInTheWindowCut)
+{
+    ScriptedAlertRunner alerts;
+    const QString huge = QStringLiteral("A mark far too long. ").repeated(10'000);
+    const auto mark = [&](KVWatermarkType type) {
+        KVWatermark watermark;
+        watermark.setType(type);
+        watermark.setFontSize(48);
+        QVariantMap stored = watermark.dictionaryRepresentation();
+        stored.insert(rawValue(KVWatermarkDefaultsKeys::text), huge);
+        return stored;
+    };
+    const QVariantMap preset = {{"name", "Huge"},
+        {"watermarks", QVariantList {mark(KVWatermarkType::text), mark(KVWatermarkType::script)}}};
+    const QString store = delegate->presetStore().storeFilePath().value();
+    QDir().mkpath(QFileInfo(store).path());
+    ASSERT_TRUE(platform::PropertyList::writeFile(QVariantMap {{"Huge", preset}}, store));
+    defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
+    defaults.setBool(QStringLiteral("KVHasLaunchedBefore"), true);
+    const QString photo = dir.file(QStringLiteral("photo.jpg"));
+    writePhoto(photo, {640, 480}, 1);
+
+    window().resize(1400, 900);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    delegate->applicationDidFinishLaunching();
+    delegate->openFiles({photo});
+    ASSERT_TRUE(previewShows(photo, QSizeF(640, 480)));
+
+    KVPresetPopUpButton *popUp = delegate->presetsPopUp().button();
+    ASSERT_TRUE(popUp);
+    popUp->setCurrentIndex(popUp->findText(QStringLiteral("Huge")));
+    Q_EMIT popUp->activated(popUp->currentIndex());
+    ASSERT_EQ(delegate->settings().watermarks.size(), 2);
+    const QString cut = huge.left(KVWatermark::maximumTextLength);
+    for (const std::shared_ptr<KVWatermark> &watermark : delegate->settings().watermarks)
+        EXPECT_EQ(watermark->text(), cut);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return canvas().graphicCount() == 2 && !editor().previewRefresh()->isRebuildPending(); }));
+    for (qint64 i = 0; i < canvas().graphicCount(); ++i) {
+        if (auto *text = dynamic_cast<KVText *>(canvas().graphicAt(i))) {
+            EXPECT_EQ(text->contents(), cut);
+            ASSERT_TRUE(text->layout().has_value());
+            EXPECT_EQ(text->layout()->text(), cut);
+        }
+    }
+    // The marks show on the photo in the preview.
+    screenshot("huge-mark-text");
+    const QImage shown = canvas().grab().toImage();
+    EXPECT_FALSE(testsupport::changedBox(shown.copy(canvas().backgroundRect().toRect()), grey, 60).isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "CanvasFixture.h"
 
+#include "controls/KVBeep.h"
 #include "editor/KVImage.h"
 #include "editor/KVScript.h"
 #include "editor/KVText.h"
@@ -9,6 +10,8 @@
 
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -372,6 +375,43 @@ TEST(PreviewCanvas, DoubleClickEditsTextInPlaceAndEndsCleanly)
     EXPECT_FALSE(canvas.isInteracting());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(view.isNull());
+}
+
+TEST(PreviewCanvas, InPlaceEditingStopsAtTheLongestTextAWatermarkHolds)
+{
+    KVPreviewView canvas;
+    canvas.show();
+    showGreyPhoto(canvas, {400, 300}, {1200, 900});
+    const qsizetype limit = KVWatermark::maximumTextLength;
+    const QString almostFull(limit - 3, u'x');
+    const std::shared_ptr<KVWatermark> text = textMark(almostFull, 10);
+    canvas.addGraphicFor(text, 0, false);
+    int beeps = 0;
+    KVBeep::setHandlerForTesting([&] { ++beeps; });
+
+    QTest::mouseDClick(&canvas, Qt::LeftButton, {}, canvas.graphicAt(0)->bounds().center().toPoint());
+    auto *editor = qobject_cast<KVTextView *>(canvas.editingView());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    // Typing fills the text up to the limit; each key beyond it is refused with a beep.
+    QTest::keyClicks(editor, QStringLiteral("abcdef"));
+    EXPECT_EQ(editor->toPlainText(), almostFull + QStringLiteral("abc"));
+    EXPECT_EQ(text->text(), editor->toPlainText());
+    EXPECT_EQ(beeps, 3);
+    // A paste that would not fit is refused whole, even over the whole text; one that fits in
+    // place of the selection is taken.
+    QApplication::clipboard()->setText(QStringLiteral("pasted ").repeated(300));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text->text(), almostFull + QStringLiteral("abc"));
+    EXPECT_EQ(beeps, 5);
+    QApplication::clipboard()->setText(QStringLiteral("pasted ").repeated(100));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text->text(), QStringLiteral("pasted ").repeated(100));
+    EXPECT_EQ(beeps, 5);
+    canvas.stopEditing();
+    KVBeep::setHandlerForTesting({});
 }
 
 TEST(PreviewCanvas, PanelPicksReachTheTextBeingEdited)

@@ -7,6 +7,7 @@
 #include "support/ImageFixtures.h"
 #include "support/InkBox.h"
 
+#include <QPainter>
 #include <QTransform>
 
 #include <gtest/gtest.h>
@@ -263,4 +264,61 @@ TEST(ScriptWatermark, ColourOpacityAndProportionalSize)
     EXPECT_GE(std::ceil(text->size().width()), 400);
     EXPECT_EQ(text->pixelSize(), std::round(text->pixelSize()));
     EXPECT_LT(std::ceil(text->withPixelSize(text->pixelSize() - 1).size().width()), 400);
+}
+
+TEST(ScriptWatermark, MarksOfTheLongestTextDrawOnlyWhatShowsOnASmallPhoto)
+{
+    const QSize photo(64, 48);
+    const QString longest = QStringLiteral("Korvane ").repeated(125);
+    ASSERT_EQ(longest.size(), KVWatermark::maximumTextLength);
+    struct Case
+    {
+        const char *name;
+        KVWatermarkType type;
+        double fontSize;
+        double proportion; // 0: a fixed size
+        double angle;
+        bool showsInk = true; // glyphs larger than the photo may leave it in a gap between them
+    };
+    const Case cases[] = {
+        {"text", KVWatermarkType::text, 48, 0, 0},
+        {"text as large as it grows, turned", KVWatermarkType::text, 48, 1e6, 30, false},
+        {"script", KVWatermarkType::script, 10, 0, 0},
+        {"script turned", KVWatermarkType::script, 10, 0, 45},
+        {"script of small type", KVWatermarkType::script, 2, 0, 0},
+        {"script as large as it grows", KVWatermarkType::script, 10, 1e6, 45, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KVWatermark watermark = scriptWatermark(longest, c.fontSize, c.angle);
+        watermark.setType(c.type);
+        watermark.setAdjustsSizeProportionallyToImage(c.proportion > 0);
+        watermark.setSizeProportion(c.proportion);
+        QImage image(photo, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        qsizetype drawn = 0;
+        if (c.type == KVWatermarkType::script) {
+            const std::optional<platform::TextLayout> text = watermarkText::scriptLayout(watermark, photo);
+            ASSERT_TRUE(text.has_value());
+            drawn =
+                paintScriptPattern(painter, *text, latticeOf(watermark, photo), photo, c.angle, Qt::black);
+        } else {
+            const std::optional<platform::TextLayout> text =
+                watermarkText::markLayout(watermark, longest, photo);
+            ASSERT_TRUE(text.has_value());
+            const QSize box = watermarkText::markBox(*text, c.angle);
+            const QPoint at = watermarkGeometry::pixelPlacement(std::nullopt, photo, box);
+            drawn = watermarkText::paintMark(painter, *text, at, c.angle, Qt::black);
+        }
+        painter.end();
+        // Fewer glyphs than half of one copy of the text: only what reaches the photo is drawn.
+        EXPECT_LT(drawn, longest.size() / 2);
+        if (c.showsInk) {
+            EXPECT_GT(drawn, 0);
+            EXPECT_FALSE(testsupport::inkBox(image).isEmpty());
+            EXPECT_TRUE(
+                hasInk(rendered(watermark, greyPhoto(photo.width(), photo.height())), QRect({0, 0}, photo)));
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "model/KVOldPresetImport.h"
 
 #include "model/KVPresetStore.h"
+#include "model/KVWatermark.h"
 #include "platform/ArchivedColor.h"
 #include "platform/FontRegistry.h"
 #include "platform/PropertyList.h"
@@ -75,6 +76,9 @@ TEST(KVOldPresetImport, ConvertsEachWatermarkValueByItsRule)
         {"kind -1 writes no type", {{"wTypeSelectedIndexKey", -1}}, {}},
         {"blank text is left out", {{"watermarkTextKey", " \n\t "}}, {}},
         {"text keeps its spaces", {{"watermarkTextKey", "  © Harbour "}}, {{"text", "  © Harbour "}}},
+        {"a huge text is cut to the longest a watermark holds",
+            {{"watermarkTextKey", QStringLiteral("© Harbour ").repeated(1'000'000)}},
+            {{"text", QStringLiteral("© Harbour ").repeated(KVWatermark::maximumTextLength / 10)}}},
         {"date style short", {{"dateStampSelectedIndexKey", 0}}, {{"dateStyle", 1}}},
         {"date style medium", {{"dateStampSelectedIndexKey", 1}}, {{"dateStyle", 2}}},
         {"date style long", {{"dateStampSelectedIndexKey", 2}}, {{"dateStyle", 3}}},

@@ -207,6 +207,11 @@ TEST(KVWatermarkDictionary, UnusableValuesFallBackToTheirDefaults)
             [](const auto &w) { EXPECT_EQ(w.text(), QStringLiteral("Your watermark")); }},
         {"empty text is kept", dict({{Key::text, QString()}}),
             [](const auto &w) { EXPECT_TRUE(w.text().isEmpty()); }},
+        {"a huge text is cut to the longest a watermark holds",
+            dict({{Key::text, QStringLiteral("huge ").repeated(1'000'000)}}),
+            [](const auto &w) {
+                EXPECT_EQ(w.text(), QStringLiteral("huge ").repeated(KVWatermark::maximumTextLength / 5));
+            }},
         {"installed font kept exactly", dict({{Key::postScriptFontName, QStringLiteral("DejaVuSans-Bold")}}),
             [](const auto &w) { EXPECT_EQ(w.fontName(), QStringLiteral("DejaVuSans-Bold")); }},
         {"font not installed", dict({{Key::postScriptFontName, QStringLiteral("Helvetica-Light")}}),

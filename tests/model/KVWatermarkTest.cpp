@@ -197,6 +197,40 @@ TEST(KVWatermark, SettersStoreTheValueWhetherOrNotTheyPost)
     EXPECT_EQ(watermark.imageWidth(), 7.0);
 }
 
+TEST(KVWatermark, TextIsCutToTheLongestAWatermarkHolds)
+{
+    const qsizetype limit = KVWatermark::maximumTextLength;
+    const QString face = QStringLiteral("\U0001F600"); // two UTF-16 units
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"the longest text", QString(limit, u'a'), QString(limit, u'a')},
+        {"one unit more", QString(limit + 1, u'a'), QString(limit, u'a')},
+        {"a pair across the limit goes whole", QString(limit - 1, u'a') + face + face,
+            QString(limit - 1, u'a')},
+        {"a pair that ends at the limit stays", QString(limit - 2, u'a') + face + face,
+            QString(limit - 2, u'a') + face},
+        {"millions of characters", QStringLiteral("big ").repeated(2'000'000),
+            QStringLiteral("big ").repeated(limit / 4)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KVWatermark watermark;
+        ChangeRecorder recorder;
+        watermark.setText(c.text);
+        EXPECT_EQ(watermark.text(), c.kept);
+        EXPECT_EQ(recorder.kinds.size(), 1u);
+        // The cut text again is no change.
+        watermark.setText(c.text);
+        EXPECT_EQ(recorder.kinds.size(), 1u);
+        EXPECT_EQ(KVWatermark::limitedText(c.text), c.kept);
+    }
+}
+
 TEST(KVWatermark, ResetKeepsTheTypePostsNothingAndTurnsBothSwitchesOn)
 {
     KVWatermark watermark;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -138,6 +139,48 @@ TEST(TextLayout, UnderlineSpansEachLineAndColourCarriesTheOpacity)
     EXPECT_NEAR(qRed(centre), 102, 1);
     EXPECT_NEAR(qGreen(centre), 51, 1);
     EXPECT_EQ(qBlue(centre), 0);
+}
+
+TEST(TextLayout, DrawsOnlyTheGlyphsThatCanShow)
+{
+    // A thousand glyphs in one line or in a thousand lines, far larger than the image drawn on.
+    const TextLayout line = layout(QString(1000, u'W'), 200, true);
+    const TextLayout lines = layout(QStringLiteral("W\n").repeated(1000), 200);
+    for (const TextLayout &text : {line, lines}) {
+        QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const qsizetype count = text.draw(painter, QPointF(-10, -10), Qt::black);
+        painter.end();
+        EXPECT_GT(count, 0);
+        EXPECT_LE(count, 5);
+        EXPECT_FALSE(inkBox(image).isEmpty());
+    }
+    // Clipped, turned and scaled: what shows is what a larger image shows there, and no more glyphs
+    // are drawn than reach the clip.
+    const TextLayout longText = layout(QStringLiteral("Korvane, ").repeated(110), 40);
+    const auto turned = [&](QSize size, QPointF shift, std::optional<QRect> clip, qsizetype *count) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(shift);
+        if (clip)
+            painter.setClipRect(*clip);
+        painter.rotate(30);
+        painter.scale(0.5, 0.5);
+        *count = longText.draw(painter, QPointF(-200, 100), Qt::black);
+        return image;
+    };
+    qsizetype small = 0;
+    qsizetype large = 0;
+    qsizetype clipped = 0;
+    const QImage shown = turned({200, 150}, {0, 0}, std::nullopt, &small);
+    const QImage wide = turned({1200, 900}, {300, 200}, std::nullopt, &large);
+    EXPECT_EQ(shown, wide.copy(300, 200, 200, 150));
+    EXPECT_LT(small, large);
+    turned({1200, 900}, {300, 200}, QRect(0, 0, 200, 150), &clipped);
+    EXPECT_EQ(clipped, small);
+    EXPECT_LT(large, longText.text().size());
 }
 
 TEST(TextLayout, WorkerThreadsLayOutAndDrawAlike)
