@@ -1,5 +1,6 @@
 #include "platform/ImageDestination.h"
 
+#include "platform/FileSystemProbe.h"
 #include "platform/Files.h"
 #include "platform/JpegCodec.h"
 #include "platform/NativePaths.h"
@@ -37,6 +38,19 @@ struct Failure
 bool cancelled(const DestinationOptions &options)
 {
     return options.isCancelled && options.isCancelled();
+}
+
+/// Why a library saver could not write `path`. The library's own text is shared by every thread
+/// and may be another photo's, so the reason says only what this write can tell: that the disk
+/// has run out of room, or that the file could not be written.
+QString libraryWriteFailure(const QString &path)
+{
+    constexpr qint64 fullDiskMargin = 1024 * 1024;
+    const std::optional<qint64> free =
+        FileSystemProbe::current().freeSpaceAtPath(Files::deletingLastPathComponent(path));
+    if (free && *free < fullDiskMargin)
+        return QStringLiteral("the disk holding the output folder is full");
+    return QStringLiteral("the output file cannot be written");
 }
 
 bool isGreyInterpretation(VipsInterpretation interpretation)
@@ -361,7 +375,7 @@ void writeBmp(const VImage &pixels, TemporaryOutputFile &file, const Destination
         throw Failure {QStringLiteral("cancelled")};
     file.closeDescriptor();
     if (!image.save(file.path(), "BMP"))
-        throw Failure {QStringLiteral("BMP encoding failed")};
+        throw Failure {libraryWriteFailure(file.path())};
 }
 
 } // namespace
@@ -403,11 +417,8 @@ bool write(const VImage &image, BitmapFileType type, const std::optional<ImagePr
             break;
         }
     } catch (const vips::VError &) {
-        // The library's text is shared by every thread and may be another photo's: the reason
-        // says only what this write knows.
         vips_error_clear();
-        return fail(cancelled(options) ? QStringLiteral("cancelled")
-                                       : QStringLiteral("the output file cannot be written"));
+        return fail(cancelled(options) ? QStringLiteral("cancelled") : libraryWriteFailure(path));
     } catch (const Failure &failure) {
         vips_error_clear();
         return fail(cancelled(options) ? QStringLiteral("cancelled") : failure.message);

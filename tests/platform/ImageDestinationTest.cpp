@@ -1,4 +1,5 @@
 #include "platform/ImageDestination.h"
+#include "platform/FileSystemProbe.h"
 #include "platform/VipsRuntime.h"
 
 #include "support/BitmapFileTypes.h"
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+
+#include <sys/resource.h>
 
 using platform::BitmapFileType;
 using platform::ImageProperties;
@@ -244,5 +248,76 @@ TEST(ImageDestination, AFailedOrCancelledWriteLeavesNoFile)
         EXPECT_EQ(entriesOf(dir.path()), QStringList({"taken"}));
         EXPECT_EQ(entriesOf(dir.file("taken")), QStringList());
         QDir(dir.path()).rmdir("taken");
+    }
+}
+
+/// Answers how much room is left as the test wants.
+struct RoomLeft : platform::FileSystemProbe
+{
+    explicit RoomLeft(qint64 bytes)
+        : bytes(bytes)
+    {
+        platform::FileSystemProbe::setCurrent(this);
+    }
+    ~RoomLeft() override { platform::FileSystemProbe::setCurrent(nullptr); }
+    std::optional<qint64> freeSpaceAtPath(const QString &) const override { return bytes; }
+    qint64 bytes;
+};
+
+/// Lets this process write no file beyond `bytes`, as a full disk would, while it lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous {};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+TEST(ImageDestination, AWriteCutShortSaysWhenTheDiskIsFull)
+{
+    ASSERT_TRUE(platform::vipsRuntime::ensureStarted());
+    TempDir dir;
+    // Noise does not compress: every type needs far more than the limit.
+    const auto noise = [] { return VImage::gaussnoise(800, 800).cast(VIPS_FORMAT_UCHAR); };
+    const VImage photo = noise().bandjoin({noise(), noise()});
+    const struct
+    {
+        const char *name;
+        qint64 roomLeft;
+        const char *reason;
+    } cases[] = {
+        {"disk full", 0, "the disk holding the output folder is full"},
+        {"room left", qint64(1) << 40, "the output file cannot be written"},
+    };
+    for (BitmapFileType type : allBitmapFileTypes) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(extensionOf(type)) + ", " + c.name);
+            const QString path = dir.file(QString("out.%1").arg(extensionOf(type)));
+            QString error;
+            {
+                RoomLeft room(c.roomLeft);
+                FileSizeLimit limit(64 * 1024);
+                EXPECT_FALSE(platform::ImageDestination::write(photo, type, std::nullopt, path, {}, &error));
+            }
+            // The JPEG writer is our own and names the system's error itself.
+            const QString expected = type == BitmapFileType::JPEG ? QStringLiteral("out of disk space")
+                                                                  : QString::fromUtf8(c.reason);
+            EXPECT_TRUE(error.contains(expected)) << error.toStdString();
+            EXPECT_EQ(entriesOf(dir.path()), QStringList());
+        }
     }
 }
