@@ -98,7 +98,7 @@ AlertAnswer MessageBoxAlertRunner::answerOf(const QMessageBox &box)
     AlertAnswer answer;
     const QAbstractButton *clicked = box.clickedButton();
     const QVariant response = clicked ? clicked->property("korvaneResponse") : QVariant();
-    answer.response = response.isValid() ? response.toInt() : KVModalResponse::secondButton;
+    answer.response = response.isValid() ? response.toInt() : KVModalResponse::aborted;
     answer.suppressionState = box.checkBox() && box.checkBox()->isChecked() ? 1 : 0;
     return answer;
 }

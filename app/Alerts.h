@@ -24,6 +24,9 @@ namespace KVModalResponse {
 constexpr int firstButton = 1000;
 constexpr int secondButton = 1001;
 constexpr int thirdButton = 1002;
+/// The alert ended without an answer: its modal run was ended from outside (the application is
+/// ending under it).
+constexpr int aborted = -1001;
 } // namespace KVModalResponse
 
 /// What an alert shows. Buttons are given in order; the first takes Return (unless
@@ -70,7 +73,8 @@ public:
     /// suppression box when asked for, the icon of the style.
     static std::unique_ptr<QMessageBox> makeMessageBox(
         const AlertRequest &request, QWidget *parent = nullptr);
-    /// The answer of a box that has closed (a box closed without a button answers as Escape does).
+    /// The answer of a box that has closed. Closing the box answers as Escape does; a box whose
+    /// modal run was ended from outside, with no button chosen, answers `aborted`.
     static AlertAnswer answerOf(const QMessageBox &box);
 };
 

@@ -215,6 +215,7 @@ void AppDelegate::applicationDidFinishLaunching()
     askForStatisticsConsentIfNeeded(m_defaults);
     offerOldPresetImportOnFirstLaunch();
     m_presetStore.loadPresets();
+    tellAboutDamagedPresetStore();
 
     m_feedbackReporter.reportIfCrash(m_mainEditorController.get());
 

@@ -220,9 +220,12 @@ public:
     int saveCurrentPresetAs();
     /// The preset name sheet, made on first use and kept.
     KVPresetWindowController *presetWindowController();
-    /// On the first launch only: offers to import the presets of the earlier generation, when
-    /// their store holds at least two entries.
+    /// Until the user has answered it: offers to import the presets of the earlier generation,
+    /// when their store holds at least two entries. Without such a store it is never offered.
     void offerOldPresetImportOnFirstLaunch();
+    /// Tells the user, in an alert, that the preset store was found damaged and where the copy of
+    /// it is kept; nothing when it was read whole.
+    void tellAboutDamagedPresetStore();
     /// Converts earlier presets and adds them to the store file beside the user's own.
     void importPresetsFromDictionary(const QVariantMap &oldPresets);
     /// The quit question about unsaved preset changes (after a batch question, if any).

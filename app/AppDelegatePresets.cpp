@@ -92,19 +92,38 @@ void AppDelegate::offerOldPresetImportOnFirstLaunch()
     const QString launchedBefore = rawValue(KVUserDefaultsKeys::hasLaunchedBefore);
     if (m_defaults.boolForKey(launchedBefore))
         return;
-    // Written before the offer, so that it is made once whatever follows.
-    m_defaults.setBool(launchedBefore, true);
-    m_defaults.synchronize();
+    const auto offerMade = [&] {
+        m_defaults.setBool(launchedBefore, true);
+        m_defaults.synchronize();
+    };
     const std::optional<QString> path = KVOldPresetImport::oldStorePath();
     const std::optional<QVariantMap> oldPresets =
         path ? KVOldPresetImport::readOldStore(*path) : std::nullopt;
-    if (!oldPresets)
+    if (!oldPresets) {
+        offerMade();
         return;
+    }
     const AlertAnswer answer =
         runSuppressibleAlert(text("alert.oldPresetsFound.title"), text("alert.oldPresetsFound.info"), false,
             KVAlertStyle::informational, text("button-yes"), text("button-no"), QString());
+    // A question that ends without an answer (the application closes under it) is asked again at
+    // the next launch.
+    if (answer.response != KVModalResponse::firstButton && answer.response != KVModalResponse::secondButton)
+        return;
+    offerMade();
     if (answer.response == KVModalResponse::firstButton)
         importPresetsFromDictionary(*oldPresets);
+}
+
+void AppDelegate::tellAboutDamagedPresetStore()
+{
+    const std::optional<KVPresetStore::Damage> damage = m_presetStore.takeDamage();
+    if (!damage)
+        return;
+    const QString info = damage->keptCopy
+        ? platform::formatString(text("alert.presetsDamaged.info"), {damage->storePath, *damage->keptCopy})
+        : platform::formatString(text("alert.presetsDamaged.notCopied.info"), {damage->storePath});
+    runAlert(text("alert.presetsDamaged.title"), info, KVAlertStyle::warning);
 }
 
 void AppDelegate::importPresetsFromDictionary(const QVariantMap &oldPresets)

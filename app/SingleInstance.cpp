@@ -1,11 +1,15 @@
 #include "app/SingleInstance.h"
 
+#include "platform/InstanceLock.h"
 #include "platform/NativePaths.h"
+#include "platform/StandardPaths.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QUrl>
 
 #include <unistd.h>
@@ -27,19 +31,51 @@ QString SingleInstance::defaultServerName()
     return QStringLiteral("korvane-%1").arg(::getuid());
 }
 
-SingleInstance::SingleInstance(const QString &serverName, QObject *parent)
+QString SingleInstance::defaultLockPath()
+{
+    const std::optional<QString> folder = platform::StandardPaths::applicationSupportFolder();
+    return folder ? QDir(*folder).filePath(QStringLiteral("korvane.lock")) : QString();
+}
+
+SingleInstance::SingleInstance(const QString &serverName, const QString &lockPath, QObject *parent)
     : QObject(parent)
     , m_serverName(serverName)
+    , m_lock(lockPath.isEmpty() ? nullptr : std::make_unique<platform::InstanceLock>(lockPath))
 { }
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::handOver(const QStringList &paths, int timeoutMs) const
+SingleInstance::Launch SingleInstance::claim(const QStringList &paths, int timeoutMs)
 {
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        switch (handOver(paths, int(std::max<qint64>(1, deadline.remainingTime())))) {
+        case HandOver::taken:
+            return Launch::handedOver;
+        case HandOver::noAnswer:
+            return Launch::notAnswering;
+        case HandOver::nobodyListening:
+            break;
+        }
+        if (!m_lock || m_lock->tryLock())
+            return Launch::first;
+        if (deadline.hasExpired())
+            return Launch::notAnswering;
+        QThread::msleep(50); // the holder of the lock is starting: its socket comes soon
+    }
+}
+
+SingleInstance::HandOver SingleInstance::handOver(const QStringList &paths, int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto remaining = [&deadline] { return int(std::max<qint64>(1, deadline.remainingTime())); };
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    if (!socket.waitForConnected(timeoutMs)) {
+        // A listener whose queue is full does not accept in time either.
+        return socket.error() == QLocalSocket::SocketTimeoutError ? HandOver::noAnswer
+                                                                  : HandOver::nobodyListening;
+    }
     QByteArray message;
     {
         QDataStream stream(&message, QIODevice::WriteOnly);
@@ -52,15 +88,20 @@ bool SingleInstance::handOver(const QStringList &paths, int timeoutMs) const
     }
     framed += message;
     socket.write(framed);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    // Only a confirmation proves that the running instance took the paths.
+    // Only a confirmation proves that the running instance took the paths. An instance that
+    // closes the connection instead is ending: nobody listens any more.
+    const auto failed = [&socket] {
+        return socket.error() == QLocalSocket::SocketTimeoutError ? HandOver::noAnswer
+                                                                  : HandOver::nobodyListening;
+    };
+    if (!socket.waitForBytesWritten(remaining()))
+        return failed();
     while (socket.bytesAvailable() < 1) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return false;
+        if (!socket.waitForReadyRead(remaining()))
+            return failed();
     }
     char reply = 0;
-    return socket.getChar(&reply) && reply == acknowledgement;
+    return socket.getChar(&reply) && reply == acknowledgement ? HandOver::taken : HandOver::nobodyListening;
 }
 
 bool SingleInstance::listen()

@@ -1,21 +1,46 @@
 // The process entry: a second launch hands its files to the running Korvane and ends; the first
 // prepares the log, sends its standard streams there, and runs the application.
+#include "app/Alerts.h"
 #include "app/AppDelegate.h"
 #include "app/AppLog.h"
 #include "app/FeedbackReporter.h"
+#include "app/KVMainEditorWindowController.h"
 #include "app/SingleInstance.h"
+#include "model/Localizer.h"
 #include "platform/Bundle.h"
 #include "platform/CrashSignals.h"
 #include "platform/Files.h"
 #include "platform/LogFile.h"
 #include "platform/NativePaths.h"
 #include "platform/StandardPaths.h"
+#include "platform/StringFormat.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <QtDebug>
+
+#include <cstdio>
+
+namespace {
+
+/// Tells the user that the running Korvane took nothing: on standard error, and in an alert when
+/// there is a display to show one on.
+void tellThatTheRunningOneDoesNotAnswer()
+{
+    const QString title = platform::formatString(
+        Localizer::localizedStringForKey(QStringLiteral("alert.runningInstanceNotAnswering.title")),
+        {KVMainEditorWindowController::applicationName()});
+    const QString info =
+        Localizer::localizedStringForKey(QStringLiteral("alert.runningInstanceNotAnswering.info"));
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(title), qPrintable(info));
+    const QString platformName = QGuiApplication::platformName();
+    if (platformName != u"offscreen" && platformName != u"minimal")
+        runAlert(title, info, KVAlertStyle::warning);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -31,8 +56,15 @@ int main(int argc, char *argv[])
     const QStringList paths = launchPaths(platform::NativePaths::fromNativeArguments(argc, argv),
         platform::Files::absolutePath(QStringLiteral(".")));
     SingleInstance instance;
-    if (instance.handOver(paths))
+    switch (instance.claim(paths)) {
+    case SingleInstance::Launch::handedOver:
         return 0;
+    case SingleInstance::Launch::notAnswering:
+        tellThatTheRunningOneDoesNotAnswer();
+        return 1;
+    case SingleInstance::Launch::first:
+        break;
+    }
 
     // Only the instance that runs touches the log, so a second launch never cuts it under the first.
     if (const std::optional<QString> logPath = platform::StandardPaths::logFilePath()) {

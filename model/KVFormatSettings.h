@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/KVValueRange.h"
 #include "model/RawEnum.h"
 
 /// The output format setting of a batch: the output type and the JPEG quality.
@@ -22,6 +23,9 @@ public:
         BMP = 4,
         TIFF = 5,
     };
+
+    /// What the quality field accepts, in percent.
+    static constexpr KVValueRange qualityRange {1, 100};
 
     bool isFormatEnabled() const { return m_isFormatEnabled; }
     /// Switching off resets every other field, every time.

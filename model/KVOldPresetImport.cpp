@@ -27,8 +27,6 @@ namespace {
 // The old default preset's key in the old store.
 const QString oldDefaultPresetKey = QStringLiteral("default preset");
 
-// Limits of the values the settings accept; anything outside counts as missing.
-constexpr qint64 largestImageSide = 20000;
 // The old position grid: 1 is one edge, 73 the other.
 constexpr double positionSteps = 72;
 
@@ -66,6 +64,12 @@ public:
 private:
     const QVariantMap &m_values;
 };
+
+// An old number brought into the range its field accepts, kept as the 32-bit integer it was.
+qint32 inRange(qint32 value, KVValueRange range)
+{
+    return qint32(range.clamped(qint64(value)));
+}
 
 template<typename Key>
 void put(QVariantMap &map, Key key, const QVariant &value)
@@ -152,9 +156,10 @@ void putImage(QVariantMap &watermark, const OldPreset &old)
         return;
     put(watermark, KVWatermarkDefaultsKeys::imagePath, *path);
     // 0 means "not set"; a side the image watermark cannot have is left out as well.
-    if (*width >= 1 && *width <= largestImageSide)
+    const KVValueRange sides = KVWatermark::imageSideRange;
+    if (*width >= sides.minimum && *width <= sides.maximum)
         put(watermark, KVWatermarkDefaultsKeys::imageWidth, double(*width));
-    if (*height >= 1 && *height <= largestImageSide)
+    if (*height >= sides.minimum && *height <= sides.maximum)
         put(watermark, KVWatermarkDefaultsKeys::imageHeight, double(*height));
 }
 
@@ -170,7 +175,7 @@ QVariantMap watermarkSection(const OldPreset &old, const platform::FontRegistry 
         put(watermark, Key::postScriptFontName, *fontName);
     // A size of 0 (an empty or foreign text) would draw nothing; the reader's default applies.
     if (const auto size = old.numberText(Old::fontSize); size && *size > 0)
-        put(watermark, Key::fontSize, *size);
+        put(watermark, Key::fontSize, inRange(*size, KVWatermark::fontSizeRange));
     if (const auto color = archivedTextColor(old))
         put(watermark, Key::textColor, *color);
     if (const auto underline = old.boolean(Old::underlineText))
@@ -214,11 +219,11 @@ QVariantMap resizeSection(const OldPreset &old)
     }
     // The width field held the percentage in percentage mode, so it gives both.
     if (const auto width = old.numberText(Old::resizeWidth); width && *width > 0) {
-        put(resize, Key::width, *width);
-        put(resize, Key::percentage, *width);
+        put(resize, Key::width, inRange(*width, KVResizeSettings::sideRange));
+        put(resize, Key::percentage, inRange(*width, KVResizeSettings::percentageRange));
     }
     if (const auto height = old.numberText(Old::resizeHeight); height && *height > 0)
-        put(resize, Key::height, *height);
+        put(resize, Key::height, inRange(*height, KVResizeSettings::sideRange));
     return resize;
 }
 
@@ -229,7 +234,8 @@ QVariantMap renameSection(const OldPreset &old)
     if (const auto baseName = old.string(Old::renameBaseName))
         put(rename, Key::baseName, *baseName);
     if (const auto start = old.string(Old::renameStartNumber))
-        put(rename, Key::startingNumber, KVOldPresetImport::integerValueOfText(*start));
+        put(rename, Key::startingNumber,
+            inRange(KVOldPresetImport::integerValueOfText(*start), KVRenameSettings::startingNumberRange));
     // The old setting counted leading zeros; today's counts digits from four down to one.
     if (const auto zeros = old.integerIn(Old::renameZeroCountSelectedIndex, 0, 3))
         put(rename, Key::paddingLengthSelectedIndex, qint64(3 - *zeros));

@@ -3,6 +3,8 @@
 #include "model/KVPresetKeys.h"
 #include "platform/PropertyList.h"
 
+#include <algorithm>
+
 namespace {
 
 template<typename Key>
@@ -55,6 +57,22 @@ QVariant value(const QVariantMap &map, Key key)
     return map.value(rawValue(key));
 }
 
+// A stored number brought into the range its field accepts, so that the field shows what a batch
+// uses.
+std::optional<qint64> integerIn(const QVariant &stored, KVValueRange range)
+{
+    const std::optional<qint64> raw = platform::plist::integer(stored);
+    return raw ? std::optional<qint64>(range.clamped(*raw)) : std::nullopt;
+}
+
+// A stored resize side or percentage no larger than its field accepts. One of 0 or less is kept as
+// it is: it makes no photo, so the batch refuses to start on it and says why.
+std::optional<qint64> sizeAtMost(const QVariant &stored, KVValueRange range)
+{
+    const std::optional<qint64> raw = platform::plist::integer(stored);
+    return raw ? std::optional<qint64>(std::min(*raw, range.maximum)) : std::nullopt;
+}
+
 template<typename Enum>
 std::optional<Enum> enumValue(const QVariant &stored)
 {
@@ -78,9 +96,9 @@ KVResizeSettings resizeFromSection(const QVariantMap &section)
     KVResizeSettings settings;
     settings.setIsResizeEnabled(true);
     settings.resizeType = enumValue<KVResizeType>(value(section, Key::type)).value_or(KVResizeType::byWidth);
-    settings.width = platform::plist::integer(value(section, Key::width));
-    settings.height = platform::plist::integer(value(section, Key::height));
-    settings.percentage = platform::plist::integer(value(section, Key::percentage));
+    settings.width = sizeAtMost(value(section, Key::width), KVResizeSettings::sideRange);
+    settings.height = sizeAtMost(value(section, Key::height), KVResizeSettings::sideRange);
+    settings.percentage = sizeAtMost(value(section, Key::percentage), KVResizeSettings::percentageRange);
     settings.dontEnlargeSmallerImages =
         platform::plist::boolean(value(section, Key::dontEnlargeSmallerImages)).value_or(false);
     return settings;
@@ -106,7 +124,7 @@ KVFormatSettings formatFromSection(const QVariantMap &section)
     settings.fileType = enumValue<Type>(value(section, Key::outputType)).value_or(Type::dontChange);
     settings.keepOriginalQuality =
         platform::plist::boolean(value(section, Key::keepOriginalQuality)).value_or(true);
-    settings.quality = platform::plist::integer(value(section, Key::quality)).value_or(80);
+    settings.quality = integerIn(value(section, Key::quality), KVFormatSettings::qualityRange).value_or(80);
     return settings;
 }
 
@@ -118,7 +136,8 @@ KVRenameSettings renameFromSection(const QVariantMap &section)
     KVRenameSettings settings;
     settings.setIsRenameEnabled(true);
     settings.name = platform::plist::string(value(section, Key::baseName));
-    settings.startingNumber = platform::plist::integer(value(section, Key::startingNumber));
+    settings.startingNumber =
+        integerIn(value(section, Key::startingNumber), KVRenameSettings::startingNumberRange);
     settings.numberFormat =
         enumValue<Format>(value(section, Key::paddingLengthSelectedIndex)).value_or(Format::fourDigits);
     settings.digitsPosition = platform::plist::integer(value(section, Key::digitsPosition)) == 1

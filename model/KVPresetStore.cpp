@@ -19,6 +19,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,13 +68,15 @@ void KVPresetStore::loadPresets()
     const std::optional<QString> path = storeFilePath();
     if (!path)
         return;
-    readStore(*path);
+    const bool readWhole = readStore(*path);
 
     if (!m_presets.contains(defaultPresetKey())) {
         m_presets.insert(defaultPresetKey(),
             QVariantMap {{rawValue(KVPresetKeys::creationDate), now()},
                 {rawValue(KVPresetKeys::name), defaultPresetKey()}});
-        savePresets();
+        // A damaged file stays as it is until the user changes a preset.
+        if (readWhole)
+            savePresets();
     }
     dropEmptyPresets();
 
@@ -90,42 +93,53 @@ void KVPresetStore::loadPresets()
     Q_EMIT currentPresetNeedsApplying();
 }
 
-void KVPresetStore::readStore(const QString &path)
+bool KVPresetStore::readStore(const QString &path)
 {
     if (!QFileInfo::exists(path))
-        return; // the first launch
-    QString error;
-    const std::optional<QVariant> root = platform::PropertyList::readFile(path, &error);
-    const std::optional<QVariantMap> entries = root ? platform::plist::dictionary(*root) : std::nullopt;
-    if (!entries) {
-        keepAside(path, root ? QStringLiteral("its root is not a dictionary") : error);
-        return;
-    }
+        return true; // the first launch
+    const platform::PropertyList::DictionaryReading reading =
+        platform::PropertyList::readDictionaryFile(path);
     QMap<QString, QVariantMap> presets;
     QStringList skipped;
-    for (auto it = entries->cbegin(); it != entries->cend(); ++it) {
+    for (auto it = reading.entries.cbegin(); it != reading.entries.cend(); ++it) {
         if (const std::optional<QVariantMap> preset = platform::plist::dictionary(it.value()))
             presets.insert(it.key(), *preset);
         else
             skipped.append(it.key());
     }
+    QStringList problems;
+    if (!reading.isComplete())
+        problems << reading.problem;
     if (!skipped.isEmpty())
-        keepAside(path, QStringLiteral("entries that are not presets: \"%1\"").arg(skipped.join(u"\", \"")));
+        problems << QStringLiteral("entries that are not presets: \"%1\"").arg(skipped.join(u"\", \""));
     m_presets = presets;
+    if (problems.isEmpty())
+        return true;
+    keepAside(path, problems.join(u"; "));
+    return false;
 }
 
 void KVPresetStore::keepAside(const QString &path, const QString &reason)
 {
-    if (const std::optional<QString> aside = platform::Files::copyAside(path)) {
+    const QStringList kept = m_presets.keys();
+    const std::optional<QString> aside = platform::Files::copyAside(path);
+    if (!m_damage)
+        m_damage = Damage {path, aside};
+    if (aside) {
         qCWarning(lcModel).noquote() << QStringLiteral(
-            "Presets: %1 cannot be read fully (%2); a copy is kept as %3")
-                                            .arg(path, reason, *aside);
+            "Presets: %1 cannot be read fully (%2); a copy is kept as %3; the presets read are \"%4\"")
+                                            .arg(path, reason, *aside, kept.join(u"\", \""));
         return;
     }
     m_writeRefused = true;
     qCWarning(lcModel).noquote() << QStringLiteral(
         "Presets: %1 cannot be read fully (%2) and cannot be copied aside; it will not be written over")
                                         .arg(path, reason);
+}
+
+std::optional<KVPresetStore::Damage> KVPresetStore::takeDamage()
+{
+    return std::exchange(m_damage, std::nullopt);
 }
 
 void KVPresetStore::dropEmptyPresets()

@@ -25,10 +25,11 @@ class UserDefaults;
 /// the localised "defaultPresetName", and a title equal to that name stands for "default".
 /// Presets are identified by their key everywhere, never by a pop-up title.
 ///
-/// Nothing the user saved is lost silently: entries of the file that are not presets are left
-/// out with a diagnostic, and a file that cannot be read fully is copied aside before anything
-/// is written over it (when no copy can be made, the store refuses to write for the rest of the
-/// run). A write that fails is logged and leaves the edited mark set.
+/// Nothing the user saved is lost silently. Of a damaged file every preset that can still be read
+/// is kept (damage costs only the entries it touches, and entries that are not presets are left
+/// out); the file is copied aside, is not written over until a preset changes (when no copy can
+/// be made, never in this run), and the damage is reported for the user to be told. A write that
+/// fails is logged and leaves the edited mark set.
 ///
 /// The edited mark (`hasUnsavedPresetChanges`) is set by every watermark or settings change and
 /// cleared by a successful save or by applying a preset; its changes are signalled so the preset
@@ -60,7 +61,8 @@ public:
     /// Removes a preset from memory; false when there was none.
     bool removePreset(const QString &key) { return m_presets.remove(key) > 0; }
 
-    /// Reads the store at launch: adds the default preset when missing (and writes the file),
+    /// Reads the store at launch: adds the default preset when missing (and writes the file,
+    /// unless it was damaged),
     /// drops presets that hold nothing but their name and date, then, when the editor exists,
     /// fills the pop-up, selects the current preset (or "default") and applies it.
     void loadPresets();
@@ -108,6 +110,16 @@ public:
     /// Registers those two answers; they end with the store.
     void observeSettingsChanges(platform::NotificationCenter &center);
 
+    /// A store file found damaged: where it is and where the copy of it was kept (none: no copy
+    /// could be made, so the file is never written over in this run).
+    struct Damage
+    {
+        QString storePath;
+        std::optional<QString> keptCopy;
+    };
+    /// The first damage found since the last call, once; none when every reading was whole.
+    std::optional<Damage> takeDamage();
+
     bool hasUnsavedPresetChanges() const { return m_hasUnsavedPresetChanges; }
     void setHasUnsavedPresetChanges(bool edited);
 
@@ -136,7 +148,8 @@ Q_SIGNALS:
     void settingsEdited();
 
 private:
-    void readStore(const QString &path);
+    /// Reads the file into the presets; false when it was damaged (and has been copied aside).
+    bool readStore(const QString &path);
     void keepAside(const QString &path, const QString &reason);
     void dropEmptyPresets();
     double now() const;
@@ -147,5 +160,6 @@ private:
     QMap<QString, QVariantMap> m_presets;
     bool m_hasUnsavedPresetChanges = false;
     bool m_writeRefused = false;
+    std::optional<Damage> m_damage;
     std::function<double()> m_clock;
 };

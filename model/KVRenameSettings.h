@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/KVValueRange.h"
 #include "model/RawEnum.h"
 
 #include <QString>
@@ -34,6 +35,8 @@ public:
 
     /// The longest base name, in UTF-16 units, that the rename panel accepts.
     static constexpr qint64 baseNameMaxLength() { return 230; }
+    /// What the starting-number field accepts.
+    static constexpr KVValueRange startingNumberRange {0, 9999};
 
     bool isRenameEnabled() const { return m_isRenameEnabled; }
     /// Switching off resets every other field, every time.

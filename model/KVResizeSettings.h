@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/KVValueRange.h"
 #include "model/RawEnum.h"
 
 #include <optional>
@@ -33,6 +34,11 @@ public:
         percentage,
         dontEnlargeSmallerImages,
     };
+
+    /// What the width and height fields accept, in pixels.
+    static constexpr KVValueRange sideRange {1, 9999};
+    /// What the percentage field accepts.
+    static constexpr KVValueRange percentageRange {1, 1000};
 
     bool isResizeEnabled() const { return m_isResizeEnabled; }
     /// Switching off resets every other field, every time; switching on changes nothing else.

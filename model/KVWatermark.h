@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/KVNotification.h"
+#include "model/KVValueRange.h"
 #include "model/KVWatermarkKeys.h"
 #include "platform/SRGBColor.h"
 
@@ -34,6 +35,10 @@ public:
     /// Date-formatter styles of a date stamp: none 0, short 1, medium 2, long 3, full 4.
     static constexpr qint64 shortDateStyle = 1;
     static constexpr qint64 fullDateStyle = 4;
+    /// What the font-size box accepts, in pixels.
+    static constexpr KVValueRange fontSizeRange {1, 9999};
+    /// The sides an image watermark may have, in pixels.
+    static constexpr KVValueRange imageSideRange {1, 20000};
 
     /// A text watermark with every default; posts nothing.
     KVWatermark();

@@ -10,7 +10,10 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 using Key = KVWatermarkDefaultsKeys;
 
@@ -52,6 +55,19 @@ std::optional<double> positive(const QVariant &value)
     return n;
 }
 
+// Sides beyond the largest an image watermark may have are scaled down together, keeping the
+// picture's proportions; each side then lies within the range.
+std::pair<double, double> sidesInRange(double width, double height)
+{
+    const KVValueRange range = KVWatermark::imageSideRange;
+    const double largest = std::max(width, height);
+    if (largest > double(range.maximum)) {
+        width *= double(range.maximum) / largest;
+        height *= double(range.maximum) / largest;
+    }
+    return {range.clamped(width), range.clamped(height)};
+}
+
 bool startsLikeTiff(const QByteArray &data)
 {
     return !data.isEmpty() && (data.front() == 'I' || data.front() == 'M');
@@ -87,7 +103,7 @@ KVWatermark::KVWatermark(const QVariantMap &dictionary)
         m_fontName = *font;
     // A size of 0 or less would draw nothing; it counts as missing.
     if (const auto size = positive(value(Key::fontSize)))
-        m_fontSize = *size;
+        m_fontSize = fontSizeRange.clamped(*size);
     if (const auto archive = platform::plist::data(value(Key::textColor))) {
         if (const auto color = platform::ArchivedColor::decode(*archive))
             m_fontColor = *color;
@@ -126,10 +142,8 @@ void KVWatermark::readImageFields(const QVariantMap &dictionary)
     // A size of 0 or less cannot be drawn; both sizes are read, or neither.
     const std::optional<double> width = positive(value(Key::imageWidth));
     const std::optional<double> height = positive(value(Key::imageHeight));
-    if (width && height) {
-        m_imageWidth = width;
-        m_imageHeight = height;
-    }
+    if (width && height)
+        std::tie(m_imageWidth, m_imageHeight) = sidesInRange(*width, *height);
 }
 
 QVariantMap KVWatermark::dictionaryRepresentation() const

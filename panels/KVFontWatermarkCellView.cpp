@@ -31,7 +31,7 @@ KVFontWatermarkCellView::KVFontWatermarkCellView(
     , m_comboBoxFontSize(new KVComboBox(this))
     , m_colorWell(new KVBorderedColorWell(this))
     , m_btnUnderline(makeImageButton(QStringLiteral("btnUnderline"), QStringLiteral("btnWmUnderlineOff")))
-    , m_fontSizeFormatter(new KVNumberFormatter(1, 9999, this))
+    , m_fontSizeFormatter(new KVNumberFormatter(KVWatermark::fontSizeRange, this))
 {
     m_popUpBtnFontName->setObjectName(QStringLiteral("popUpBtnFontName"));
     m_popUpBtnFontName->setModel(&KVFontListModel::shared());
@@ -104,7 +104,7 @@ void KVFontWatermarkCellView::showFontSize(double size)
 {
     // A size set on the canvas may be fractional, and a preset may hold any number: the box shows
     // the whole pixels, within its range.
-    const double shown = std::isfinite(size) ? std::clamp(std::trunc(size), 1.0, 9999.0) : 48.0;
+    const double shown = std::isfinite(size) ? KVWatermark::fontSizeRange.clamped(std::trunc(size)) : 48.0;
     m_shownFontSize = QString::number(qint64(shown));
     m_fontSizeTyped = false;
     m_comboBoxFontSize->lineEdit()->setText(m_shownFontSize);

@@ -22,7 +22,7 @@ KVFormatOptionsTableCellView::KVFormatOptionsTableCellView(KVOptionsHost &host, 
     , m_popUpBtnFormat(makePopUp(
           QStringLiteral("popUpBtnFormat"), QRect(panelLeft + margin + 74, headerHeight + 9, 140, 22)))
     , m_viewQualitySettings(new QWidget(this))
-    , m_qualityFormatter(new KVNumberFormatter(1, 100, this))
+    , m_qualityFormatter(new KVNumberFormatter(KVFormatSettings::qualityRange, this))
 {
     const int left = panelLeft + margin;
     const int width = panelWidth - 2 * margin;
@@ -34,7 +34,8 @@ KVFormatOptionsTableCellView::KVFormatOptionsTableCellView(KVOptionsHost &host, 
     m_sliderQuality = new KVSlider(m_viewQualitySettings);
     m_sliderQuality->setObjectName(QStringLiteral("sliderQuality"));
     m_sliderQuality->setGeometry(74, 0, width - 74 - 58, 22);
-    m_sliderQuality->setRange(1, 100);
+    m_sliderQuality->setRange(
+        int(KVFormatSettings::qualityRange.minimum), int(KVFormatSettings::qualityRange.maximum));
     m_sliderQuality->setTrack(KVSlider::Track::filled);
     m_textFieldQuality = makeTextField(QStringLiteral("textFieldQuality"), QRect(width - 50, 0, 50, 22));
     m_textFieldQuality->setParent(m_viewQualitySettings);
@@ -96,7 +97,7 @@ void KVFormatOptionsTableCellView::updateSettings()
     }
     updateQualityControls(stored.fileType);
     // A preset may hold any number; it is shown within the range the field accepts.
-    const int quality = int(std::clamp<qint64>(stored.quality, 1, 100));
+    const int quality = int(KVFormatSettings::qualityRange.clamped(stored.quality));
     {
         const QSignalBlocker blocker(m_sliderQuality);
         m_sliderQuality->setValue(quality);
@@ -143,7 +144,7 @@ void KVFormatOptionsTableCellView::controlTextDidEndEditing(QObject *field)
     const qint64 quality = KVNumberFormatter::numberFromString(text).value_or(0);
     {
         const QSignalBlocker blocker(m_sliderQuality);
-        m_sliderQuality->setValue(int(std::clamp<qint64>(quality, 1, 100)));
+        m_sliderQuality->setValue(int(KVFormatSettings::qualityRange.clamped(quality)));
     }
     if (quality != settings().quality) {
         settings().quality = quality;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/KVValueRange.h"
+
 #include <QValidator>
 
 #include <optional>
@@ -15,6 +17,10 @@ class KVNumberFormatter : public QValidator
 public:
     explicit KVNumberFormatter(QObject *parent = nullptr);
     KVNumberFormatter(qint64 minimum, qint64 maximum, QObject *parent = nullptr);
+    /// Bounded by a setting's range.
+    explicit KVNumberFormatter(KVValueRange range, QObject *parent = nullptr)
+        : KVNumberFormatter(range.minimum, range.maximum, parent)
+    { }
 
     std::optional<qint64> minimum() const { return m_minimum; }
     std::optional<qint64> maximum() const { return m_maximum; }

@@ -13,10 +13,6 @@
 using NumberFormat = KVRenameSettings::KVNumberFormat;
 using DigitsPosition = KVRenameSettings::KVDigitsPosition;
 
-namespace {
-constexpr qint64 maximumStartingNumber = 9999;
-}
-
 KVRenameOptionsTableCellView::KVRenameOptionsTableCellView(KVOptionsHost &host, QWidget *parent)
     : KVSettingsCellView(host, parent)
     , m_lblTitle(makeTitleLabel(QStringLiteral("lblTitle")))
@@ -32,7 +28,7 @@ KVRenameOptionsTableCellView::KVRenameOptionsTableCellView(KVOptionsHost &host, 
     , m_popUpBtnDigitsPosition(makePopUp(QStringLiteral("popUpBtnDigitsPosition"),
           QRect(panelLeft + margin + 178, headerHeight + 38, panelWidth - 2 * margin - 178, 22)))
     , m_nameFormatter(new KVTextFormatter(this))
-    , m_beginAtFormatter(new KVNumberFormatter(0, maximumStartingNumber, this))
+    , m_beginAtFormatter(new KVNumberFormatter(KVRenameSettings::startingNumberRange, this))
 {
     m_popUpBtnNumberOfPaddingZeros->addItems(
         {text("rename.numberFormat.fourDigits"), text("rename.numberFormat.threeDigits"),
@@ -80,7 +76,7 @@ void KVRenameOptionsTableCellView::updateSettings()
         m_popUpBtnDigitsPosition->setCurrentIndex(int(rawValue(stored.digitsPosition)));
     }
     m_textFieldBeginAt->setText(stored.startingNumber
-            ? QString::number(std::clamp<qint64>(*stored.startingNumber, 0, maximumStartingNumber))
+            ? QString::number(KVRenameSettings::startingNumberRange.clamped(*stored.startingNumber))
             : QString());
 }
 

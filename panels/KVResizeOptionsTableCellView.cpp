@@ -38,9 +38,9 @@ TypeIcon iconOf(KVResizeType type)
 
 /// A stored number as the field shows it: within the field's bounds, since a preset may hold any
 /// number; empty for none.
-QString numberText(const std::optional<qint64> &value, qint64 maximum)
+QString numberText(const std::optional<qint64> &value, KVValueRange range)
 {
-    return value ? QString::number(std::clamp<qint64>(*value, 1, maximum)) : QString();
+    return value ? QString::number(range.clamped(*value)) : QString();
 }
 
 bool usesTwoFields(KVResizeType type)
@@ -61,8 +61,8 @@ KVResizeOptionsTableCellView::KVResizeOptionsTableCellView(KVOptionsHost &host, 
     , m_textFieldPercent(makeTextField(
           QStringLiteral("textFieldPercent"), QRect(panelLeft + margin, headerHeight + 38, 90, 22)))
     , m_textFieldHeight(makeTextField(QStringLiteral("textFieldHeight"), {}))
-    , m_sizeFormatter(new KVNumberFormatter(1, 9999, this))
-    , m_percentFormatter(new KVNumberFormatter(1, 1000, this))
+    , m_sizeFormatter(new KVNumberFormatter(KVResizeSettings::sideRange, this))
+    , m_percentFormatter(new KVNumberFormatter(KVResizeSettings::percentageRange, this))
 {
     const int left = panelLeft + margin;
     m_imageViewResizeType->setObjectName(QStringLiteral("imageViewResizeType"));
@@ -151,14 +151,14 @@ void KVResizeOptionsTableCellView::updateResizeControls(KVResizeType type)
     updateImage();
 
     const KVResizeSettings &stored = settings();
-    m_textFieldWidthOrHeight->setText(numberText(stored.width, 9999));
+    m_textFieldWidthOrHeight->setText(numberText(stored.width, KVResizeSettings::sideRange));
     if (!stored.height)
         m_textFieldHeight->setText(QString());
     else if (stored.resizeType == KVResizeType::byHeight)
-        m_textFieldWidthOrHeight->setText(numberText(stored.height, 9999));
+        m_textFieldWidthOrHeight->setText(numberText(stored.height, KVResizeSettings::sideRange));
     else
-        m_textFieldHeight->setText(numberText(stored.height, 9999));
-    m_textFieldPercent->setText(numberText(stored.percentage, 1000));
+        m_textFieldHeight->setText(numberText(stored.height, KVResizeSettings::sideRange));
+    m_textFieldPercent->setText(numberText(stored.percentage, KVResizeSettings::percentageRange));
     if (!percentage)
         m_checkBoxDontEnlargeSmallerImages->setChecked(stored.dontEnlargeSmallerImages);
 }

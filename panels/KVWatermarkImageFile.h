@@ -16,7 +16,7 @@
 namespace watermarkImageFile {
 
 /// The largest width or height, in pixels, of an image watermark.
-constexpr int maxDimensionValue = 20000;
+constexpr int maxDimensionValue = int(KVWatermark::imageSideRange.maximum);
 
 /// Why a picked file cannot become the watermark's picture.
 enum class Problem {

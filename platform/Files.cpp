@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 namespace platform::Files {
@@ -231,8 +232,42 @@ std::unique_ptr<QFile> openRegularFile(const QString &path)
     return file;
 }
 
+namespace {
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A copy of the same bytes kept earlier, so that a file that stays damaged is not copied again at
+// every launch.
+std::optional<QString> earlierCopyAside(const QString &path)
+{
+    const QFileInfo original(path);
+    const QDir folder = original.absoluteDir();
+    const QStringList names =
+        folder.entryList({original.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files | QDir::Hidden);
+    QByteArray bytes;
+    bool read = false;
+    for (const QString &name : names) {
+        const QString copy = folder.filePath(name);
+        if (QFileInfo(copy).size() != original.size())
+            continue;
+        if (!std::exchange(read, true))
+            bytes = contentsOf(path);
+        if (contentsOf(copy) == bytes)
+            return copy;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> copyAside(const QString &path)
 {
+    if (const std::optional<QString> earlier = earlierCopyAside(path))
+        return earlier;
     const QString base = path + QStringLiteral(".unreadable-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int attempt = 1; attempt < 1000; ++attempt) {

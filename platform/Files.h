@@ -92,8 +92,9 @@ std::optional<QString> copyFile(const QString &source, const QString &target,
     QString *error = nullptr);
 
 /// Keeps a copy of a file that cannot be read, before anything is written over it: beside it,
-/// named "<name>.unreadable-<UTC time>" (with "-2", "-3" ... when that name is taken). Returns
-/// the copy's path, or none when no copy could be made.
+/// named "<name>.unreadable-<UTC time>" (with "-2", "-3" ... when that name is taken); a copy of the
+/// same bytes kept there before is used again. Returns the copy's path, or none when no copy
+/// could be made.
 std::optional<QString> copyAside(const QString &path);
 
 } // namespace Files

@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/PlatformLog.h"
+#include "platform/PropertyListEntrySpans.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -138,6 +139,24 @@ public:
         return fail(error, QStringLiteral("no <plist> element"));
     }
 
+    /// The entries of the document's root dictionary read before the first structural error;
+    /// nothing when the root is not a dictionary.
+    QVariantMap entriesBeforeDamage()
+    {
+        QVariantMap map;
+        while (!m_reader.atEnd() && !m_reader.isStartElement())
+            m_reader.readNext();
+        if (m_reader.name() != u"plist" || !nextChild() || m_reader.name() != u"dict")
+            return map;
+        ++m_depth;
+        readEntries(map);
+        --m_depth;
+        return map;
+    }
+
+    /// How many scalars were left out because they could not be parsed.
+    int leftOutCount() const { return m_leftOut; }
+
 private:
     static std::optional<QVariant> fail(QString *error, const QString &reason)
     {
@@ -220,36 +239,47 @@ private:
             setFailed(QStringLiteral("unknown element <%1> on line %2").arg(tag).arg(line));
             return std::nullopt;
         }
-        if (!value)
+        if (!value) {
+            ++m_leftOut;
             qCWarning(lcPlatform).noquote()
                 << QStringLiteral("Property list: <%1> \"%2\" on line %3 cannot be read; left out")
                        .arg(tag, text.left(40))
                        .arg(line);
+        }
         return value;
     }
 
     std::optional<QVariant> parseDictionary()
     {
         QVariantMap map;
+        if (!readEntries(map))
+            return std::nullopt;
+        return QVariant(map);
+    }
+
+    // Reads the current dictionary's entries into `map` until its end; false at the first
+    // structural error, with the entries before it in `map`.
+    bool readEntries(QVariantMap &map)
+    {
         while (nextChild()) {
             if (m_reader.name() != u"key") {
                 setFailed(QStringLiteral("<dict> holds <%1> where a <key> belongs").arg(m_reader.name()));
-                return std::nullopt;
+                return false;
             }
             const QString key = m_reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
             if (m_reader.hasError() || !nextChild()) {
                 setFailed(QStringLiteral("the key \"%1\" has no value").arg(key));
-                return std::nullopt;
+                return false;
             }
             std::optional<QVariant> value = parseValue();
             if (m_failed)
-                return std::nullopt;
+                return false;
             if (value)
                 map.insert(key, *value);
         }
-        if (m_failed)
-            return std::nullopt;
-        return QVariant(map);
+        if (m_reader.hasError())
+            setFailed(m_reader.errorString());
+        return !m_failed;
     }
 
     std::optional<QVariant> parseArray()
@@ -269,6 +299,7 @@ private:
 
     QXmlStreamReader m_reader;
     int m_depth = 0;
+    int m_leftOut = 0;
     bool m_failed = false;
     QString m_reason;
 };
@@ -355,6 +386,24 @@ bool writeValue(QXmlStreamWriter &writer, const QVariant &value, QString *error)
     }
 }
 
+// Only a regular file is read: a pipe named like a property list would block the reader.
+std::optional<QByteArray> readRegularFile(const QString &path, QString *error)
+{
+    const int descriptor = Files::openRegularFileForReading(path);
+    QFile file;
+    if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (error && descriptor < 0)
+            *error = errno == EINVAL ? QStringLiteral("not a regular file")
+                                     : QString::fromLocal8Bit(std::strerror(errno));
+        else if (error)
+            *error = file.errorString();
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
 } // namespace
 
 namespace PropertyList {
@@ -367,19 +416,42 @@ std::optional<QVariant> fromXml(const QByteArray &bytes, QString *error)
 
 std::optional<QVariant> readFile(const QString &path, QString *error)
 {
-    // Only a regular file is read: a pipe named like a property list would block the reader.
-    const int descriptor = Files::openRegularFileForReading(path);
-    QFile file;
-    if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (error && descriptor < 0)
-            *error = errno == EINVAL ? QStringLiteral("not a regular file") : QString::fromLocal8Bit(std::strerror(errno));
-        else if (error)
-            *error = file.errorString();
-        if (descriptor >= 0)
-            ::close(descriptor);
+    const std::optional<QByteArray> bytes = readRegularFile(path, error);
+    if (!bytes)
         return std::nullopt;
+    return fromXml(*bytes, error);
+}
+
+DictionaryReading readDictionary(const QByteArray &bytes)
+{
+    QString error;
+    Parser whole(bytes);
+    if (const std::optional<QVariant> root = whole.parseDocument(&error)) {
+        if (!plist::dictionary(*root))
+            return {{}, QStringLiteral("its root is not a dictionary")};
+        const int leftOut = whole.leftOutCount();
+        return {root->toMap(),
+            leftOut == 0 ? QString() : QStringLiteral("%1 value(s) cannot be read").arg(leftOut)};
     }
-    return fromXml(file.readAll(), error);
+    // Damaged: each entry of the root dictionary is read on its own, at the start of a dictionary
+    // that is never closed, so that only an entry whose value ends in its own bytes is kept.
+    DictionaryReading reading {{}, error.isEmpty() ? QStringLiteral("it is malformed") : error};
+    for (const plistEntrySpans::Span &span : plistEntrySpans::rootEntrySpans(bytes)) {
+        Parser entry("<plist><dict>" + bytes.mid(span.begin, span.end - span.begin));
+        const QVariantMap read = entry.entriesBeforeDamage();
+        for (auto it = read.cbegin(); it != read.cend(); ++it) // one by one: merging maps copies the larger
+            reading.entries.insert(it.key(), it.value());
+    }
+    return reading;
+}
+
+DictionaryReading readDictionaryFile(const QString &path)
+{
+    QString error;
+    const std::optional<QByteArray> bytes = readRegularFile(path, &error);
+    if (!bytes)
+        return {{}, error.isEmpty() ? QStringLiteral("it cannot be read") : error};
+    return readDictionary(*bytes);
 }
 
 std::optional<QByteArray> toXml(const QVariant &value, QString *error)

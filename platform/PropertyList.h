@@ -24,6 +24,26 @@ std::optional<QVariant> fromXml(const QByteArray &bytes, QString *error = nullpt
 /// Reads a property-list file; none when it is missing, unreadable or malformed.
 std::optional<QVariant> readFile(const QString &path, QString *error = nullptr);
 
+/// What could be read of a property list whose root should be a dictionary, for a store that must
+/// lose as little as possible of a damaged file.
+struct DictionaryReading
+{
+    /// The root dictionary's entries that could be read. In a malformed document each entry is
+    /// read on its own, so damage costs only the entries it touches; a scalar that cannot be
+    /// parsed is left out of its entry, which is kept.
+    QVariantMap entries;
+    /// Why the document was not read whole: empty when it was.
+    QString problem;
+
+    bool isComplete() const { return problem.isEmpty(); }
+};
+
+/// Reads a property list whose root should be a dictionary, keeping what it can. A root of
+/// another type, or no root at all, gives no entries. Cost grows linearly with the size.
+DictionaryReading readDictionary(const QByteArray &bytes);
+/// The same for a file; a file that cannot be opened gives no entries and the reason.
+DictionaryReading readDictionaryFile(const QString &path);
+
 /// Serialises a value as an XML property list. Values of types a property list cannot hold make
 /// the call fail (none) rather than being dropped silently.
 std::optional<QByteArray> toXml(const QVariant &value, QString *error = nullptr);

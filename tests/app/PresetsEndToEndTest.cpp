@@ -6,6 +6,7 @@
 #include "controls/KVGalleryButton.h"
 #include "controls/KVPresetPopUpButton.h"
 #include "controls/KVTextField.h"
+#include "model/Localizer.h"
 #include "platform/PropertyList.h"
 #include "platform/StandardPaths.h"
 
@@ -14,9 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -61,6 +65,36 @@ public:
 private:
     QList<std::pair<QString, Qt::Key>> m_answers;
 };
+
+/// Runs the launch as the application does, from its running event loop, with the real message
+/// boxes; `onBox` gets each box once it shows. Returns when the launch is over and the loop has
+/// ended.
+void launchInTheEventLoop(AppDelegate &delegate, const std::function<void(QMessageBox &)> &onBox)
+{
+    QPointer<QMessageBox> handled;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && box != handled) {
+            handled = box;
+            onBox(*box);
+        }
+    });
+    watcher.start(5);
+    QTimer::singleShot(0, &delegate, [&delegate] {
+        delegate.applicationWillFinishLaunching();
+        delegate.applicationDidFinishLaunching();
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+}
+
+QStringList storedKeys(const AppDelegate &delegate)
+{
+    const std::optional<QVariant> root =
+        platform::PropertyList::readFile(delegate.presetStore().storeFilePath().value());
+    return root ? root->toMap().keys() : QStringList();
+}
 
 } // namespace
 
@@ -190,4 +224,102 @@ TEST_F(PresetsEndToEnd, Screenshots)
         delegate->presetStore().setHasUnsavedPresetChanges(false);
     }
     QApplication::setPalette(desktop);
+}
+
+// The application ending while the first launch's import question shows (a logout, a polite
+// kill, or a crash) leaves the question unanswered: it comes again at the next launch, and once
+// answered never again.
+TEST_F(PresetsEndToEnd, TheImportQuestionComesBackUntilItIsAnswered)
+{
+    const QString oldFolder = platform::StandardPaths::oldApplicationSupportFolder().value();
+    QDir().mkpath(oldFolder);
+    const QVariantMap old = {{"default preset", QVariantMap {{"presetSaveDateKey", 1000.0}}},
+        {"Holiday", QVariantMap {{"formatTypeKey", 1}, {"presetSaveDateKey", 2000.0}}}};
+    ASSERT_TRUE(platform::PropertyList::writeFile(old, oldFolder + "/presets.plist"));
+    QFile::remove(delegate->presetStore().storeFilePath().value());
+    defaults.setBool(QStringLiteral("KVHasLaunchedBefore"), false);
+    defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
+    defaults.setBool(QStringLiteral("SendStatistics"), false);
+    const auto answeredOnDisk = [this] {
+        const std::optional<QVariant> stored =
+            platform::PropertyList::readFile(dir.file(QStringLiteral("Korvane.plist")));
+        return stored && stored->toMap().value(QStringLiteral("KVHasLaunchedBefore")).toBool();
+    };
+
+    int asked = 0;
+    launchInTheEventLoop(*delegate, [&](QMessageBox &) {
+        ++asked;
+        EXPECT_FALSE(answeredOnDisk()); // the process ending now, in any way, leaves it unanswered
+        QCoreApplication::exit(0); // what a logout or a polite kill does
+    });
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(defaults.boolForKey(QStringLiteral("KVHasLaunchedBefore")));
+    EXPECT_FALSE(storedKeys(*delegate).contains(QStringLiteral("Holiday")));
+
+    makeDelegate();
+    launchInTheEventLoop(*delegate, [&](QMessageBox &box) {
+        ++asked;
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(storedKeys(*delegate).contains(QStringLiteral("Holiday")));
+    EXPECT_TRUE(answeredOnDisk());
+
+    makeDelegate();
+    launchInTheEventLoop(*delegate, [&](QMessageBox &box) {
+        ++asked;
+        QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(asked, 2);
+    QFile::remove(oldFolder + "/presets.plist");
+}
+
+// A damaged store: the window opens on the presets that could still be read, an alert tells what
+// happened and where the copy of the file is, and the file is written over only after a change.
+TEST_F(PresetsEndToEnd, ADamagedStoreIsToldInTheWindowAndKeptUntilAChange)
+{
+    const QString store = delegate->presetStore().storeFilePath().value();
+    const QString folder = QFileInfo(store).absolutePath();
+    QDir().mkpath(folder);
+    const auto preset = [](const char *name, const char *savePath) {
+        return QVariantMap {{"name", QString::fromLatin1(name)}, {"creationDate", 1000.0},
+            {"savePath", QString::fromLatin1(savePath)}};
+    };
+    QByteArray bytes =
+        platform::PropertyList::toXml(QVariantMap {{"Good", preset("Good", "/x")},
+                                          {"Hurt", preset("Hurt", "/y")}, {"Later", preset("Later", "/z")}})
+            .value();
+    bytes.replace("<string>/y<", "<string>/\xff<"); // one bad byte inside one preset
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    defaults.setBool(QStringLiteral("KVHasLaunchedBefore"), true);
+    defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
+    defaults.setBool(QStringLiteral("SendStatistics"), false);
+
+    KVPresetPopUpButton popUp;
+    delegate->presetsPopUp().setButton(&popUp);
+    QStringList alerts;
+    launchInTheEventLoop(*delegate, [&](QMessageBox &box) {
+        alerts << box.text() + u'\n' + box.informativeText();
+        screenshot(&box, QStringLiteral("presets-damaged.png"));
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    const QStringList copies = QDir(folder).entryList({QStringLiteral("presets.plist.unreadable-*")});
+    ASSERT_EQ(copies.size(), 1);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(
+        alerts[0].startsWith(Localizer::localizedStringForKey(QStringLiteral("alert.presetsDamaged.title"))));
+    EXPECT_TRUE(alerts[0].contains(QDir(folder).filePath(copies[0]))) << alerts[0].toStdString();
+    EXPECT_EQ(popUp.count(), 3);
+    EXPECT_GE(popUp.findText(QStringLiteral("Good")), 0);
+    EXPECT_GE(popUp.findText(QStringLiteral("Later")), 0);
+    EXPECT_EQ(testsupport::readFile(store), bytes);
+
+    delegate->presetStore().savePresetWithTitle(QStringLiteral("New"));
+    EXPECT_EQ(storedKeys(*delegate), QStringList({"Good", "Later", "New", "default"}));
+    delegate->presetsPopUp().setButton(nullptr);
+    QFile::remove(QDir(folder).filePath(copies[0]));
+    QFile::remove(store);
 }

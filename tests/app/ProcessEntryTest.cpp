@@ -1,4 +1,7 @@
 // Runs the application itself, as the desktop would start it, over a temporary home.
+#include "app/SingleInstance.h"
+#include "model/Localizer.h"
+#include "platform/StringFormat.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
@@ -10,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 QString applicationPath()
@@ -20,6 +26,27 @@ QString applicationPath()
     return folder + QStringLiteral("/korvane");
 }
 
+/// The environment of a desktop session whose home and every XDG folder lie in `home`.
+QProcessEnvironment sessionIn(const testsupport::TempDir &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), home.file(QStringLiteral("state")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+/// Not the very first launch: the welcome window would wait for the user.
+void markWelcomeShown(const testsupport::TempDir &home)
+{
+    platform::UserDefaults defaults(home.file(QStringLiteral("config/Korvane/Korvane.plist")));
+    defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
+    ASSERT_TRUE(defaults.synchronize());
+}
+
 } // namespace
 
 // The first launch cuts an oversized log, writes UTC-stamped lines into it and listens for later
@@ -28,22 +55,13 @@ QString applicationPath()
 TEST(ProcessEntry, StartsLogsHandsOverAndQuitsCleanly)
 {
     testsupport::TempDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), home.file(QStringLiteral("state")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QProcessEnvironment environment = sessionIn(home);
 
     QByteArray oldLog(10'485'761, 'o');
     oldLog.replace(oldLog.size() - 1'048'576, 4, "TAIL");
     const QString logPath = home.write(QStringLiteral("state/Korvane/Korvane.log"), oldLog);
 
-    // Not the very first launch: the welcome window would wait for the user.
-    platform::UserDefaults defaults(home.file(QStringLiteral("config/Korvane/Korvane.plist")));
-    defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
-    ASSERT_TRUE(defaults.synchronize());
+    markWelcomeShown(home);
 
     QProcess first;
     first.setProcessEnvironment(environment);
@@ -88,4 +106,57 @@ TEST(ProcessEntry, StartsLogsHandsOverAndQuitsCleanly)
     EXPECT_FALSE(first.readAllStandardError().contains("started.")); // it went to the log
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("state/Korvane/Korvane.running"))));
     EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("config/Korvane/Korvane.plist")))); // frame saved
+}
+
+// A second launch while the first does not answer (stopped, still holding its socket and lock)
+// ends within its bound with the message, and no second window starts on the same settings and
+// store. Once the first is gone for good, its socket left behind, a launch starts as usual.
+TEST(ProcessEntry, ASecondLaunchNeverStartsBesideAFirstThatDoesNotAnswer)
+{
+    testsupport::TempDir home;
+    const QProcessEnvironment environment = sessionIn(home);
+    markWelcomeShown(home);
+    const QString logPath = home.file(QStringLiteral("state/Korvane/Korvane.log"));
+    const QString socketPath = home.file(QStringLiteral("korvane.socket"));
+    const auto started = [&] { return testsupport::readFile(logPath).count("started."); };
+    const auto launch = [&](QProcess &process) {
+        process.setProcessEnvironment(environment);
+        process.start(applicationPath(), {QStringLiteral("/photos/a.jpg")});
+        return process.waitForStarted(10000);
+    };
+
+    QProcess first;
+    ASSERT_TRUE(launch(first));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return QFileInfo::exists(socketPath) && started() == 1; }, 20000));
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+
+    QProcess second;
+    ASSERT_TRUE(launch(second));
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    const QString message = platform::formatString(
+        Localizer::localizedStringForKey(QStringLiteral("alert.runningInstanceNotAnswering.title")),
+        {QStringLiteral("Korvane")});
+    EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError()).contains(message));
+    EXPECT_EQ(started(), 1);
+
+    // The first ends as in a crash: its socket stays, and the next launch starts normally.
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGKILL), 0);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_TRUE(QFileInfo::exists(socketPath));
+    QProcess third;
+    ASSERT_TRUE(launch(third));
+    // It answers once its launch has finished.
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            return SingleInstance(socketPath, QString()).handOver({}, 1000)
+                == SingleInstance::HandOver::taken;
+        },
+        20000));
+    EXPECT_EQ(started(), 2);
+    third.terminate();
+    ASSERT_TRUE(third.waitForFinished(20000));
+    EXPECT_EQ(third.exitCode(), 0);
 }

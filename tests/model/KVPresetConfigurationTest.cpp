@@ -1,5 +1,8 @@
 #include "model/KVPresetConfiguration.h"
 
+#include "model/KVOldPresetImport.h"
+#include "platform/FontRegistry.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -173,4 +176,81 @@ TEST(KVPresetConfiguration, AFreshDefaultPresetReadsAsEverySettingOffWithItsDefa
     EXPECT_EQ(read.renameSettings.numberFormat, KVRenameSettings::KVNumberFormat::fourDigits);
     EXPECT_EQ(read.renameSettings.digitsPosition, KVRenameSettings::KVDigitsPosition::suffix);
     EXPECT_FALSE(read.savePath);
+}
+
+// A preset's numbers, whether stored or taken over from the earlier presets, are brought into the
+// ranges their fields accept when the preset is read, so the window shows what a batch uses. A
+// resize of 0 or less stays, for the batch to refuse with its reason instead of making 1-pixel
+// photos.
+TEST(KVPresetConfiguration, NumbersAreBroughtIntoTheRangesTheirFieldsAccept)
+{
+    struct Read
+    {
+        std::optional<qint64> width {}, height {}, percentage {}, startingNumber {};
+        qint64 quality = 80;
+        double fontSize = 48;
+        std::optional<double> imageWidth {}, imageHeight {};
+    };
+    struct Case
+    {
+        const char *name;
+        QVariantMap preset;
+        Read read;
+    };
+    const qint64 huge = 2147483647;
+    const auto imported = [](const QVariantMap &old) {
+        return KVOldPresetImport::convertOldPreset(
+            QStringLiteral("Old"), old, 1.0, platform::FontRegistry::shared());
+    };
+    const Case cases[] = {
+        {.name = "stored, too large",
+            .preset = {{"resize", QVariantMap {{"width", huge}, {"height", huge}, {"percentage", huge}}},
+                {"format", QVariantMap {{"quality", huge}}},
+                {"rename", QVariantMap {{"startingNumber", huge}}},
+                {"watermarks",
+                    QVariantList {QVariantMap {{"fontSize", double(huge)}, {"imagePath", "/logo.png"},
+                        {"imageWidth", 40000.0}, {"imageHeight", 10000.0}}}}},
+            .read = {9999, 9999, 1000, 9999, 100, 9999, 20000.0, 5000.0}},
+        {.name = "stored, too small",
+            .preset = {{"resize",
+                           QVariantMap {
+                               {"width", qint64(-5)}, {"height", qint64(0)}, {"percentage", qint64(0)}}},
+                {"format", QVariantMap {{"quality", qint64(0)}}},
+                {"rename", QVariantMap {{"startingNumber", qint64(-2147483649)}}},
+                {"watermarks",
+                    QVariantList {QVariantMap {{"fontSize", 0.5}, {"imagePath", "/logo.png"},
+                        {"imageWidth", 0.25}, {"imageHeight", 0.5}}}}},
+            .read = {-5, 0, 0, 0, 1, 1, 1.0, 1.0}}, // a resize of 0 or less is refused at the start
+        {.name = "stored, within range",
+            .preset = {{"resize", QVariantMap {{"width", qint64(800)}, {"percentage", qint64(50)}}},
+                {"rename", QVariantMap {{"startingNumber", qint64(7)}}},
+                {"watermarks", QVariantList {QVariantMap {{"fontSize", 36.5}}}}},
+            .read = {.width = 800, .percentage = 50, .startingNumber = 7, .fontSize = 36.5}},
+        {.name = "imported, too large",
+            .preset = imported({{"resizeKey", true}, {"resizeUnitIndexKey", 0},
+                {"resizeWidthKey", "2147483647"}, {"resizeHeightKey", "99999999999"}, {"renameKey", true},
+                {"startNumberKey", "2147483647"}, {"addWatermarkKey", true}, {"fontsizeKey", "2147483647"}}),
+            .read = {.width = 9999,
+                .height = 9999,
+                .percentage = 1000,
+                .startingNumber = 9999,
+                .fontSize = 9999}},
+        {.name = "imported, a negative start number",
+            .preset =
+                imported({{"renameKey", true}, {"startNumberKey", "-2147483649"}, {"addWatermarkKey", true}}),
+            .read = {.startingNumber = 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const KVPresetConfiguration read = KVPresetConfiguration::fromPresetDictionary(c.preset);
+        EXPECT_EQ(read.resizeSettings.width, c.read.width);
+        EXPECT_EQ(read.resizeSettings.height, c.read.height);
+        EXPECT_EQ(read.resizeSettings.percentage, c.read.percentage);
+        EXPECT_EQ(read.renameSettings.startingNumber, c.read.startingNumber);
+        EXPECT_EQ(read.formatSettings.quality, c.read.quality);
+        ASSERT_EQ(read.watermarks.size(), 1);
+        EXPECT_EQ(read.watermarks[0]->fontSize(), c.read.fontSize);
+        EXPECT_EQ(read.watermarks[0]->imageWidth(), c.read.imageWidth);
+        EXPECT_EQ(read.watermarks[0]->imageHeight(), c.read.imageHeight);
+    }
 }

@@ -239,20 +239,36 @@ TEST_F(PresetStoreTest, PresetsAreIdentifiedByKeyAndTheDefaultNameMeansDefault)
     EXPECT_EQ(store->currentPresetKey(), QStringLiteral("default"));
 }
 
-TEST_F(PresetStoreTest, AStoreThatCannotBeReadFullyIsCopiedAsideBeforeItIsWritten)
+// Of a damaged store every preset that can still be read is kept. The file is copied aside once,
+// stays as it is until a preset changes, and the damage is reported once per reading.
+TEST_F(PresetStoreTest, ADamagedStoreKeepsWhatCanBeReadAndIsWrittenOnlyAfterAChange)
 {
     const QVariantMap good = preset("Good", {{"savePath", "/x"}});
+    const QVariantMap later = preset("Later", {{"savePath", "/z"}});
+    const auto store = [&](const QVariant &hurtPath) {
+        return *platform::PropertyList::toXml(QVariantMap {
+            {"Good", good}, {"Hurt", preset("Hurt", {{"savePath", hurtPath}})}, {"Later", later}});
+    };
+    const QByteArray three = store(QStringLiteral("/y"));
+    QVariant deep = QVariantList {};
+    for (int i = 0; i < 300; ++i)
+        deep = QVariantList {deep};
     struct Case
     {
         const char *name;
         QByteArray bytes;
         QStringList keptKeys; // besides "default"
     };
-    const QByteArray mixed = *platform::PropertyList::toXml(QVariantMap {
-        {"Good", good}, {"Broken", QStringLiteral("not a preset")}, {"List", QVariantList {1, 2}}});
     const Case cases[] = {
-        {"one bad entry among good ones", mixed, {"Good"}},
-        {"truncated file", mixed.left(mixed.size() / 2), {}},
+        {"entries that are not presets among good ones",
+            *platform::PropertyList::toXml(QVariantMap {
+                {"Good", good}, {"Broken", QStringLiteral("not a preset")}, {"List", QVariantList {1, 2}}}),
+            {"Good"}},
+        {"one bad byte inside one preset", QByteArray(three).replace("<string>/y<", "<string>/\xff<"),
+            {"Good", "Later"}},
+        {"too deep a nesting in one preset", store(deep), {"Good", "Later"}},
+        {"cut short inside a preset", three.left(three.indexOf("<string>/y<")), {"Good"}},
+        {"an empty file", QByteArray(""), {}},
         {"not a property list", QByteArray("\x00\x01garbage\xff", 11), {}},
         {"root is an array", *platform::PropertyList::toXml(QVariantList {good}), {}},
     };
@@ -260,21 +276,41 @@ TEST_F(PresetStoreTest, AStoreThatCannotBeReadFullyIsCopiedAsideBeforeItIsWritte
         SCOPED_TRACE(c.name);
         QDir(dir.file(QStringLiteral("Korvane2"))).removeRecursively();
         writeStore(c.bytes);
-        testsupport::MessageCapture log;
-        auto store = makeStore();
-        store->loadPresets();
-
-        const QStringList aside = copiesAside();
-        ASSERT_EQ(aside.size(), 1);
-        EXPECT_EQ(testsupport::readFile(dir.file(QStringLiteral("Korvane2/") + aside.front())), c.bytes);
-        EXPECT_TRUE(log.contains(QStringLiteral("a copy is kept as")));
-        QStringList expectedKeys = c.keptKeys + QStringList {QStringLiteral("default")};
-        EXPECT_EQ(store->presetsDictionary().keys(), expectedKeys);
-        EXPECT_EQ(storedFile().keys(), expectedKeys); // written over only after the copy
-        if (!c.keptKeys.isEmpty()) {
-            EXPECT_EQ(storedFile().value("Good").toMap(), good);
+        const QStringList expectedKeys = c.keptKeys + QStringList {QStringLiteral("default")};
+        for (int launch = 0; launch < 2; ++launch) {
+            testsupport::MessageCapture log;
+            auto loaded = makeStore();
+            loaded->loadPresets();
+            EXPECT_EQ(loaded->presetsDictionary().keys(), expectedKeys);
+            if (!c.keptKeys.isEmpty()) {
+                EXPECT_EQ(loaded->presetsDictionary().value("Good"), good);
+            }
+            EXPECT_EQ(testsupport::readFile(storePath()), c.bytes); // not written over at launch
+            const QStringList aside = copiesAside();
+            ASSERT_EQ(aside.size(), 1); // the second launch finds its copy
+            const QString copy = dir.file(QStringLiteral("Korvane2/") + aside.front());
+            EXPECT_EQ(testsupport::readFile(copy), c.bytes);
+            EXPECT_TRUE(log.contains(QStringLiteral("a copy is kept as")));
+            const std::optional<KVPresetStore::Damage> damage = loaded->takeDamage();
+            ASSERT_TRUE(damage);
+            EXPECT_EQ(damage->storePath, storePath());
+            EXPECT_EQ(damage->keptCopy, copy);
+            EXPECT_FALSE(loaded->takeDamage());
+            if (launch == 1) {
+                // A change writes what was kept, with the change.
+                EXPECT_TRUE(loaded->savePresetWithTitle(QStringLiteral("New")));
+                QStringList written = expectedKeys + QStringList {QStringLiteral("New")};
+                written.sort();
+                EXPECT_EQ(storedFile().keys(), written);
+                EXPECT_EQ(testsupport::readFile(copy), c.bytes);
+            }
         }
     }
+    // A store read whole reports nothing.
+    writeStore(QVariantMap {{"Good", good}});
+    auto whole = makeStore();
+    whole->loadPresets();
+    EXPECT_FALSE(whole->takeDamage());
 }
 
 TEST_F(PresetStoreTest, AStoreThatCannotBeCopiedAsideIsNeverWrittenOver)

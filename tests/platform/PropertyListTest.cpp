@@ -251,3 +251,105 @@ TEST(PropertyList, TypedReadsCoerceAsStoredFilesNeed)
     EXPECT_FALSE(plist::array(QVariantMap {}));
     EXPECT_FALSE(plist::data(QStringLiteral("AAEC")));
 }
+
+namespace {
+
+/// A store of three entries as the application writes them, each with a nested dictionary and an
+/// array of dictionaries whose keys could pass for the root's.
+QByteArray threeEntries(const QVariant &extraInBeta = QVariant())
+{
+    const auto entry = [](const char *name, qint64 width) {
+        return QVariantMap {{QStringLiteral("name"), QString::fromLatin1(name)},
+            {QStringLiteral("resize"), QVariantMap {{QStringLiteral("width"), width}}},
+            {QStringLiteral("watermarks"),
+                QVariantList {QVariantMap {{QStringLiteral("text"), QStringLiteral("MARK-%1").arg(name)}}}}};
+    };
+    QVariantMap beta = entry("Beta", 200);
+    if (extraInBeta.isValid())
+        beta.insert(QStringLiteral("extra"), extraInBeta);
+    return PropertyList::toXml(
+        QVariantMap {{QStringLiteral("Alpha"), entry("Alpha", 100)}, {QStringLiteral("Beta"), beta},
+            {QStringLiteral("Gamma"), entry("Gamma", 300)}})
+        .value();
+}
+
+/// The `occurrence`th `from` after Beta's key replaced by `to`; null when there is none.
+QByteArray replacedInBeta(QByteArray bytes, const QByteArray &from, const QByteArray &to, int occurrence = 1)
+{
+    qsizetype at = bytes.indexOf("<key>Beta</key>");
+    for (int i = 0; i < occurrence && at >= 0; ++i)
+        at = bytes.indexOf(from, at + 1);
+    return at < 0 ? QByteArray() : bytes.replace(at, from.size(), to);
+}
+
+QByteArray onOneLine(QByteArray bytes)
+{
+    return bytes.replace('\n', "").replace('\t', "");
+}
+
+QVariant nestedArrays(int depth)
+{
+    QVariant value = QVariantList {};
+    for (int i = 0; i < depth; ++i)
+        value = QVariantList {value};
+    return value;
+}
+
+} // namespace
+
+// Damage inside one entry of a root dictionary costs that entry only; the entries before and
+// after it are read whole. A document on one line keeps at least the entries before the damage.
+TEST(PropertyList, DamagedDictionaryKeepsTheEntriesItCanRead)
+{
+    const QByteArray whole = threeEntries();
+    const QStringList all = {"Alpha", "Beta", "Gamma"};
+    const QStringList aroundBeta = {"Alpha", "Gamma"};
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QStringList kept;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"whole", whole, all, true},
+        {"an invalid byte in one entry", replacedInBeta(whole, "MARK-", "MA\xff"), aroundBeta, false},
+        {"an unescaped < in one entry", replacedInBeta(whole, "MARK-", "MARK<"), aroundBeta, false},
+        {"an inner end tag damaged", replacedInBeta(whole, "</dict>", "</dixt>"), aroundBeta, false},
+        {"an inner start tag damaged", replacedInBeta(whole, "<dict>", "<dicx>", 2), aroundBeta, false},
+        {"one entry nested too deep", threeEntries(nestedArrays(300)), aroundBeta, false},
+        {"cut short inside an entry", whole.left(whole.indexOf("MARK-Beta")), {"Alpha"}, false},
+        {"cut short after the last entry", whole.left(whole.lastIndexOf("</dict>")), all, false},
+        {"garbage between two entries",
+            QByteArray(whole).insert(whole.lastIndexOf('\n', whole.indexOf("<key>Beta")), '#'), all, false},
+        {"a value that cannot be parsed", replacedInBeta(whole, "<integer>200", "<integer>2x0"), all, false},
+        {"one line, an invalid byte in one entry", onOneLine(replacedInBeta(whole, "MARK-", "MA\xff")),
+            aroundBeta, false},
+        {"one line, an inner end tag damaged", onOneLine(replacedInBeta(whole, "</dict>", "</dixt>")),
+            {"Alpha"}, false},
+        {"one line, cut short inside an entry", onOneLine(whole.left(whole.indexOf("MARK-Beta"))), {"Alpha"},
+            false},
+        {"empty", QByteArray(), {}, false},
+        {"garbage", QByteArray("\x00\x01", 2) + "<<plist><dict>garbage\xff", {}, false},
+        {"a root of another type", PropertyList::toXml(QVariantList {QVariantMap {}}).value(), {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isNull() && c.kept != QStringList {}) << "the damage did not apply";
+        const PropertyList::DictionaryReading reading = PropertyList::readDictionary(c.bytes);
+        EXPECT_EQ(reading.entries.keys(), c.kept);
+        EXPECT_EQ(reading.isComplete(), c.complete) << reading.problem.toStdString();
+        for (const QString &key : c.kept) {
+            if (key != u"Beta") {
+                EXPECT_EQ(reading.entries.value(key), PropertyList::fromXml(whole)->toMap().value(key));
+            }
+        }
+    }
+    // A value that cannot be parsed is left out of its entry, which stays.
+    const QVariantMap beta =
+        PropertyList::readDictionary(replacedInBeta(whole, "<integer>200", "<integer>2x0"))
+            .entries.value(QStringLiteral("Beta"))
+            .toMap();
+    EXPECT_TRUE(beta.value(QStringLiteral("resize")).toMap().isEmpty());
+    EXPECT_EQ(beta.value(QStringLiteral("name")).toString(), QStringLiteral("Beta"));
+}

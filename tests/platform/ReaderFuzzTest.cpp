@@ -111,6 +111,16 @@ TEST(ReaderFuzz, PropertyListReadsWideDocuments)
     ASSERT_TRUE(wide.has_value());
     EXPECT_EQ(wide->toList().size(), 100000);
     EXPECT_EQ(wide->toList().last(), QVariant(qint64(99999)));
+
+    // A damaged dictionary as wide is read entry by entry at the same linear cost.
+    QByteArray entries;
+    for (int i = 0; i < 100000; ++i)
+        entries +=
+            "\n\t<key>" + QByteArray::number(i) + "</key><dict><key>n</key><integer>1</integer></dict>";
+    entries.replace(entries.indexOf("<key>50000</key>") + 20, 1, "\xff");
+    testsupport::MessageCapture quiet;
+    EXPECT_EQ(
+        PropertyList::readDictionary(plistDocument("<dict>" + entries + "\n</dict>")).entries.size(), 99999);
 }
 
 TEST(ReaderFuzz, PropertyListSurvivesMutatedDocuments)
@@ -140,6 +150,10 @@ TEST(ReaderFuzz, PropertyListSurvivesMutatedDocuments)
             QString error;
             const std::optional<QVariant> value = PropertyList::fromXml(input, &error);
             ASSERT_TRUE(value.has_value() || !error.isEmpty()) << input.toStdString();
+            // What the salvage keeps of a malformed document never passes for the whole of it.
+            if (!value) {
+                ASSERT_FALSE(PropertyList::readDictionary(input).isComplete());
+            }
             ++runs;
         }
     }
