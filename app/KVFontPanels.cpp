@@ -167,7 +167,7 @@ void KVFontPanels::changeFont(const QFont &font)
         watermark->setFontName(picked->postScriptName);
     const double size = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
     if (size > 0)
-        watermark->setFontSize(size);
+        watermark->setFontSize(KVWatermark::fontSizeRange.clamped(size));
 }
 
 void KVFontPanels::changeColor(const QColor &color)

@@ -52,7 +52,7 @@ void toggleUnderline(KVWatermark &watermark)
 
 void changeFontSize(KVWatermark &watermark, double delta)
 {
-    watermark.setFontSize(watermark.fontSize() + delta);
+    watermark.setFontSize(std::min(watermark.fontSize() + delta, double(KVWatermark::fontSizeRange.maximum)));
 }
 
 } // namespace KVTextCommands

@@ -26,7 +26,8 @@ bool hasTrait(const KVWatermark &watermark, bool bold, const platform::FontRegis
 /// nothing when there is none. The size stays.
 void toggleTrait(KVWatermark &watermark, bool bold, const platform::FontRegistry &fonts);
 void toggleUnderline(KVWatermark &watermark);
-/// The font size plus `delta`; no bound here (the menu keeps Smaller off below 2).
+/// The font size plus `delta`, at most the largest size the size box takes (the menu keeps
+/// Smaller off below 2).
 void changeFontSize(KVWatermark &watermark, double delta);
 
 /// The smallest font size from which Smaller is offered.

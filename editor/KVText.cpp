@@ -200,8 +200,8 @@ QSizeF KVText::fitFontToHeight(double height)
     if (!(unitHeight > 0) || !std::isfinite(unitHeight))
         return {};
     // The text's height grows in proportion to its size: the fit needs no trial layouts.
-    const double largest =
-        std::min(std::floor(maximumCanvasFontSize * s), platform::TextLayout::maximumPixelSize);
+    const double largest = std::min({std::floor(maximumCanvasFontSize * s),
+        platform::TextLayout::maximumPixelSize, double(KVWatermark::fontSizeRange.maximum)});
     const double size = std::clamp(std::floor(height * s / unitHeight), 1.0, std::max(1.0, largest));
     watermark->setFontSize(size);
     const QSize bitmap = watermarkText::markBitmapSize(unit.withPixelSize(size));

@@ -79,6 +79,12 @@ TEST_F(FontPanels, APickSetsTheFaceAndSizeAnnouncingEachChangeOnce)
     EXPECT_EQ(watermark->fontName(), QStringLiteral("LiberationMono-Bold"));
 }
 
+TEST_F(FontPanels, APickBeyondTheLargestSizeIsStoredAsTheLargest)
+{
+    panels.changeFont(pick("Liberation Sans", "Regular", 20000));
+    EXPECT_EQ(watermark->fontSize(), double(KVWatermark::fontSizeRange.maximum));
+}
+
 TEST_F(FontPanels, NothingChangesWithoutAnEditableSelectionOrAnInstalledFace)
 {
     panels.changeFont(pick("No Such Family", "Regular", 12));

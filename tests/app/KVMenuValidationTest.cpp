@@ -283,6 +283,16 @@ TEST(KVTextCommands, BoldAndItalicSwitchWithinTheFamilyOrLeaveTheWatermarkAlone)
     }
 }
 
+TEST(KVTextCommands, BiggerStopsAtTheLargestSizeTheBoxTakes)
+{
+    const double largest = double(KVWatermark::fontSizeRange.maximum);
+    KVWatermark watermark = mark(KVWatermarkType::text, "Sans-Regular", largest - 0.5);
+    KVTextCommands::changeFontSize(watermark, +1);
+    EXPECT_EQ(watermark.fontSize(), largest);
+    KVTextCommands::changeFontSize(watermark, +1);
+    EXPECT_EQ(watermark.fontSize(), largest);
+}
+
 TEST(KVTextCommands, SizeAndUnderlineAnnounceOneChangeEach)
 {
     KVWatermark watermark = mark(KVWatermarkType::text, "Sans-Regular", 2);

@@ -259,6 +259,19 @@ TEST(TextGraphic, ResizeSetsAWholePixelFontSizeAndRefusesTinyText)
     text.finishResizing();
 }
 
+TEST(TextGraphic, ResizeStopsAtTheLargestSizeTheBoxTakes)
+{
+    KVPreviewView canvas;
+    showGreyPhoto(canvas, {400, 340}, {40000, 30000}); // a hundred photo pixels a point
+    const std::shared_ptr<KVWatermark> watermark = textMark(QStringLiteral("K"), 3000);
+    KVText text(watermark, &canvas, 0.5, 0.5);
+    const QRectF before = text.bounds();
+    text.startResizing(KVGraphicHandle::lowerRight, before.bottomRight());
+    text.resizeWithHandle(KVGraphicHandle::lowerRight, before.bottomRight() + QPointF(300, 300), false);
+    text.finishResizing();
+    EXPECT_EQ(watermark->fontSize(), double(KVWatermark::fontSizeRange.maximum));
+}
+
 TEST(TextGraphic, ProportionalBlankTextStaysBoundedAndDrawsNothing)
 {
     KVPreviewView canvas;
