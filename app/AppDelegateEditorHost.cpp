@@ -38,7 +38,8 @@ void AppDelegateEditorHost::selectFileInFileViewer(const QString &path)
         m_delegate.runAlertWithTitle(
             Localizer::localizedStringForKey(QStringLiteral("alert.cannotShowInFileManager.title")),
             platform::formatString(
-                Localizer::localizedStringForKey(QStringLiteral("alert.cannotShowInFileManager.info")), {path}),
+                Localizer::localizedStringForKey(QStringLiteral("alert.cannotShowInFileManager.info")),
+                {path}),
             KVAlertStyle::warning);
 }
 

@@ -5,13 +5,13 @@
 
 #include "app/Alerts.h"
 #include "app/KVEditorHost.h"
-#include "app/KVOpenPanel.h"
-#include "engine/KVFileIntake.h"
 #include "app/KVMissingImagePanel.h"
+#include "app/KVOpenPanel.h"
 #include "editor/KVPreviewRefresh.h"
 #include "editor/KVPreviewView.h"
 #include "editor/KVRotationControlAnswers.h"
 #include "editor/KVRotationControlView.h"
+#include "engine/KVFileIntake.h"
 #include "model/KVNotification.h"
 #include "panels/KVOptionsTableController.h"
 #include "panels/KVTableView.h"
@@ -32,7 +32,8 @@ void KVMainEditorViewController::observeNotifications()
     };
     // The options table itself answers "selectedSettingsDidChange"; the canvas repaints what its
     // graphics change ("graphicDidChange", "graphicBoundsDidChange") itself, area by area.
-    observe(KVNotification::userDidAddWatermark, [this](const platform::Notification &) { watermarkAdded(); });
+    observe(
+        KVNotification::userDidAddWatermark, [this](const platform::Notification &) { watermarkAdded(); });
     observe(KVNotification::userDidChangeWatermarkType,
         [this](const platform::Notification &n) { watermarkTypeChanged(n); });
     observe(KVNotification::userDidDeleteWatermark,
@@ -192,7 +193,8 @@ std::optional<QSizeF> KVMainEditorViewController::previewPhotoSize() const
 
 std::optional<QString> KVMainEditorViewController::chooseWatermarkImageFile()
 {
-    const QString filter = KVOpenPanel::namePatterns(KVFileIntake::supportedFileTypes()).join(QLatin1Char(' '));
+    const QString filter =
+        KVOpenPanel::namePatterns(KVFileIntake::supportedFileTypes()).join(QLatin1Char(' '));
     const QString path = QFileDialog::getOpenFileName(window(), QString(), QString(), filter);
     if (path.isEmpty())
         return std::nullopt;

@@ -126,7 +126,8 @@ QWidget *KVMainEditorViewController::buildOptionsPane()
     layout->addWidget(m_viewEmptyOptionsBar, 1);
 
     m_tableViewOptions->setContentInsets(15, 15);
-    connect(m_tableViewOptions, &KVTableView::boundsDidChange, this, [this] { settingsScrollViewDidScroll(); });
+    connect(
+        m_tableViewOptions, &KVTableView::boundsDidChange, this, [this] { settingsScrollViewDidScroll(); });
     m_optionsController =
         std::make_unique<KVOptionsTableController>(*this, m_tableViewOptions, m_viewEmptyOptionsBar);
     registerWatermarkCellKinds(*m_optionsController);
@@ -155,8 +156,8 @@ QWidget *KVMainEditorViewController::buildPreviewArea()
     m_missingOrInvalidImageView = new KVMissingImagePanel(area);
     m_missingOrInvalidImageView->hide();
     grid->addWidget(m_missingOrInvalidImageView, 0, 0, Qt::AlignCenter);
-    connect(m_missingOrInvalidImageView->btnDeleteAtMissingOrInvalidImageView(), &QAbstractButton::clicked, this,
-        [this] { btnDeleteAtMissingOrInvalidImageViewAction(); });
+    connect(m_missingOrInvalidImageView->btnDeleteAtMissingOrInvalidImageView(), &QAbstractButton::clicked,
+        this, [this] { btnDeleteAtMissingOrInvalidImageViewAction(); });
 
     m_rotationControlView = new KVRotationControlView(area);
     m_rotationControlView->setObjectName(QStringLiteral("rotationControlView"));

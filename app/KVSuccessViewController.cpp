@@ -207,7 +207,8 @@ void KVSuccessViewController::btnShowInFinderAction()
     if (platform::Files::fileExists(*m_outputDirectoryPath)) {
         if (!platform::Workspace::selectFile(*m_outputDirectoryPath) && m_host)
             m_host->runAlert(text("alert.cannotShowInFileManager.title"),
-                formatted("alert.cannotShowInFileManager.info", {*m_outputDirectoryPath}), KVAlertStyle::warning);
+                formatted("alert.cannotShowInFileManager.info", {*m_outputDirectoryPath}),
+                KVAlertStyle::warning);
         return;
     }
     if (m_host)

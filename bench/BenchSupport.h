@@ -18,7 +18,7 @@ using FileProcessor = std::function<bool(const QString &source, QString *output)
 /// Runs `process` over `files`, `width` at a time, each worker on a thread of its own that calls
 /// `threadEnd` (when given) before it ends. Prints "ok SOURCE -> OUTPUT" or "failed SOURCE" per
 /// file, then the summary line of korvane-batch.
-void processInFlight(
-    const QStringList &files, int width, const FileProcessor &process, const std::function<void()> &threadEnd = {});
+void processInFlight(const QStringList &files, int width, const FileProcessor &process,
+    const std::function<void()> &threadEnd = {});
 
 } // namespace bench

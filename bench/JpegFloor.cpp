@@ -133,9 +133,11 @@ int main(int argc, char **argv)
         return 2;
     }
     QDir().mkpath(outputFolder);
-    bench::processInFlight(bench::jpegFilesIn(paths), width, [&outputFolder](const QString &source, QString *output) {
-        *output = QDir(outputFolder).filePath(QFileInfo(source).completeBaseName() + QStringLiteral(".jpg"));
-        return process(source, *output);
-    });
+    bench::processInFlight(
+        bench::jpegFilesIn(paths), width, [&outputFolder](const QString &source, QString *output) {
+            *output =
+                QDir(outputFolder).filePath(QFileInfo(source).completeBaseName() + QStringLiteral(".jpg"));
+            return process(source, *output);
+        });
     return 0;
 }

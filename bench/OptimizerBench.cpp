@@ -49,8 +49,8 @@ struct Measured
 // Runs PROGRAM with ARGUMENTS `runs` times on fresh copies of `original` and gives the output's
 // size and the median time. In the arguments, "{in}" stands for the copy and "{out}" for the
 // output path; without "{out}" the copy is changed in place.
-Measured measure(const QString &program, const QStringList &arguments, const QString &original,
-    const QDir &dir, int runs)
+Measured measure(
+    const QString &program, const QStringList &arguments, const QString &original, const QDir &dir, int runs)
 {
     const QString extension = QFileInfo(original).suffix();
     const QString in = dir.filePath(QStringLiteral("in.") + extension);
@@ -64,7 +64,9 @@ Measured measure(const QString &program, const QStringList &arguments, const QSt
         QFile::copy(original, in);
         QStringList expanded;
         for (const QString &argument : arguments)
-            expanded << (argument == QLatin1String("{in}") ? in : argument == QLatin1String("{out}") ? out : argument);
+            expanded << (argument == QLatin1String("{in}") ? in
+                    : argument == QLatin1String("{out}")   ? out
+                                                           : argument);
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
@@ -158,8 +160,8 @@ int main(int argc, char **argv)
         if (peers)
             printRow("optipng -o2",
                 measure(QStringLiteral("optipng"),
-                    {QStringLiteral("-o2"), QStringLiteral("-quiet"), QStringLiteral("-out"), QStringLiteral("{out}"),
-                        QStringLiteral("{in}")},
+                    {QStringLiteral("-o2"), QStringLiteral("-quiet"), QStringLiteral("-out"),
+                        QStringLiteral("{out}"), QStringLiteral("{in}")},
                     original, dir, runs),
                 before);
         for (Level level : {Level::first, Level::second, Level::third, Level::fourth, Level::fifth}) {
@@ -168,16 +170,16 @@ int main(int argc, char **argv)
                 ? measure(QStringLiteral("zopflipng"),
                     {QStringLiteral("--iterations=%1").arg(iterations), QStringLiteral("-y"),
                         QStringLiteral("--keepchunks=pHYs,tEXt,zTXt,iTXt,eXIf,iCCP,sRGB,gAMA,cHRM,tIME"),
-                        QStringLiteral("{in}"),
-                        QStringLiteral("{out}")},
+                        QStringLiteral("{in}"), QStringLiteral("{out}")},
                     original, dir, runs)
                 : Measured();
-            const Measured ours =
-                measure(program, KVOptimizerRunner::arguments(QStringLiteral("{in}"), level), original, dir, runs);
+            const Measured ours = measure(
+                program, KVOptimizerRunner::arguments(QStringLiteral("{in}"), level), original, dir, runs);
             const QByteArray name = QStringLiteral("optimiser -i %1").arg(iterations).toUtf8();
             printRow(name.constData(), ours, before, peers ? &peer : nullptr);
             if (peers)
-                printRow(QStringLiteral("zopflipng --iterations=%1").arg(iterations).toUtf8().constData(), peer, before);
+                printRow(QStringLiteral("zopflipng --iterations=%1").arg(iterations).toUtf8().constData(),
+                    peer, before);
         }
     }
     return 0;

@@ -105,10 +105,12 @@ int main(int argc, char **argv)
             worstName = name;
         }
         if (verbose)
-            std::printf("%s: mean %.3f, largest %.0f\n", qPrintable(name), difference.mean, difference.largest);
+            std::printf(
+                "%s: mean %.3f, largest %.0f\n", qPrintable(name), difference.mean, difference.largest);
     }
     std::printf("compare: %d pictures, %d missing, mean difference %.3f levels (worst %s: %.3f), "
                 "largest sample difference %.0f, %d of other size\n",
-        compared, missing, compared ? meanSum / compared : 0.0, qPrintable(worstName), worst, largest, otherSize);
+        compared, missing, compared ? meanSum / compared : 0.0, qPrintable(worstName), worst, largest,
+        otherSize);
     return worst >= 1.0 || missing > 0 || otherSize > 0 ? 1 : 0;
 }

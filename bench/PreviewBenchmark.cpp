@@ -214,7 +214,8 @@ int main(int argc, char **argv)
         double longestStall = 0;
         for (int round = 0; round < rounds; ++round) {
             // A copy of its own each round: every selection decodes anew.
-            const QString copy = folder + QStringLiteral("/round-%1-").arg(round) + QFileInfo(path).fileName();
+            const QString copy =
+                folder + QStringLiteral("/round-%1-").arg(round) + QFileInfo(path).fileName();
             QFile::remove(copy);
             QFile::copy(path, copy);
             request.path = std::nullopt;
@@ -252,7 +253,8 @@ int main(int argc, char **argv)
     waitFor([&] { return refresh.state().kind == KVPreviewState::Kind::photo; });
     canvas.repaint();
     malloc_trim(0);
-    std::printf("  resident memory with the 24 MP photo after the HEIC photos: %+.1f MB against the placeholder\n",
+    std::printf(
+        "  resident memory with the 24 MP photo after the HEIC photos: %+.1f MB against the placeholder\n",
         residentMegabytes() - placeholderMemory);
 
     if (!heic.isEmpty()) {
@@ -269,7 +271,8 @@ int main(int argc, char **argv)
         refresh.changePreview();
         waitFor([&] { return refresh.state().kind == KVPreviewState::Kind::photo; });
         canvas.repaint();
-        std::printf("  select 24mp.jpg while 12mp.heic decodes: shown in %6.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
+        std::printf("  select 24mp.jpg while 12mp.heic decodes: shown in %6.1f ms\n",
+            double(clock.nsecsElapsed()) / 1e6);
         request.path = jpeg;
         refresh.changePreview();
         waitFor([&] { return refresh.state().kind == KVPreviewState::Kind::photo; });
@@ -337,7 +340,8 @@ int main(int argc, char **argv)
 
     // Drags: graphics 0 text, 1 date stamp, 2 image, 3 script.
     const auto report = [](const char *what, Frames frames) {
-        std::printf("  %-34s frame %5.1f ms median, %5.1f ms max; main-thread work %5.1f ms median, %5.1f ms max\n",
+        std::printf(
+            "  %-34s frame %5.1f ms median, %5.1f ms max; main-thread work %5.1f ms median, %5.1f ms max\n",
             what, frames.wall.median(), frames.wall.max(), frames.cpu.median(), frames.cpu.max());
     };
     for (const auto &[index, name] :
@@ -352,9 +356,11 @@ int main(int argc, char **argv)
             const KVWatermark before = *watermark;
             const Frames figures = timedDrag(canvas, from, step);
             const bool changed = watermark->relativePosition() != before.relativePosition()
-                || watermark->fontSize() != before.fontSize() || watermark->imageWidth() != before.imageWidth()
+                || watermark->fontSize() != before.fontSize()
+                || watermark->imageWidth() != before.imageWidth()
                 || watermark->rotationAngle() != before.rotationAngle();
-            const QString label = QStringLiteral("%1 %2").arg(QString::fromLatin1(what), QString::fromLatin1(name));
+            const QString label =
+                QStringLiteral("%1 %2").arg(QString::fromLatin1(what), QString::fromLatin1(name));
             if (changed)
                 report(qPrintable(label), figures);
             else
@@ -362,8 +368,10 @@ int main(int argc, char **argv)
         };
         // Moves head for the photo's centre, so that the mark stays on the photo.
         const QPointF inwards = canvas.backgroundRect().center() - graphic->bounds().center();
-        drag("move", graphic->bounds().center(), inwards * (3 / std::max(1.0, std::hypot(inwards.x(), inwards.y()))));
-        drag("resize", graphic->rectanglesForHandles().at(KVGraphicHandle::lowerRight).center(), QPointF(1.5, 1));
+        drag("move", graphic->bounds().center(),
+            inwards * (3 / std::max(1.0, std::hypot(inwards.x(), inwards.y()))));
+        drag("resize", graphic->rectanglesForHandles().at(KVGraphicHandle::lowerRight).center(),
+            QPointF(1.5, 1));
         drag("rotate", graphic->cursorRectsForRotationHandles().at(KVGraphicHandle::lowerRight).center(),
             QPointF(-2, 2));
     }

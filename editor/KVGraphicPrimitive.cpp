@@ -332,8 +332,7 @@ void KVGraphicPrimitive::recalculateRelativePosition()
     const QSizeF photo = m_delegate->backgroundImageSize();
     const QRectF box = outlineBox();
     const QPointF offset = (box.topLeft() - frame.topLeft()) * s;
-    const QPointF position(
-        relativeOnAxis(offset.x(), box.width() * s, photo.width(), m_relativePosition.x()),
+    const QPointF position(relativeOnAxis(offset.x(), box.width() * s, photo.width(), m_relativePosition.x()),
         relativeOnAxis(offset.y(), box.height() * s, photo.height(), m_relativePosition.y()));
     if (!std::isfinite(position.x()) || !std::isfinite(position.y()))
         return;

@@ -120,8 +120,8 @@ KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request)
     return decode(request, nullptr, {});
 }
 
-KVPreviewLoader::Result KVPreviewLoader::decode(
-    const Request &request, LastDecoded *last, const std::function<bool(std::optional<Result> &&)> &showProvisional)
+KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request, LastDecoded *last,
+    const std::function<bool(std::optional<Result> &&)> &showProvisional)
 {
     Result result;
     result.path = request.path;

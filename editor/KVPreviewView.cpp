@@ -9,8 +9,8 @@
 #include "model/WatermarkGeometry.h"
 #include "platform/DateStyleFormatter.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 

@@ -155,21 +155,23 @@ void KVText::drawContentsInView(QPainter &painter, bool isBeingEdited)
     // their place changes (moves, other marks or the photo's pixels changing), so that large text,
     // drawn through outlines, does not slow every frame down.
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const bool plain = painter.transform().isIdentity() || painter.transform().type() == QTransform::TxTranslate;
+    const bool plain =
+        painter.transform().isIdentity() || painter.transform().type() == QTransform::TxTranslate;
     const QPointF topLeft = (frameOrigin + boxTopLeft / s + painter.transform().map(QPointF(0, 0))) * ratio;
     const QPoint pixel(int(std::floor(topLeft.x())), int(std::floor(topLeft.y())));
     // A pixel to spare on every side for the edges' antialiasing.
-    const QSize size(int(std::ceil(box.width() / s * ratio)) + 3, int(std::ceil(box.height() / s * ratio)) + 3);
+    const QSize size(
+        int(std::ceil(box.width() / s * ratio)) + 3, int(std::ceil(box.height() / s * ratio)) + 3);
     if (!plain || qint64(size.width()) * size.height() > maximumCachedMarkPixels) {
         paint(painter, frameOrigin);
         return;
     }
     const QPointF fraction = topLeft - QPointF(pixel);
-    const QString key = QStringList({m_contents, watermark->fontName(), QString::number(m_layout->pixelSize(), 'g', 17),
-                                         QString::number(watermark->isUnderline()), colour.name(QColor::HexArgb),
-                                         QString::number(angle, 'g', 17), QString::number(s, 'g', 17),
-                                         QString::number(ratio), QString::number(std::round(fraction.x() * 64)),
-                                         QString::number(std::round(fraction.y() * 64))})
+    const QString key = QStringList(
+        {m_contents, watermark->fontName(), QString::number(m_layout->pixelSize(), 'g', 17),
+            QString::number(watermark->isUnderline()), colour.name(QColor::HexArgb),
+            QString::number(angle, 'g', 17), QString::number(s, 'g', 17), QString::number(ratio),
+            QString::number(std::round(fraction.x() * 64)), QString::number(std::round(fraction.y() * 64))})
                             .join(QChar(0));
     if (key != m_markKey) {
         m_markKey = key;

@@ -32,8 +32,9 @@ inline QString refusal(const QSize &size)
 /// Why a resize to this size is refused.
 inline QString resizeRefusal(const QSize &size)
 {
-    return QStringLiteral("resized, the photo would be %1 × %2 pixels, more than the %3 million pixels Korvane "
-                          "processes")
+    return QStringLiteral(
+        "resized, the photo would be %1 × %2 pixels, more than the %3 million pixels Korvane "
+        "processes")
         .arg(size.width())
         .arg(size.height())
         .arg(maximumPixels / 1000000);

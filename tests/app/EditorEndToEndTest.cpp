@@ -161,7 +161,8 @@ TEST_F(EditorEndToEnd, APhotoFolderWatermarkedResizedAndStrippedOfGpsFromTheWind
     ASSERT_TRUE(testsupport::waitUntil([&] { return editor().selectedIndex() < 4; }));
     const qint64 shownFirst = editor().selectedIndex();
     const QString firstPath = delegate->pathsToProcess().at(shownFirst);
-    ASSERT_TRUE(previewShows(firstPath, QSizeF(firstPath == harbour + "/" + names[3] ? portrait.transposed() : portrait)));
+    ASSERT_TRUE(previewShows(
+        firstPath, QSizeF(firstPath == harbour + "/" + names[3] ? portrait.transposed() : portrait)));
     screenshot("photos-added");
     QString chosen;
     for (int i = 0; i < 3 && chosen.isEmpty(); ++i) {
@@ -174,7 +175,8 @@ TEST_F(EditorEndToEnd, APhotoFolderWatermarkedResizedAndStrippedOfGpsFromTheWind
     ASSERT_TRUE(previewShows(chosen, QSizeF(portrait)));
     EXPECT_TRUE(window().windowTitle().endsWith(QStringLiteral(" — %1 of 4").arg(index + 1)))
         << window().windowTitle().toStdString();
-    EXPECT_EQ(editor().lblImageInfo()->text(), QFileInfo(chosen).fileName() + QStringLiteral(" (2000 x 3000)"));
+    EXPECT_EQ(
+        editor().lblImageInfo()->text(), QFileInfo(chosen).fileName() + QStringLiteral(" (2000 x 3000)"));
 
     // Watermarks on: a default mark, and the quick tour the first time.
     QTest::mouseClick(editor().checkBoxWatermark(), Qt::LeftButton);
@@ -264,7 +266,8 @@ TEST_F(EditorEndToEnd, APhotoFolderWatermarkedResizedAndStrippedOfGpsFromTheWind
 
     ASSERT_TRUE(editor().btnStart()->isEnabled());
     QTest::mouseClick(editor().btnStart(), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return window().currentViewTag() == KVViewTag::success; }, 120000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return window().currentViewTag() == KVViewTag::success; }, 120000));
     EXPECT_TRUE(alerts.requests.isEmpty());
     screenshot("success");
 

@@ -49,7 +49,7 @@ struct PostCount
 {
     explicit PostCount(KVNotification name)
         : token(platform::NotificationCenter::defaultCenter().addObserver(
-              rawValue(name), nullptr, [this](const platform::Notification &) { ++count; }))
+            rawValue(name), nullptr, [this](const platform::Notification &) { ++count; }))
     { }
     ~PostCount() { platform::NotificationCenter::defaultCenter().removeObserver(token); }
     int count = 0;

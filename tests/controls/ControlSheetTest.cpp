@@ -262,7 +262,8 @@ void expectEveryControlDrawn(const Sheet &sheet)
         const int controlArea = all[r].size.width() * all[r].size.height();
         for (int column = 0; column < 4; ++column)
             EXPECT_GT(inkedPixels(sheet.cells[r][column]), controlArea / 20) << stateNames[column];
-        const bool disabledDiffers = sheet.cells[r][int(State::disabled)] != sheet.cells[r][int(State::normal)];
+        const bool disabledDiffers =
+            sheet.cells[r][int(State::disabled)] != sheet.cells[r][int(State::normal)];
         EXPECT_EQ(disabledDiffers, all[r].whenDisabled == WhenDisabled::looksDifferent);
     }
 }

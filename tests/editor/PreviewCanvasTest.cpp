@@ -197,7 +197,9 @@ TEST(PreviewCanvas, DragsRepaintOnlyWhatChangesAndLeaveNoTrail)
     struct PaintCounter : QObject
     {
         int &count;
-        explicit PaintCounter(int &count) : count(count) { }
+        explicit PaintCounter(int &count)
+            : count(count)
+        { }
         bool eventFilter(QObject *, QEvent *event) override
         {
             count += event->type() == QEvent::Paint;

@@ -145,7 +145,8 @@ TEST(BadInput, APhotoBeyondThePixelLimitIsRefusedBeforeDecoding)
 
     // A small photo resized far beyond the limit is refused the same way, before anything is
     // scaled.
-    const QString small = dir.write(QStringLiteral("small.jpg"), fixtures::makeJpeg({.width = 200, .height = 100}));
+    const QString small =
+        dir.write(QStringLiteral("small.jpg"), fixtures::makeJpeg({.width = 200, .height = 100}));
     const Outcome enlarged = process(small, output.path(), {.resizeWidth = 100000});
     EXPECT_TRUE(enlarged.failed);
     EXPECT_TRUE(enlarged.reason.contains(QStringLiteral("100000 × 50000 pixels")))

@@ -614,13 +614,15 @@ TEST(KVImageProcessingOperation, NamesFollowTheOrderOfThePhotosWhateverFinishesF
 {
     TempDir sources;
     // The PNG takes far longer to decode than the JPEG of the same name.
-    const QString slow = fixtures::write(fixtures::photoLike(3000, 2000, 3), sources.file(QStringLiteral("a.png")));
+    const QString slow =
+        fixtures::write(fixtures::photoLike(3000, 2000, 3), sources.file(QStringLiteral("a.png")));
     const QString fast = writeSource(sources, QStringLiteral("a.jpg"));
     const QByteArray jpeg = fixtures::makeJpeg({.width = 256, .height = 256});
     const QString cut = sources.write(QStringLiteral("b.jpg"), jpeg.left(jpeg.size() / 2));
     const QString after = writeSource(sources, QStringLiteral("b.gif"));
     const auto settings = settingsWith({.format = OutputType::JPEG});
-    for (const QStringList &order : {QStringList {slow, fast, cut, after}, QStringList {fast, slow, cut, after}}) {
+    for (const QStringList &order :
+        {QStringList {slow, fast, cut, after}, QStringList {fast, slow, cut, after}}) {
         SCOPED_TRACE(order.join(u' ').toStdString());
         TempDir output;
         auto reservations = std::make_shared<KVOutputReservations>();
@@ -628,7 +630,8 @@ TEST(KVImageProcessingOperation, NamesFollowTheOrderOfThePhotosWhateverFinishesF
         auto reports = std::make_shared<Reports>();
         QList<std::shared_ptr<KVImageProcessingOperation>> operations;
         for (qsizetype i = 0; i < order.size(); ++i)
-            operations.append(makeOperation(order[i], output.path(), settings, reports, 10 + i, reservations));
+            operations.append(
+                makeOperation(order[i], output.path(), settings, reports, 10 + i, reservations));
         runAll(operations, 4);
         EXPECT_EQ(reports->successes, 3);
         EXPECT_EQ(operations[0]->outputPath(), output.file(QStringLiteral("a.jpg")));

@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using platform::Thumbnailer;
 
@@ -269,13 +269,16 @@ TEST(Thumbnails, APipeInTheListNeverBlocksTheQueue)
     // A reader stuck in the pipe would wait for a writer for ever: give it one each time, so that
     // a failure ends the test instead of hanging it.
     bool released = false;
-    testsupport::waitUntil([&] {
-        if (const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK); writer >= 0) {
-            released = true;
-            ::close(writer);
-        }
-        return queue.pendingCount() == 0;
-    }, 10000);
+    testsupport::waitUntil(
+        [&] {
+            if (const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+                writer >= 0) {
+                released = true;
+                ::close(writer);
+            }
+            return queue.pendingCount() == 0;
+        },
+        10000);
     EXPECT_TRUE(done);
     EXPECT_FALSE(released);
     EXPECT_TRUE(cache->contains(photo));

@@ -1,15 +1,15 @@
 #include "OptionsFixture.h"
 
+#include "controls/KVPopUpButton.h"
 #include "controls/KVSlider.h"
 #include "controls/KVTextField.h"
-#include "controls/KVPopUpButton.h"
 #include "panels/KVExifOptionsTableCellView.h"
 #include "panels/KVFormatOptionsTableCellView.h"
 #include "panels/KVOptimizeOptionsTableCellView.h"
-#include "panels/KVRenameOptionsTableCellView.h"
-#include "panels/KVResizeOptionsTableCellView.h"
 #include "panels/KVOptionsTableController.h"
 #include "panels/KVOptionsTableRowView.h"
+#include "panels/KVRenameOptionsTableCellView.h"
+#include "panels/KVResizeOptionsTableCellView.h"
 #include "panels/KVTableView.h"
 
 #include <QApplication>

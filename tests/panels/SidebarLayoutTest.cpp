@@ -143,7 +143,8 @@ static void checkSidebarLayout()
                 if (const auto *popUp = qobject_cast<const KVPopUpButton *>(control)) {
                     // The caption must end before the arrow piece at the right.
                     const QFontMetricsF metrics(popUp->font());
-                    const qreal arrowLeft = popUp->width() - popUp->normalPieces().right.deviceIndependentSize().width();
+                    const qreal arrowLeft =
+                        popUp->width() - popUp->normalPieces().right.deviceIndependentSize().width();
                     const QRectF caption = popUp->captionRect(metrics.height());
                     EXPECT_LE(caption.left() + metrics.horizontalAdvance(popUp->caption()), arrowLeft - 2)
                         << "the caption runs into the arrow: " << popUp->caption().toStdString();

@@ -40,8 +40,7 @@ struct TextCell : ShownWatermarkCell<KVWatermarkTextTableCellView>
 {
     explicit TextCell(FakeHost &host)
         : ShownWatermarkCell(host, KVWatermarkType::text)
-    {
-    }
+    { }
 };
 
 } // namespace

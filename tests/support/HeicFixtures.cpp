@@ -20,10 +20,22 @@ struct Releaser
 template<typename T, void (*release)(T *)>
 using Owned = std::unique_ptr<T, Releaser<T, release>>;
 
-void releaseContext(heif_context *context) { heif_context_free(context); }
-void releaseEncoder(heif_encoder *encoder) { heif_encoder_release(encoder); }
-void releaseImage(heif_image *image) { heif_image_release(image); }
-void releaseHandle(heif_image_handle *handle) { heif_image_handle_release(handle); }
+void releaseContext(heif_context *context)
+{
+    heif_context_free(context);
+}
+void releaseEncoder(heif_encoder *encoder)
+{
+    heif_encoder_release(encoder);
+}
+void releaseImage(heif_image *image)
+{
+    heif_image_release(image);
+}
+void releaseHandle(heif_image_handle *handle)
+{
+    heif_image_handle_release(handle);
+}
 
 } // namespace
 
@@ -57,8 +69,8 @@ bool writeHeicWithPreview(const vips::VImage &image, const QString &path, int pr
     size_t size = 0;
     std::unique_ptr<void, decltype(&g_free)> pixels(image.write_to_memory(&size), &g_free);
     for (int y = 0; y < height; ++y)
-        std::memcpy(plane + ptrdiff_t(y) * stride, static_cast<const uint8_t *>(pixels.get()) + size_t(y) * width * 3,
-            size_t(width) * 3);
+        std::memcpy(plane + ptrdiff_t(y) * stride,
+            static_cast<const uint8_t *>(pixels.get()) + size_t(y) * width * 3, size_t(width) * 3);
 
     heif_image_handle *rawHandle = nullptr;
     if (heif_context_encode_image(context.get(), picture.get(), encoder.get(), nullptr, &rawHandle).code
@@ -66,13 +78,14 @@ bool writeHeicWithPreview(const vips::VImage &image, const QString &path, int pr
         return false;
     Owned<heif_image_handle, releaseHandle> handle(rawHandle);
     heif_image_handle *rawPreview = nullptr;
-    if (heif_context_encode_thumbnail(context.get(), picture.get(), handle.get(), encoder.get(), nullptr,
-            previewSide, &rawPreview)
+    if (heif_context_encode_thumbnail(
+            context.get(), picture.get(), handle.get(), encoder.get(), nullptr, previewSide, &rawPreview)
             .code
         != heif_error_Ok)
         return false;
     Owned<heif_image_handle, releaseHandle> preview(rawPreview);
-    return heif_context_write_to_file(context.get(), QFile::encodeName(path).constData()).code == heif_error_Ok;
+    return heif_context_write_to_file(context.get(), QFile::encodeName(path).constData()).code
+        == heif_error_Ok;
 }
 
 } // namespace fixtures

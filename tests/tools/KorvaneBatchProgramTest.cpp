@@ -228,8 +228,8 @@ TEST(KorvaneBatchProgram, APresetOrSettingsItCannotUseSayWhatIsWrongAndWriteNoth
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString output = dir.file(QStringLiteral("out"));
-        const DriverRun run = runDriver(
-            {QStringLiteral("--preset"), c.preset(), QStringLiteral("--output"), output, photos[0], photos[1]});
+        const DriverRun run = runDriver({QStringLiteral("--preset"), c.preset(), QStringLiteral("--output"),
+            output, photos[0], photos[1]});
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.says))) << run.errors.toStdString();
         EXPECT_TRUE(run.lines.isEmpty()) << run.lines.join(u'\n').toStdString();
@@ -244,7 +244,8 @@ TEST(KorvaneBatchProgram, AReadOnlyOutputFolderIsRefusedBeforeAnyPhoto)
     const QString preset = writePreset(dir, optimizing());
     const QString output = dir.file(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(output));
-    const QStringList arguments {QStringLiteral("--preset"), preset, QStringLiteral("--output"), output, photos[0]};
+    const QStringList arguments {
+        QStringLiteral("--preset"), preset, QStringLiteral("--output"), output, photos[0]};
     DriverRun run;
     if (::geteuid() != 0) {
         QFile::setPermissions(output, QFile::ReadOwner | QFile::ExeOwner);

@@ -470,9 +470,9 @@ QList<Artwork> artworks()
     for (const auto &[name, glyph] : toggles) {
         for (bool on : {true, false}) {
             for (bool pressed : {false, true}) {
-                art.append({QStringLiteral("%1%2%3")
-                                .arg(QLatin1String(name), on ? QStringLiteral("On") : QStringLiteral("Off"),
-                                    pressed ? QStringLiteral("Pressed") : QString()),
+                art.append({QStringLiteral("%1%2%3").arg(QLatin1String(name),
+                                on ? QStringLiteral("On") : QStringLiteral("Off"),
+                                pressed ? QStringLiteral("Pressed") : QString()),
                     {22, 22}, panelToggle(on, pressed, glyph)});
             }
         }

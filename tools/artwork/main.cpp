@@ -207,8 +207,10 @@ int main(int argc, char *argv[])
     bool ok = writeConveyor(resources.filePath(QStringLiteral("animations/kv-processing@2x.gif")));
     ok = resultIcon(true).save(resources.filePath(QStringLiteral("images/successCheckIcon@2x.png"))) && ok;
     ok = resultIcon(false).save(resources.filePath(QStringLiteral("images/failedCheckIcon@2x.png"))) && ok;
-    ok = photoPlaceholder(false).save(resources.filePath(QStringLiteral("images/photoPlaceholderImage.png"))) && ok;
-    ok = photoPlaceholder(true).save(resources.filePath(QStringLiteral("images/photoLostPlaceholder.png"))) && ok;
+    ok = photoPlaceholder(false).save(resources.filePath(QStringLiteral("images/photoPlaceholderImage.png")))
+        && ok;
+    ok = photoPlaceholder(true).save(resources.filePath(QStringLiteral("images/photoLostPlaceholder.png")))
+        && ok;
     ok = writeQuickTourAnimations(resources.filePath(QStringLiteral("animations"))) && ok;
     ok = writeControlArtwork(QDir(resources.filePath(QStringLiteral("images")))) && ok;
     vips_shutdown();
