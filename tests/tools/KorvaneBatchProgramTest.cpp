@@ -96,6 +96,19 @@ DriverRun runDriver(const QStringList &arguments)
     return runProgram(driverProgram(), arguments);
 }
 
+/// Sixteen large photos in "photos/" and a preset that writes them as PNG: a batch long enough to
+/// be stopped in the middle, with several temporary files being written at any moment. Returns
+/// the preset's path.
+QString writeLargePhotosAndPngPreset(const TempDir &dir)
+{
+    const QByteArray large = fixtures::makeJpeg({.width = 3000, .height = 2000});
+    for (int i = 0; i < 16; ++i)
+        dir.write(QStringLiteral("photos/photo%1.jpg").arg(i), large);
+    const QVariantMap toPng {{rawValue(KVPresetKeys::format),
+        QVariantMap {{rawValue(KVFormatSettings::KVFormatDefaultsKeys::outputType), qint64(2)}}}};
+    return writePreset(dir, toPng);
+}
+
 } // namespace
 
 TEST(KorvaneBatchProgram, FindsTheOptimiserAndSaysWhyAPhotoFailed)
@@ -136,13 +149,7 @@ TEST(KorvaneBatchProgram, EveryLineReachesAPipeAsSoonAsItIsPrinted)
 TEST(KorvaneBatchProgram, AnInterruptedBatchLeavesNoTemporaryFiles)
 {
     TempDir dir;
-    const QByteArray large = fixtures::makeJpeg({.width = 3000, .height = 2000});
-    for (int i = 0; i < 16; ++i)
-        dir.write(QStringLiteral("photos/photo%1.jpg").arg(i), large);
-    // PNG output of large photos: several temporary files are being written at any moment.
-    const QVariantMap toPng {{rawValue(KVPresetKeys::format),
-        QVariantMap {{rawValue(KVFormatSettings::KVFormatDefaultsKeys::outputType), qint64(2)}}}};
-    const QString preset = writePreset(dir, toPng);
+    const QString preset = writeLargePhotosAndPngPreset(dir);
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
         const QString output = dir.file(QStringLiteral("out%1").arg(signalNumber));
@@ -331,12 +338,7 @@ TEST(KorvaneBatchProgram, ARunDoesNotTakeEarlierOutputsForPhotos)
 TEST(KorvaneBatchProgram, TheNextRunRemovesWhatAKilledRunLeft)
 {
     TempDir dir;
-    const QByteArray large = fixtures::makeJpeg({.width = 3000, .height = 2000});
-    for (int i = 0; i < 16; ++i)
-        dir.write(QStringLiteral("photos/photo%1.jpg").arg(i), large);
-    const QVariantMap toPng {{rawValue(KVPresetKeys::format),
-        QVariantMap {{rawValue(KVFormatSettings::KVFormatDefaultsKeys::outputType), qint64(2)}}}};
-    const QString preset = writePreset(dir, toPng);
+    const QString preset = writeLargePhotosAndPngPreset(dir);
     const QString output = dir.file(QStringLiteral("out"));
     QProcess killed;
     killed.start(driverProgram(),
