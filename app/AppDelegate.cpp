@@ -6,11 +6,11 @@
 #include "app/AppLog.h"
 #include "app/FeedbackReporter.h"
 #include "app/KVAboutWindowController.h"
+#include "app/KVDesktopLinks.h"
 #include "app/KVFontListMenu.h"
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVPageLinks.h"
-#include "app/KVPageOpener.h"
 #include "app/KVPresetsPopUpController.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
@@ -134,9 +134,9 @@ AppDelegate::AppDelegate(
     m_menuHost->setCommandPerformer(KVMenuCommand::sendFeedback,
         [this] { m_feedbackReporter.reportFeedback(m_mainEditorController.get()); });
     m_menuHost->setCommandPerformer(
-        KVMenuCommand::showHelp, [] { KVPageOpener::openPage(KVPageLinks::help()); });
+        KVMenuCommand::showHelp, [] { KVDesktopLinks::openPage(KVPageLinks::help()); });
     m_menuHost->setCommandPerformer(
-        KVMenuCommand::openHomePage, [] { KVPageOpener::openPage(KVPageLinks::home()); });
+        KVMenuCommand::openHomePage, [] { KVDesktopLinks::openPage(KVPageLinks::home()); });
     m_menuHost->setCommandPerformer(KVMenuCommand::welcome, [this] { runWelcomeWindowModal(); });
     m_menuHost->setCommandPerformer(KVMenuCommand::showAbout, [this] { menuItemActionShowAbout(); });
     m_menuHost->setCommandPerformer(

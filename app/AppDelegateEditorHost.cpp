@@ -2,10 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppDelegateMenuHost.h"
+#include "app/KVDesktopLinks.h"
 #include "app/KVPresetsPopUpController.h"
-#include "model/Localizer.h"
-#include "platform/StringFormat.h"
-#include "platform/Workspace.h"
 
 QStringList &AppDelegateEditorHost::pathsToProcess()
 {
@@ -34,13 +32,7 @@ void AppDelegateEditorHost::startProcessing()
 
 void AppDelegateEditorHost::selectFileInFileViewer(const QString &path)
 {
-    if (!platform::Workspace::selectFile(path))
-        m_delegate.runAlertWithTitle(
-            Localizer::localizedStringForKey(QStringLiteral("alert.cannotShowInFileManager.title")),
-            platform::formatString(
-                Localizer::localizedStringForKey(QStringLiteral("alert.cannotShowInFileManager.info")),
-                {path}),
-            KVAlertStyle::warning);
+    KVDesktopLinks::showInFileManager(path);
 }
 
 void AppDelegateEditorHost::showWatermarkQuickTourIfFirstTime()

@@ -1,7 +1,7 @@
 #include "app/KVAboutWindowController.h"
 
+#include "app/KVDesktopLinks.h"
 #include "app/KVPageLinks.h"
-#include "app/KVPageOpener.h"
 #include "app/KVSecondaryWindowStyle.h"
 #include "model/Localizer.h"
 #include "platform/Bundle.h"
@@ -105,7 +105,7 @@ void KVAboutWindowController::windowDidLoad()
 
 void KVAboutWindowController::openLink(const QString &address)
 {
-    KVPageOpener::openPage(QUrl(address));
+    KVDesktopLinks::openPage(QUrl(address));
 }
 
 QString KVAboutWindowController::productName()

@@ -1,5 +1,6 @@
 #include "app/KVSuccessViewController.h"
 
+#include "app/KVDesktopLinks.h"
 #include "app/KVMainEditorWindowController.h"
 #include "app/KVScreenStyle.h"
 #include "app/KVSuccessHost.h"
@@ -11,7 +12,6 @@
 #include "platform/Files.h"
 #include "platform/NativePaths.h"
 #include "platform/StringFormat.h"
-#include "platform/Workspace.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -205,10 +205,7 @@ void KVSuccessViewController::btnShowInFinderAction()
     if (!m_outputDirectoryPath)
         return;
     if (platform::Files::fileExists(*m_outputDirectoryPath)) {
-        if (!platform::Workspace::selectFile(*m_outputDirectoryPath) && m_host)
-            m_host->runAlert(text("alert.cannotShowInFileManager.title"),
-                formatted("alert.cannotShowInFileManager.info", {*m_outputDirectoryPath}),
-                KVAlertStyle::warning);
+        KVDesktopLinks::showInFileManager(*m_outputDirectoryPath);
         return;
     }
     if (m_host)

@@ -1,8 +1,8 @@
 #include "app/KVWelcomeWindowController.h"
 
+#include "app/KVDesktopLinks.h"
 #include "app/KVFeatureListBackgroundView.h"
 #include "app/KVPageLinks.h"
-#include "app/KVPageOpener.h"
 #include "app/KVSecondaryWindowStyle.h"
 #include "controls/KVButtonCell.h"
 #include "controls/KVGalleryButton.h"
@@ -136,6 +136,6 @@ void KVWelcomeWindowController::btnGetStartedAction()
 
 void KVWelcomeWindowController::btnCompleteFeatureListAction()
 {
-    KVPageOpener::openPage(KVPageLinks::completeFeatureList());
+    KVDesktopLinks::openPage(KVPageLinks::completeFeatureList());
     close();
 }
