@@ -7,30 +7,69 @@ namespace KVMetadataPreparation {
 
 namespace {
 
-const QStringList &tiffCameraKeys()
+// What belongs to one kind of metadata in each block: the dictionaries that hold nothing else,
+// the entries of the shared {TIFF}, {IPTC} and {PNG} dictionaries, and the XMP properties (exiv2
+// keys; a trailing '*' stands for any ending).
+struct Kind
 {
-    static const QStringList keys = {ImageProperties::tiffMake, ImageProperties::tiffModel};
-    return keys;
+    Options option;
+    QStringList dictionaries;
+    QStringList tiffKeys;
+    QStringList iptcKeys;
+    QStringList pngKeys;
+    QStringList xmpKeys;
+};
+
+// The kinds in the order an XMP property is matched: its GPS properties share the exif namespace
+// with the camera's.
+const QList<Kind> &metadataKinds()
+{
+    static const QList<Kind> table = {
+        {Options::gps(), {ImageProperties::gpsDictionary}, {}, {}, {}, {"Xmp.exif.GPS*"}},
+        {Options::camera(), ImageProperties::cameraDictionaries(),
+            {ImageProperties::tiffMake, ImageProperties::tiffModel}, {}, {},
+            {"Xmp.tiff.Make", "Xmp.tiff.Model", "Xmp.exif.*", "Xmp.exifEX.*", "Xmp.aux.*"}},
+        {Options::copyright(), {},
+            {ImageProperties::tiffCopyright, ImageProperties::tiffArtist, ImageProperties::tiffSoftware},
+            {ImageProperties::iptcCopyrightNotice, ImageProperties::iptcContact,
+                ImageProperties::iptcCreatorContactInfo, ImageProperties::iptcByline,
+                ImageProperties::iptcBylineTitle, ImageProperties::iptcCredit},
+            {ImageProperties::pngCopyright, ImageProperties::pngAuthor},
+            {"Xmp.tiff.Copyright", "Xmp.tiff.Artist", "Xmp.tiff.Software", "Xmp.xmp.CreatorTool",
+                "Xmp.dc.rights", "Xmp.dc.creator", "Xmp.xmpRights.*", "Xmp.photoshop.Credit",
+                "Xmp.photoshop.AuthorsPosition", "Xmp.iptc.CreatorContactInfo", "Xmp.plus.*", "Xmp.cc.*"}},
+    };
+    return table;
 }
 
-const QStringList &tiffCopyrightKeys()
+const Kind &kind(Options option)
 {
-    static const QStringList keys = {
-        ImageProperties::tiffCopyright, ImageProperties::tiffArtist, ImageProperties::tiffSoftware};
-    return keys;
+    for (const Kind &candidate : metadataKinds()) {
+        if (candidate.option == option)
+            return candidate;
+    }
+    Q_UNREACHABLE();
 }
 
-const QStringList &iptcCopyrightKeys()
+bool matchesXmpKey(const QStringList &patterns, const QString &key)
 {
-    static const QStringList keys = {ImageProperties::iptcCopyrightNotice, ImageProperties::iptcContact,
-        ImageProperties::iptcCreatorContactInfo};
-    return keys;
+    for (const QString &pattern : patterns) {
+        if (pattern.endsWith(u'*') ? key.startsWith(QStringView(pattern).chopped(1)) : key == pattern)
+            return true;
+    }
+    return false;
 }
 
-const QStringList &pngCopyrightKeys()
+// Removes the XMP properties of the kinds not kept; the others stay.
+void filterXmp(ImageProperties &properties, Options kept)
 {
-    static const QStringList keys = {ImageProperties::pngCopyright, ImageProperties::pngAuthor};
-    return keys;
+    properties.removeXmpProperties([kept](const QString &key) {
+        for (const Kind &candidate : metadataKinds()) {
+            if (matchesXmpKey(candidate.xmpKeys, key))
+                return !kept.contains(candidate.option);
+        }
+        return false;
+    });
 }
 
 // The dictionary with only the listed keys that hold strings, in the order of the list.
@@ -68,9 +107,9 @@ void removeKeys(ImageProperties &properties, const QString &name, const QStringL
         found->removeIf([&keys](const ImageProperties::Entry &entry) { return keys.contains(entry.key); });
 }
 
-void removeCameraDictionaries(ImageProperties &properties)
+void removeDictionaries(ImageProperties &properties, const Kind &kind)
 {
-    for (const QString &name : ImageProperties::cameraDictionaries())
+    for (const QString &name : kind.dictionaries)
         properties.dictionaries.remove(name);
 }
 
@@ -109,9 +148,6 @@ std::optional<ImageProperties> outputProperties(
     }
     const qint64 orientation = source.orientation.value_or(1);
     const Options kinds = kept.intersection(Options::all());
-    const bool keepsGps = kinds.contains(Options::gps());
-    const bool keepsCamera = kinds.contains(Options::camera());
-    const bool keepsCopyright = kinds.contains(Options::copyright());
 
     ImageProperties properties;
     if (kinds.isEmpty()) {
@@ -123,39 +159,41 @@ std::optional<ImageProperties> outputProperties(
 
     properties = source;
     properties.orientation = orientation;
-    if (kinds != Options::all())
-        properties.xmpPacket.clear();
+    const Kind &gps = kind(Options::gps());
+    const Kind &camera = kind(Options::camera());
+    const Kind &copyright = kind(Options::copyright());
     if (kinds == Options::all()) {
         setTiffOrientation(properties, orientation);
     } else if (kinds == Options::copyright()) {
-        removeCameraDictionaries(properties);
-        properties.dictionaries.remove(ImageProperties::gpsDictionary);
-        rebuildTiff(properties, tiffCopyrightKeys(), orientation);
-        keepStrings(properties, ImageProperties::pngDictionary, pngCopyrightKeys(), true);
-        keepStrings(properties, ImageProperties::iptcDictionary, iptcCopyrightKeys(), true);
+        removeDictionaries(properties, camera);
+        removeDictionaries(properties, gps);
+        rebuildTiff(properties, copyright.tiffKeys, orientation);
+        keepStrings(properties, ImageProperties::pngDictionary, copyright.pngKeys, true);
+        keepStrings(properties, ImageProperties::iptcDictionary, copyright.iptcKeys, true);
     } else if (kinds == Options::camera()) {
-        properties.dictionaries.remove(ImageProperties::gpsDictionary);
-        rebuildTiff(properties, tiffCameraKeys(), orientation);
+        removeDictionaries(properties, gps);
+        rebuildTiff(properties, camera.tiffKeys, orientation);
         properties.dictionaries.remove(ImageProperties::iptcDictionary);
-        removeKeys(properties, ImageProperties::pngDictionary, pngCopyrightKeys());
+        removeKeys(properties, ImageProperties::pngDictionary, copyright.pngKeys);
     } else if (kinds == Options::gps()) {
-        removeCameraDictionaries(properties);
+        removeDictionaries(properties, camera);
         properties.dictionaries.remove(ImageProperties::tiffDictionary);
         properties.dictionaries.remove(ImageProperties::iptcDictionary);
-        removeKeys(properties, ImageProperties::pngDictionary, pngCopyrightKeys());
+        removeKeys(properties, ImageProperties::pngDictionary, copyright.pngKeys);
     } else {
-        if (!keepsGps)
-            properties.dictionaries.remove(ImageProperties::gpsDictionary);
-        if (!keepsCamera)
-            removeCameraDictionaries(properties);
         setTiffOrientation(properties, orientation);
-        if (!keepsCamera)
-            removeKeys(properties, ImageProperties::tiffDictionary, tiffCameraKeys());
-        if (!keepsCopyright) {
-            removeKeys(properties, ImageProperties::tiffDictionary, tiffCopyrightKeys());
-            removeKeys(properties, ImageProperties::iptcDictionary, iptcCopyrightKeys());
-            removeKeys(properties, ImageProperties::pngDictionary, pngCopyrightKeys());
+        for (const Kind &removed : metadataKinds()) {
+            if (kinds.contains(removed.option))
+                continue;
+            removeDictionaries(properties, removed);
+            removeKeys(properties, ImageProperties::tiffDictionary, removed.tiffKeys);
+            removeKeys(properties, ImageProperties::iptcDictionary, removed.iptcKeys);
+            removeKeys(properties, ImageProperties::pngDictionary, removed.pngKeys);
         }
+    }
+    if (kinds != Options::all()) {
+        filterXmp(properties, kinds);
+        properties.jpegComment.clear();
     }
     if (quality)
         properties.lossyCompressionQuality = quality;

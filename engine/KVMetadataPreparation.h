@@ -17,7 +17,9 @@ KVMetadataSettings::KVMetadataOptions keptKinds(const KVMetadataSettings &settin
 /// nothing is to be written.
 ///
 /// The orientation value is written back unchanged (the pixels keep the source's stored layout).
-/// XMP is kept only when every kind is kept, since it can hold any of them.
+/// XMP follows the same kinds as EXIF and IPTC: its GPS, camera, and rights and creator properties
+/// go with their kinds, the others stay unless nothing is kept. The JPEG comment stays only when
+/// every kind is kept.
 std::optional<platform::ImageProperties> outputProperties(const platform::ImageProperties &source,
     KVMetadataSettings::KVMetadataOptions kept, std::optional<double> quality);
 

@@ -6,16 +6,17 @@
 
 namespace {
 
-std::optional<QDateTime> digitizedDate(const QString &path)
+// The first of the EXIF dates that is there and reads as "yyyy:MM:dd HH:mm:ss" (local time).
+std::optional<QDateTime> exifDate(const platform::ImageProperties &properties, const QStringList &keys)
 {
-    const platform::ImageProperties properties = platform::ImageProperties::readFromFile(path);
-    const std::optional<QString> text = properties.exifString(QStringLiteral("Exif.Photo.DateTimeDigitized"));
-    if (!text)
-        return std::nullopt;
-    const QDateTime date = QDateTime::fromString(*text, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
+    for (const QString &key : keys) {
+        const std::optional<QString> text = properties.exifString(key);
+        const QDateTime date =
+            text ? QDateTime::fromString(*text, QStringLiteral("yyyy:MM:dd HH:mm:ss")) : QDateTime();
+        if (date.isValid())
+            return date;
+    }
+    return std::nullopt;
 }
 
 std::optional<QDateTime> fileDate(const QString &path)
@@ -34,11 +35,13 @@ std::optional<QDateTime> fileDate(const QString &path)
 
 std::optional<QDateTime> photoDate(const QString &path)
 {
-    const std::optional<QString> type = platform::FileTypes::typeOfFile(path);
-    if (type
-        && (*type == QLatin1String(platform::FileTypes::jpeg)
-            || *type == QLatin1String(platform::FileTypes::tiff))) {
-        if (std::optional<QDateTime> date = digitizedDate(path))
+    using namespace platform::FileTypes;
+    static const QStringList typesWithExif = {jpeg, tiff, png, heic, heif};
+    const std::optional<QString> type = typeOfFile(path);
+    if (type && typesWithExif.contains(*type)) {
+        const std::optional<QDateTime> date = exifDate(platform::ImageProperties::readFromFile(path),
+            {QStringLiteral("Exif.Photo.DateTimeDigitized"), QStringLiteral("Exif.Photo.DateTimeOriginal")});
+        if (date)
             return date;
     }
     return fileDate(path);

@@ -216,9 +216,11 @@ void writeJpeg(const VImage &pixels, const std::optional<ImageProperties> &prope
             properties->xmpForOutput(settings.width, settings.height), "XMP");
     }
     settings.markers += jpeg::iccProfileMarkers(iccProfileOf(pixels));
-    if (properties)
+    if (properties) {
         appendMarker(
             settings.markers, JPEG_APP0 + 13, photoshopHeader, properties->iptcResourceBlock(), "IPTC");
+        appendMarker(settings.markers, JPEG_COM, QByteArray(), properties->jpegComment, "Comment");
+    }
 
     std::FILE *stream = fdopen(file.releaseDescriptor(), "wb");
     if (!stream)

@@ -40,6 +40,9 @@ const QString ImageProperties::tiffSoftware = QStringLiteral("Software");
 const QString ImageProperties::iptcCopyrightNotice = QStringLiteral("CopyrightNotice");
 const QString ImageProperties::iptcContact = QStringLiteral("Contact");
 const QString ImageProperties::iptcCreatorContactInfo = QStringLiteral("CreatorContactInfo");
+const QString ImageProperties::iptcByline = QStringLiteral("Byline");
+const QString ImageProperties::iptcBylineTitle = QStringLiteral("BylineTitle");
+const QString ImageProperties::iptcCredit = QStringLiteral("Credit");
 const QString ImageProperties::pngCopyright = QStringLiteral("Copyright");
 const QString ImageProperties::pngAuthor = QStringLiteral("Author");
 
@@ -333,7 +336,7 @@ std::optional<qint64> ImageProperties::Entry::integer() const
 bool ImageProperties::isEmpty() const
 {
     return !orientation && !dpiWidth && !dpiHeight && !lossyCompressionQuality && dictionaries.isEmpty()
-        && xmpPacket.isEmpty();
+        && xmpPacket.isEmpty() && jpegComment.isEmpty();
 }
 
 const ImageProperties::Entry *ImageProperties::entry(const QString &dictionary, const QString &key) const
@@ -383,6 +386,41 @@ bool ImageProperties::setInteger(const QString &dictionary, const QString &key, 
     return true;
 }
 
+void ImageProperties::removeXmpProperties(const std::function<bool(const QString &key)> &drops)
+{
+    if (xmpPacket.isEmpty())
+        return;
+    exiv2Runtime::ensureStarted();
+    try {
+        Exiv2::XmpData data;
+        if (Exiv2::XmpParser::decode(data, xmpPacket.toStdString()) != 0) {
+            xmpPacket.clear();
+            return;
+        }
+        static const QRegularExpression fieldOrItem(QStringLiteral("[/\\[]"));
+        bool removed = false;
+        for (auto it = data.begin(); it != data.end();) {
+            const QString key = QString::fromStdString(it->key());
+            // "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork" is a field of its property.
+            if (drops(key.left(key.indexOf(fieldOrItem)))) {
+                it = data.erase(it);
+                removed = true;
+            } else {
+                ++it;
+            }
+        }
+        if (!removed)
+            return;
+        std::string packet;
+        if (Exiv2::XmpParser::encode(packet, data, Exiv2::XmpParser::useCompactFormat) != 0)
+            packet.clear();
+        xmpPacket = QByteArray::fromStdString(packet);
+    } catch (const Exiv2::AnyError &error) {
+        qCWarning(lcPlatform).noquote() << "Cannot read the XMP packet; it is left out:" << error.what();
+        xmpPacket.clear();
+    }
+}
+
 std::optional<ImageProperties::Entry> ImageProperties::stringEntry(
     const QString &dictionary, const QString &key, const QString &text)
 {
@@ -412,6 +450,8 @@ ImageProperties ImageProperties::readFromFile(const QString &path)
             exifFound = !image->exifData().empty();
             readIptc(image->iptcData(), properties);
             properties.xmpPacket = QByteArray::fromStdString(image->xmpPacket());
+            if (image->imageType() == Exiv2::ImageType::jpeg)
+                properties.jpegComment = QByteArray::fromStdString(image->comment());
             uprightWhenDecoded = image->imageType() == Exiv2::ImageType::bmff;
         }
     } catch (const Exiv2::AnyError &error) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,7 +19,8 @@ namespace platform {
 /// The metadata of one image as property dictionaries: a few top-level values (orientation,
 /// resolution, compression quality) and one dictionary per kind of metadata ({TIFF}, {Exif},
 /// {GPS}, {IPTC}, {PNG}, the camera makers' dictionaries), each entry mapped to the exiv2 key it
-/// is read from and written to. XMP travels beside them as one packet.
+/// is read from and written to. XMP travels beside them as one packet, and a JPEG's comment as
+/// its bytes.
 ///
 /// Read one with `readFromFile`; the engine filters the dictionaries and hands the result to the
 /// image destination, which writes it through the serialisers below. Values are immutable and
@@ -56,6 +58,9 @@ public:
     static const QString iptcCopyrightNotice;
     static const QString iptcContact;
     static const QString iptcCreatorContactInfo;
+    static const QString iptcByline;
+    static const QString iptcBylineTitle;
+    static const QString iptcCredit;
     static const QString pngCopyright;
     static const QString pngAuthor;
 
@@ -91,6 +96,8 @@ public:
     QMap<QString, Dictionary> dictionaries;
     /// The XMP packet as stored (UTF-8), empty when none.
     QByteArray xmpPacket;
+    /// The comment of a JPEG file (its first COM marker) as stored, empty when none.
+    QByteArray jpegComment;
 
     /// True when the properties hold nothing at all.
     bool isEmpty() const;
@@ -106,6 +113,10 @@ public:
     /// Sets an integer entry (replacing any entry of that key); the key must be one that maps to
     /// an exiv2 key of integer type ({TIFF} Orientation). Returns false for any other key.
     bool setInteger(const QString &dictionary, const QString &key, qint64 value);
+    /// Removes from the XMP packet every property whose exiv2 key ("Xmp.dc.rights",
+    /// "Xmp.iptc.CreatorContactInfo") `drops` answers true for, with all its fields and items. A
+    /// packet that cannot be read is removed whole, since what it holds cannot be told.
+    void removeXmpProperties(const std::function<bool(const QString &key)> &drops);
     /// A string entry for {PNG} (any keyword) or for a dictionary key that maps to a string tag.
     static std::optional<Entry> stringEntry(
         const QString &dictionary, const QString &key, const QString &text);

@@ -6,8 +6,11 @@
 #include "editor/KVText.h"
 #include "editor/KVTextView.h"
 #include "editor/KVToolTipView.h"
+#include "engine/WatermarkText.h"
+#include "platform/DateStyleFormatter.h"
 #include "platform/NotificationCenter.h"
 
+#include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -488,6 +491,22 @@ TEST(PreviewCanvas, ScriptAngleComesFromTheRotationControlOnly)
     canvas.updateRotationAngle(30);
     EXPECT_EQ(script->rotationAngle(), 30);
     EXPECT_TRUE(canvas.graphicAt(0)->rectanglesForHandles().empty());
+}
+
+// A PNG that carries only the original date, as a phone's screenshot or an export does: the
+// preview stamps that date, and the same text the output gets.
+TEST(PreviewCanvas, StampsThePhotosOwnDateAsTheOutputDoes)
+{
+    testsupport::TempDir dir;
+    const QString photo = fixtures::write(fixtures::uniform(12, 9, {128, 128, 128}), dir.file("photo.png"));
+    fixtures::writeExif(photo, {{"Exif.Photo.DateTimeOriginal", "2018:03:02 09:08:07"}});
+    KVPreviewView canvas;
+    showGreyPhoto(canvas, {400, 340}, {1200, 900}, photo);
+    const QString shown = canvas.backgroundImageCreationDateStringWithDateStyle(2);
+    EXPECT_EQ(shown,
+        platform::DateStyleFormatter::dateStampText(
+            QDateTime(QDate(2018, 3, 2), QTime(9, 8, 7)), platform::DateStyle::medium));
+    EXPECT_EQ(shown, watermarkText::dateStampText(photo, 2));
 }
 
 TEST(PreviewCanvas, DateOfAPhotoWithoutOneStaysUntilThePhotoChanges)

@@ -147,8 +147,7 @@ TEST(KVImageSaver, OutputMetadataForEveryCombinationOfKeptKinds)
                 value("Iptc.Application2.Copyright"), copyright && iptcInFile ? fixture::iptcCopyright : "");
             EXPECT_EQ(
                 value("Iptc.Application2.Contact"), copyright && iptcInFile ? fixture::iptcContact : "");
-            // XMP can hold every kind, so it stays only when nothing is removed.
-            EXPECT_EQ(value("Xmp.dc.creator"), kept == 7 ? fixture::xmpCreator : "");
+            EXPECT_EQ(value("Xmp.dc.creator"), copyright ? fixture::xmpCreator : "");
             EXPECT_FALSE(testsupport::hasExifThumbnail(out));
 
             // JPEG and TIFF keep the stored layout and its orientation; PNG is written upright.
@@ -157,7 +156,7 @@ TEST(KVImageSaver, OutputMetadataForEveryCombinationOfKeptKinds)
             EXPECT_EQ(output.width, stored ? 32 : 24);
             EXPECT_EQ(output.height, stored ? 24 : 32);
             EXPECT_EQ(value("Exif.Image.Orientation"), stored ? "6" : "1");
-            if (kept == 7) {
+            if (kept != 0) {
                 EXPECT_EQ(value("Xmp.tiff.Orientation"), stored ? "6" : "1");
             }
             // Pixel sizes, when written, describe the output.

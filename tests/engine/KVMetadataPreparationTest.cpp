@@ -1,4 +1,5 @@
 #include "engine/KVMetadataPreparation.h"
+#include "platform/Exiv2Headers.h"
 
 #include "support/MetadataFixtures.h"
 #include "support/TestSupport.h"
@@ -34,15 +35,24 @@ const QStringList probes = {
     "{IPTC}/City",
     "{PNG}/Title",
     "{PNG}/Author",
-    "xmp",
+    "Xmp.dc.creator",
+    "Xmp.tiff.Orientation",
 };
+
+bool hasXmpProperty(const QByteArray &packet, const QString &key)
+{
+    Exiv2::XmpData data;
+    if (packet.isEmpty() || Exiv2::XmpParser::decode(data, packet.toStdString()) != 0)
+        return false;
+    return data.findKey(Exiv2::XmpKey(key.toStdString())) != data.end();
+}
 
 QStringList presentProbes(const ImageProperties &properties)
 {
     QStringList present;
     for (const QString &probe : probes) {
-        if (probe == "xmp") {
-            if (!properties.xmpPacket.isEmpty())
+        if (probe.startsWith("Xmp.")) {
+            if (hasXmpProperty(properties.xmpPacket, probe))
                 present.append(probe);
             continue;
         }
@@ -68,21 +78,25 @@ TEST(KVMetadataPreparation, KeepsExactlyTheChosenKinds)
     };
     const Case cases[] = {
         {0, {"{TIFF}/Orientation"}},
-        {1, {"{GPS}/LatitudeRef", "{PNG}/Title"}},
+        {1, {"{GPS}/LatitudeRef", "{PNG}/Title", "Xmp.tiff.Orientation"}},
         {2,
             {"{Exif}/DateTimeOriginal", "{MakerCanon}/OwnerName", "{TIFF}/Make", "{TIFF}/Orientation",
-                "{PNG}/Title"}},
+                "{PNG}/Title", "Xmp.tiff.Orientation"}},
         {3,
             {"{GPS}/LatitudeRef", "{Exif}/DateTimeOriginal", "{MakerCanon}/OwnerName", "{TIFF}/Make",
-                "{TIFF}/DateTime", "{TIFF}/Orientation", "{IPTC}/City", "{PNG}/Title"}},
-        {4, {"{TIFF}/Copyright", "{TIFF}/Orientation", "{IPTC}/CopyrightNotice", "{PNG}/Author"}},
+                "{TIFF}/DateTime", "{TIFF}/Orientation", "{IPTC}/City", "{PNG}/Title",
+                "Xmp.tiff.Orientation"}},
+        {4,
+            {"{TIFF}/Copyright", "{TIFF}/Orientation", "{IPTC}/CopyrightNotice", "{PNG}/Author",
+                "Xmp.dc.creator", "Xmp.tiff.Orientation"}},
         {5,
             {"{GPS}/LatitudeRef", "{TIFF}/Copyright", "{TIFF}/DateTime", "{TIFF}/Orientation",
-                "{IPTC}/CopyrightNotice", "{IPTC}/City", "{PNG}/Title", "{PNG}/Author"}},
+                "{IPTC}/CopyrightNotice", "{IPTC}/City", "{PNG}/Title", "{PNG}/Author", "Xmp.dc.creator",
+                "Xmp.tiff.Orientation"}},
         {6,
             {"{Exif}/DateTimeOriginal", "{MakerCanon}/OwnerName", "{TIFF}/Make", "{TIFF}/Copyright",
                 "{TIFF}/DateTime", "{TIFF}/Orientation", "{IPTC}/CopyrightNotice", "{IPTC}/City",
-                "{PNG}/Title", "{PNG}/Author"}},
+                "{PNG}/Title", "{PNG}/Author", "Xmp.dc.creator", "Xmp.tiff.Orientation"}},
         {7, probes},
         {15, probes}, // unknown bits are ignored
         {8, {"{TIFF}/Orientation"}},

@@ -1,5 +1,7 @@
 #include "engine/ImageOrientation.h"
 #include "engine/PhotoDate.h"
+#include "platform/Exiv2Headers.h"
+#include "platform/Exiv2Runtime.h"
 
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
@@ -86,43 +88,110 @@ QDateTime fileDate(const QString &path)
 
 } // namespace
 
-TEST(PhotoDate, DigitizedDateOfJpegAndTiffElseTheFileDate)
+namespace {
+
+struct Dates
+{
+    const char *digitized = nullptr;
+    const char *original = nullptr;
+};
+
+// Writes a small photo of the type its extension names carrying the dates, as a camera or phone
+// stores them: in the EXIF of a JPEG or TIFF (exiv2), the eXIf chunk of a PNG or the Exif item of
+// a HEIC (libvips). True when written.
+bool writePhotoWithDates(const QString &path, const Dates &dates)
+{
+    platform::exiv2Runtime::ensureStarted();
+    const vips::VImage pixels = fixtures::uniform(16, 16, {90, 120, 150});
+    Exiv2::ExifData exif;
+    if (dates.digitized)
+        exif["Exif.Photo.DateTimeDigitized"] = dates.digitized;
+    if (dates.original)
+        exif["Exif.Photo.DateTimeOriginal"] = dates.original;
+    if (path.endsWith(".jpg") || path.endsWith(".tif")) {
+        fixtures::write(pixels, path);
+        if (!exif.empty()) {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+            image->readMetadata();
+            image->setExifData(exif);
+            image->writeMetadata();
+        }
+        return true;
+    }
+    vips::VImage image = pixels.copy();
+    if (!exif.empty()) {
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+        std::vector<uint8_t> payload = {'E', 'x', 'i', 'f', 0, 0};
+        payload.insert(payload.end(), blob.begin(), blob.end());
+        image.set("exif-data", nullptr, payload.data(), payload.size());
+    }
+    try {
+        if (path.endsWith(".heic"))
+            image.heifsave(
+                QFile::encodeName(path).constData(), vips::VImage::option()->set("compression", "hevc"));
+        else
+            image.write_to_file(QFile::encodeName(path).constData());
+    } catch (const vips::VError &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(PhotoDate, TheDigitizedElseTheOriginalDateOfAnyPhotoWithExifElseTheFileDate)
 {
     testsupport::TempDir dir;
-    const vips::VImage pixels = fixtures::uniform(8, 8, {90, 120, 150});
+    const char *digitizedText = "2019:07:14 16:30:05";
+    const char *originalText = "2018:03:02 09:08:07";
     const QDateTime digitized(QDate(2019, 7, 14), QTime(16, 30, 5));
+    const QDateTime original(QDate(2018, 3, 2), QTime(9, 8, 7));
     const QDateTime modified(QDate(2001, 2, 3), QTime(4, 5, 6));
+    enum class Stamped {
+        digitized,
+        original,
+        file,
+    };
     struct Case
     {
         const char *name;
-        const char *format;
-        std::initializer_list<std::pair<const char *, const char *>> exif;
-        bool usesExif;
+        Dates dates;
+        Stamped stamped;
     };
     const Case cases[] = {
-        {"digitized.jpg", ".jpg", {{"Exif.Photo.DateTimeDigitized", "2019:07:14 16:30:05"}}, true},
-        {"digitized.tif", ".tif", {{"Exif.Photo.DateTimeDigitized", "2019:07:14 16:30:05"}}, true},
-        // The contents decide the type: a JPEG under another name still has its date read.
-        {"jpeg-named.png", ".jpg", {{"Exif.Photo.DateTimeDigitized", "2019:07:14 16:30:05"}}, true},
-        {"original-only.jpg", ".jpg", {{"Exif.Photo.DateTimeOriginal", "2019:07:14 16:30:05"}}, false},
-        {"dashes.jpg", ".jpg", {{"Exif.Photo.DateTimeDigitized", "2019-07-14 16:30:05"}}, false},
-        {"blank.jpg", ".jpg", {{"Exif.Photo.DateTimeDigitized", "    :  :     :  :  "}}, false},
-        {"no-exif.jpg", ".jpg", {}, false},
-        {"digitized.png", ".png", {{"Exif.Photo.DateTimeDigitized", "2019:07:14 16:30:05"}}, false},
+        {"both.jpg", {digitizedText, originalText}, Stamped::digitized},
+        {"digitized.jpg", {digitizedText, nullptr}, Stamped::digitized},
+        {"original.jpg", {nullptr, originalText}, Stamped::original},
+        {"dashes.jpg", {"2019-07-14 16:30:05", originalText}, Stamped::original},
+        {"blank.jpg", {"    :  :     :  :  ", nullptr}, Stamped::file},
+        {"none.jpg", {}, Stamped::file},
+        {"both.tif", {digitizedText, originalText}, Stamped::digitized},
+        {"original.tif", {nullptr, originalText}, Stamped::original},
+        {"both.png", {digitizedText, originalText}, Stamped::digitized},
+        {"original.png", {nullptr, originalText}, Stamped::original},
+        {"none.png", {}, Stamped::file},
+        {"both.heic", {digitizedText, originalText}, Stamped::digitized},
+        {"original.heic", {nullptr, originalText}, Stamped::original},
+        {"none.gif", {}, Stamped::file},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString temporary = dir.file(QStringLiteral("tmp") + QLatin1String(c.format));
-        fixtures::write(pixels, temporary);
-        if (c.exif.size() > 0)
-            fixtures::writeExif(temporary, c.exif);
         const QString path = dir.file(QLatin1String(c.name));
-        ASSERT_TRUE(QFile::rename(temporary, path));
+        ASSERT_TRUE(writePhotoWithDates(path, c.dates));
         setModificationTime(path, modified);
         const std::optional<QDateTime> date = photoDate(path);
         ASSERT_TRUE(date.has_value());
-        EXPECT_EQ(*date, c.usesExif ? digitized : fileDate(path));
+        const QDateTime expected = c.stamped == Stamped::digitized ? digitized
+            : c.stamped == Stamped::original                       ? original
+                                                                   : fileDate(path);
+        EXPECT_EQ(date->toString(Qt::ISODateWithMs), expected.toString(Qt::ISODateWithMs));
     }
+
+    // The contents decide the type: a JPEG under another name still has its date read.
+    const QString renamed = dir.file(QStringLiteral("jpeg-named.png"));
+    ASSERT_TRUE(QFile::copy(dir.file(QStringLiteral("original.jpg")), renamed));
+    EXPECT_EQ(photoDate(renamed).value_or(QDateTime()).toString(Qt::ISODate), original.toString(Qt::ISODate));
 
     const QString text = dir.write(QStringLiteral("text.jpg"), "not an image");
     setModificationTime(text, modified);

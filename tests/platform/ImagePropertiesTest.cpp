@@ -202,6 +202,40 @@ TEST(ImageProperties, IptcAndXmpBlocksForTheOutput)
     EXPECT_TRUE(ImageProperties().xmpForOutput(1, 1).isEmpty());
 }
 
+TEST(ImageProperties, XmpPropertiesAreRemovedWithTheirFieldsAndTheCommentIsRead)
+{
+    TempDir dir;
+    ImageProperties properties =
+        ImageProperties::readFromFile(testsupport::writeJpegWithEveryKindOfMetadata(dir.file("photo.jpg")));
+    EXPECT_EQ(properties.jpegComment, fixture::comment);
+    const QByteArray packet = properties.xmpPacket;
+    QStringList asked;
+    properties.removeXmpProperties([&asked](const QString &key) {
+        asked << key;
+        return false;
+    });
+    EXPECT_EQ(properties.xmpPacket, packet) << "nothing removed, the packet stays as stored";
+    // Asked about properties, never about the fields of a structure.
+    EXPECT_TRUE(asked.contains("Xmp.iptc.CreatorContactInfo"));
+    EXPECT_TRUE(asked.filter("/").isEmpty()) << asked.join(", ").toStdString();
+
+    properties.removeXmpProperties(
+        [](const QString &key) { return key == "Xmp.iptc.CreatorContactInfo" || key == "Xmp.dc.rights"; });
+    Exiv2::XmpData data;
+    ASSERT_EQ(Exiv2::XmpParser::decode(data, properties.xmpPacket.toStdString()), 0);
+    QStringList keys;
+    for (const Exiv2::Xmpdatum &datum : data)
+        keys << QString::fromStdString(datum.key());
+    EXPECT_TRUE(keys.filter("CreatorContactInfo").isEmpty()) << keys.join(", ").toStdString();
+    EXPECT_FALSE(keys.contains("Xmp.dc.rights"));
+    EXPECT_TRUE(keys.contains("Xmp.dc.description"));
+
+    // What cannot be read cannot be told apart: it goes whole.
+    properties.xmpPacket = "<x:xmpmeta><unclosed";
+    properties.removeXmpProperties([](const QString &) { return false; });
+    EXPECT_TRUE(properties.xmpPacket.isEmpty());
+}
+
 TEST(ImageProperties, HeifPhotosAreUprightWhenDecoded)
 {
     ASSERT_TRUE(platform::vipsRuntime::ensureStarted());

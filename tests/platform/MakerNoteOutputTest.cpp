@@ -5,6 +5,7 @@
 #include "platform/ImageProperties.h"
 #include "platform/VipsRuntime.h"
 
+#include "support/MetadataFixtures.h"
 #include "support/TestSupport.h"
 
 #include <vips/vips8>
@@ -12,10 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -25,12 +22,12 @@
 
 using platform::BitmapFileType;
 using platform::ImageProperties;
+using testsupport::readWithExiftool;
 using testsupport::TempDir;
 
 namespace {
 
-// Tags as exiftool names them ("Nikon:Quality") with their values as text.
-using Tags = std::map<std::string, std::string>;
+using Tags = testsupport::ExiftoolTags;
 
 // ---- A small TIFF writer for hand-made EXIF blocks and maker notes ----
 
@@ -162,31 +159,8 @@ QString writeJpegWithExif(const QString &path, const QByteArray &exif)
     return path;
 }
 
-// ---- The independent reader ----
-
-// What exiftool reads from each file: "Group:Tag" → value, numbers as written; by file name.
-QMap<QString, Tags> readWithExiftool(const QStringList &paths)
-{
-    QProcess exiftool;
-    exiftool.start(QStringLiteral("exiftool"),
-        QStringList {"-j", "-a", "-G1", "-n", "-Model", "-MakerNotes:all", "-Warning"} + paths);
-    if (!exiftool.waitForFinished(60000)) {
-        ADD_FAILURE() << "exiftool did not run (scripts/setup installs it): "
-                      << exiftool.errorString().toStdString();
-        return {};
-    }
-    QMap<QString, Tags> files;
-    for (const QJsonValue &file : QJsonDocument::fromJson(exiftool.readAllStandardOutput()).array()) {
-        const QJsonObject object = file.toObject();
-        Tags tags;
-        for (auto it = object.begin(); it != object.end(); ++it)
-            tags[it.key().toStdString()] = it.value().toVariant().toString().toStdString();
-        const QString path = QString::fromStdString(tags["SourceFile"]);
-        tags.erase("SourceFile");
-        files.insert(QFileInfo(path).completeBaseName(), tags);
-    }
-    return files;
-}
+// What the tests compare: the camera model and every maker-note tag, with exiftool's warnings.
+const QStringList makerNoteTags = {"-Model", "-MakerNotes:all", "-Warning"};
 
 struct NoteCase
 {
@@ -265,7 +239,7 @@ TEST(MakerNoteOutput, ANoteIsKeptWithEveryOffsetValidOrLeftOutWhole)
             dir.file(QStringLiteral("%1.jpg").arg(c.name)), exifBlock(c.make, c.note));
     // Notes that point past their end read cleanly in the source: only a copy of the note without
     // what follows it is damaged.
-    const QMap<QString, Tags> read = readWithExiftool(sources);
+    const QMap<QString, Tags> read = readWithExiftool(sources, makerNoteTags);
     for (const NoteCase &c : cases)
         EXPECT_EQ(read.value(c.name).contains("ExifTool:Warning"), c.damagedInSource) << c.name;
 
@@ -282,7 +256,7 @@ TEST(MakerNoteOutput, ANoteIsKeptWithEveryOffsetValidOrLeftOutWhole)
                     type, ImageProperties::readFromFile(source), output));
             outputs << output;
         }
-        const QMap<QString, Tags> written = readWithExiftool(outputs);
+        const QMap<QString, Tags> written = readWithExiftool(outputs, makerNoteTags);
         for (const NoteCase &c : cases) {
             SCOPED_TRACE(c.name);
             const Tags tags = written.value(c.name);

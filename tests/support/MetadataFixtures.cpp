@@ -7,6 +7,13 @@
 #include <vips/vips8>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -88,6 +95,54 @@ QString writePhotoWithMetadata(const QString &path, int width, int height, int o
     }
 }
 
+QString writeJpegWithEveryKindOfMetadata(const QString &path)
+{
+    static const char xmp[] = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/">
+ <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+  <rdf:Description rdf:about=""
+    xmlns:dc="http://purl.org/dc/elements/1.1/"
+    xmlns:photoshop="http://ns.adobe.com/photoshop/1.0/"
+    xmlns:xmpRights="http://ns.adobe.com/xap/1.0/rights/"
+    xmlns:Iptc4xmpCore="http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/"
+    xmlns:xmp="http://ns.adobe.com/xap/1.0/"
+    xmlns:tiff="http://ns.adobe.com/tiff/1.0/"
+    xmlns:exif="http://ns.adobe.com/exif/1.0/"
+    xmlns:exifEX="http://cipa.jp/exif/1.0/"
+    xmlns:aux="http://ns.adobe.com/exif/1.0/aux/"
+   tiff:Orientation="6" tiff:Make="Canon"
+   exif:GPSLatitude="52,31.0N" exif:GPSLongitude="13,24.0E" exif:FNumber="28/10"
+   exifEX:LensModel="EF50mm f/1.8" aux:SerialNumber="SN-12345"
+   photoshop:Credit="Ann Example Photography" photoshop:AuthorsPosition="Photographer"
+   photoshop:City="Berlin" xmpRights:Marked="True" xmp:CreatorTool="Darkroom 3">
+   <dc:creator><rdf:Seq><rdf:li>Ann Example</rdf:li></rdf:Seq></dc:creator>
+   <dc:rights><rdf:Alt><rdf:li xml:lang="x-default">(c) Ann Example, XMP</rdf:li></rdf:Alt></dc:rights>
+   <dc:description><rdf:Alt><rdf:li xml:lang="x-default">A lake at dawn</rdf:li></rdf:Alt></dc:description>
+   <dc:subject><rdf:Bag><rdf:li>lake</rdf:li></rdf:Bag></dc:subject>
+   <Iptc4xmpCore:CreatorContactInfo rdf:parseType="Resource">
+    <Iptc4xmpCore:CiEmailWork>ann@example.com</Iptc4xmpCore:CiEmailWork>
+   </Iptc4xmpCore:CreatorContactInfo>
+  </rdf:Description>
+ </rdf:RDF>
+</x:xmpmeta>)";
+    if (writePhotoWithMetadata(path).isEmpty())
+        return QString();
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(nativePath(path));
+        image->readMetadata();
+        Exiv2::IptcData &iptc = image->iptcData();
+        iptc["Iptc.Application2.Byline"] = fixture::iptcByline;
+        iptc["Iptc.Application2.BylineTitle"] = "Photographer";
+        iptc["Iptc.Application2.Credit"] = "Ann Example Photography";
+        image->setComment(fixture::comment);
+        image->setXmpPacket(xmp);
+        image->writeXmpFromPacket(true);
+        image->writeMetadata();
+        return path;
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
 QString writePngWithText(const QString &path, bool withTitle, bool withAuthorAndCopyright)
 {
     if (!platform::vipsRuntime::ensureStarted())
@@ -149,6 +204,28 @@ bool hasExifThumbnail(const QString &path)
     } catch (const std::exception &) {
         return false;
     }
+}
+
+QMap<QString, ExiftoolTags> readWithExiftool(const QStringList &paths, const QStringList &tagArguments)
+{
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"), QStringList {"-j", "-a", "-G1", "-n"} + tagArguments + paths);
+    if (!exiftool.waitForFinished(60000)) {
+        ADD_FAILURE() << "exiftool did not run (scripts/setup installs it): "
+                      << exiftool.errorString().toStdString();
+        return {};
+    }
+    QMap<QString, ExiftoolTags> files;
+    for (const QJsonValue &file : QJsonDocument::fromJson(exiftool.readAllStandardOutput()).array()) {
+        const QJsonObject object = file.toObject();
+        ExiftoolTags tags;
+        for (auto it = object.begin(); it != object.end(); ++it)
+            tags[it.key().toStdString()] = it.value().toVariant().toString().toStdString();
+        const QString path = QString::fromStdString(tags["SourceFile"]);
+        tags.erase("SourceFile");
+        files.insert(QFileInfo(path).completeBaseName(), tags);
+    }
+    return files;
 }
 
 } // namespace testsupport
