@@ -77,7 +77,8 @@ TEST_F(BatchEndToEnd, PhotosFromAFolderAreWatermarkedAndResized)
     QStringList names;
     for (int i = 1; i <= 6; ++i) {
         const QString name = i <= 4 ? QStringLiteral("IMG_%1.jpg").arg(100 + i)
-                                    : QStringLiteral("day2/IMG_%1.JPG").arg(100 + i);
+            : i == 5                ? QStringLiteral("day2/IMG_%1.JPG").arg(100 + i)
+                                    : QStringLiteral("day3/night/IMG_%1.JPG").arg(100 + i);
         QDir().mkpath(QFileInfo(trip + "/" + name).absolutePath());
         ASSERT_TRUE(landscape(QSize(1200, 800), i).save(trip + "/" + name, "JPEG", 88));
         names << name;
@@ -128,15 +129,18 @@ TEST_F(BatchEndToEnd, PhotosFromAFolderAreWatermarkedAndResized)
         EXPECT_EQ(reader.format(), QByteArray("jpeg"));
         EXPECT_EQ(reader.size(), QSize(600, 400));
     }
-    // Nothing else was written but the marks of the folders made for the output.
+    // Nothing else was written but the marks of the folders photos went into; "day3" was only
+    // passed on the way to "day3/night".
     QStringList written;
     QDirIterator it(output, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         written << it.next();
     const QString mark = QLatin1String(KVOutputFolder::markName);
-    EXPECT_EQ(written.size(), 8) << written.join(u' ').toStdString();
+    EXPECT_EQ(written.size(), 9) << written.join(u' ').toStdString();
     EXPECT_TRUE(written.contains(output + "/trip/" + mark));
     EXPECT_TRUE(written.contains(output + "/trip/day2/" + mark));
+    EXPECT_TRUE(written.contains(output + "/trip/day3/night/" + mark));
+    EXPECT_FALSE(written.contains(output + "/trip/day3/" + mark));
     if (const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR"); !folder.isEmpty())
         QFile::copy(output + "/trip/" + names.first(), QDir(folder).filePath(QStringLiteral("output.jpg")));
 

@@ -333,6 +333,30 @@ TEST(KorvaneBatchProgram, ARunDoesNotTakeEarlierOutputsForPhotos)
     }
 }
 
+// The folders the driver makes on the way to a new output folder are the user's: a photo put there
+// later is taken like any other, and only the output folder is left out.
+TEST(KorvaneBatchProgram, FoldersMadeOnTheWayToTheOutputFolderStayTheUsers)
+{
+    TempDir dir;
+    writePhotos(dir, 1);
+    const QString output = dir.file(QStringLiteral("N/deeper/out"));
+    const QStringList arguments {QStringLiteral("--preset"), writePreset(dir, optimizing()),
+        QStringLiteral("--output"), output, dir.path()};
+    const DriverRun first = runDriver(arguments);
+    EXPECT_EQ(first.exitCode, 0) << first.errors.toStdString();
+    const QString late =
+        dir.write(QStringLiteral("N/new/late.jpg"), fixtures::makeJpeg({.width = 32, .height = 32}));
+
+    const DriverRun second = runDriver(arguments);
+    EXPECT_EQ(second.exitCode, 0) << second.errors.toStdString();
+    EXPECT_EQ(second.lines.filter(QRegularExpression(QStringLiteral("^ok "))).size(), 2)
+        << second.lines.join(u'\n').toStdString();
+    EXPECT_EQ(second.lines.filter(QStringLiteral("ok %1 -> ").arg(late)).size(), 1)
+        << second.lines.join(u'\n').toStdString();
+    EXPECT_EQ(second.lines.filter(QStringLiteral("skipped ")),
+        QStringList {QStringLiteral("skipped %1: a folder Korvane wrote photos into").arg(output)});
+}
+
 // A run killed outright cannot remove its partial files; the next run into the folder does, and
 // leaves those of a run still writing there.
 TEST(KorvaneBatchProgram, TheNextRunRemovesWhatAKilledRunLeft)
