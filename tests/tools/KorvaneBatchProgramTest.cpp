@@ -172,7 +172,7 @@ TEST(KorvaneBatchProgram, APresetOrSettingsItCannotUseSayWhatIsWrongAndWriteNoth
     TempDir dir;
     const QStringList photos = writePhotos(dir, 2);
     const QByteArray good = testsupport::readFile(writePreset(dir, optimizing()));
-    auto imageWatermarkAt = [](const QString &picture, std::optional<double> side = 100) {
+    auto imageWatermarkAt = [](const std::optional<QString> &picture, std::optional<double> side = 100) {
         KVWatermark watermark;
         watermark.setPostsPropertyChangedNotifications(false);
         watermark.setType(KVWatermarkType::image);
@@ -185,6 +185,11 @@ TEST(KorvaneBatchProgram, APresetOrSettingsItCannotUseSayWhatIsWrongAndWriteNoth
     const QVariantMap widthZero {{rawValue(KVPresetKeys::resize),
         QVariantMap {{rawValue(KVResizeSettings::KVResizeDefaultsKeys::type), qint64(0)},
             {rawValue(KVResizeSettings::KVResizeDefaultsKeys::width), qint64(0)}}}};
+    QVariantMap noWidth {{rawValue(KVPresetKeys::resize),
+        QVariantMap {{rawValue(KVResizeSettings::KVResizeDefaultsKeys::type), qint64(0)}}}};
+    noWidth.insert(optimizing());
+    QVariantMap noPicture = imageWatermarkAt(std::nullopt);
+    noPicture.insert(optimizing());
     const struct
     {
         const char *name;
@@ -212,6 +217,9 @@ TEST(KorvaneBatchProgram, APresetOrSettingsItCannotUseSayWhatIsWrongAndWriteNoth
             },
             "holds no preset \"default\"; it holds: holiday"},
         {"resize to width 0", [&] { return writePreset(dir, widthZero); }, "resize width is 0 pixels"},
+        {"resize without a width", [&] { return writePreset(dir, noWidth); }, "resize width is not set"},
+        {"image watermark without a picture", [&] { return writePreset(dir, noPicture); },
+            "An image watermark has no picture"},
         {"missing watermark picture",
             [&] { return writePreset(dir, imageWatermarkAt(dir.file(QStringLiteral("logo.png")))); },
             "picture of an image watermark is missing"},
