@@ -9,21 +9,31 @@
 
 namespace {
 
-// The resize values the resize type uses.
+// The values the resize type uses, of a resize that is switched on: each must be there and at
+// least 1.
 QStringList resizeProblems(const KVResizeSettings &resize)
 {
     QStringList problems;
+    const auto check = [&problems](const std::optional<qint64> &value, const char *missingKey,
+                           const char *tooSmallKey) {
+        if (!value)
+            problems << platform::formatString(text(missingKey), {});
+        else if (*value < 1)
+            problems << platform::formatString(text(tooSmallKey), {*value});
+    };
     const bool usesWidth = resize.resizeType == KVResizeType::byWidth
         || resize.resizeType == KVResizeType::freeSize || resize.resizeType == KVResizeType::byMaxSize;
     const bool usesHeight = resize.resizeType == KVResizeType::byHeight
         || resize.resizeType == KVResizeType::freeSize || resize.resizeType == KVResizeType::byMaxSize;
-    if (usesWidth && resize.width && *resize.width < 1)
-        problems << platform::formatString(text("alert.batchCannotStart.resizeWidth"), {*resize.width});
-    if (usesHeight && resize.height && *resize.height < 1)
-        problems << platform::formatString(text("alert.batchCannotStart.resizeHeight"), {*resize.height});
-    if (resize.resizeType == KVResizeType::percentage && resize.percentage && *resize.percentage < 1)
-        problems << platform::formatString(
-            text("alert.batchCannotStart.resizePercentage"), {*resize.percentage});
+    if (usesWidth)
+        check(
+            resize.width, "alert.batchCannotStart.resizeWidthMissing", "alert.batchCannotStart.resizeWidth");
+    if (usesHeight)
+        check(resize.height, "alert.batchCannotStart.resizeHeightMissing",
+            "alert.batchCannotStart.resizeHeight");
+    if (resize.resizeType == KVResizeType::percentage)
+        check(resize.percentage, "alert.batchCannotStart.resizePercentageMissing",
+            "alert.batchCannotStart.resizePercentage");
     return problems;
 }
 
@@ -62,12 +72,15 @@ namespace KVBatchStartCheck {
 QStringList problems(const KVSettings &settings, qint64 photoCount)
 {
     QStringList problems;
-    if (settings.resizeCounts())
+    if (settings.resizeSettings.isResizeEnabled())
         problems << resizeProblems(settings.resizeSettings);
     for (const std::shared_ptr<KVWatermark> &watermark : settings.watermarks) {
-        if (!watermark || watermark->type() != KVWatermarkType::image
-            || !watermarkPicture::isGiven(*watermark))
+        if (!watermark || watermark->type() != KVWatermarkType::image)
             continue;
+        if (!watermarkPicture::isGiven(*watermark)) {
+            problems << text("alert.batchCannotStart.pictureNotChosen");
+            continue;
+        }
         if (const std::optional<QString> problem = imageSizeProblem(*watermark))
             problems << *problem;
         if (const std::optional<QString> problem = pictureProblem(*watermark))

@@ -6,14 +6,21 @@
 
 /// The settings a batch refuses to start with, and why.
 ///
-/// A setting can be complete and still make no sense: a resize to a width of 0 or to -50 percent
-/// would turn every photo into a single pixel, an image watermark whose picture is gone, too large
-/// or damaged would be left out of every photo, and a starting number at the top of the number
-/// range leaves no numbers for the photos after the first. Each of these would run the whole batch
-/// for nothing; the batch start asks here first and shows the reasons instead, in the user's
-/// language. Only settings that take effect are looked at (a resize that is off, an image
-/// watermark without a picture); an image watermark that names a picture is looked at with or
-/// without its stored size, since the batch draws it at its picture's own size when it has none.
+/// A setting switched on can be incomplete or make no sense: a resize without the width its type
+/// needs would leave every photo as it is, one to a width of 0 or to -50 percent would turn every
+/// photo into a single pixel, an image watermark without a picture, or whose picture is gone, too
+/// large or damaged, would be left out of every photo, and a starting number at the top of the
+/// number range leaves no numbers for the photos after the first. Each of these would run the
+/// whole batch for nothing, or report photos as done that lack what the user asked for; the batch
+/// start asks here first and shows the reasons instead, in the user's language. Settings that are
+/// off are not looked at. An image watermark's picture is looked at with or without its stored
+/// size, since the batch draws it at its picture's own size when it has none.
+///
+/// What the engine leaves out on purpose is not refused: a text or script watermark whose text is
+/// blank (the preview shows nothing of it either), a rename without a base name (the numbers
+/// alone name the files) or a starting number (counting starts at 0), a metadata setting that
+/// keeps every kind, a format setting that keeps the type, and an optimise setting on photos the
+/// optimiser does not take.
 ///
 /// Decodes each image watermark's picture once, as small as its type allows, to be sure it reads
 /// to its last row: a few milliseconds for a logo, a few seconds for a picture at the size limit.

@@ -43,16 +43,27 @@ bool removeIfEmpty(const QString &folder)
     return platform::Files::removeFolder(folder);
 }
 
-int removeLeftoverTemporaries(const QString &folder)
+namespace {
+
+// Inside an output folder every folder is searched: the ones made on the way to a deeper output
+// folder carry no mark of their own.
+int removeLeftoversBelow(const QString &folder, bool insideOutput)
 {
     int removed = platform::TemporaryOutputFile::removeLeftovers(folder);
     for (const QString &name : platform::Files::folderEntries(folder)) {
         const QString path = platform::Files::appendingPathComponent(folder, name);
         const std::optional<platform::Files::FileStatus> found = platform::Files::status(path, false);
-        if (found && found->isFolder && isMadeForOutput(path))
-            removed += removeLeftoverTemporaries(path);
+        if (found && found->isFolder && (insideOutput || isMadeForOutput(path)))
+            removed += removeLeftoversBelow(path, true);
     }
     return removed;
+}
+
+} // namespace
+
+int removeLeftoverTemporaries(const QString &folder)
+{
+    return removeLeftoversBelow(folder, isMadeForOutput(folder));
 }
 
 QString joinedName(const QStringList &settingNames)

@@ -15,7 +15,8 @@ class KVOutputReservations;
 /// Every folder Korvane makes to write photos into carries a mark, a hidden empty file named
 /// `markName`, so that it is known for what it is later: the file intake does not take earlier
 /// outputs as new photos, and leftovers of a killed batch are found in it. A folder the user made
-/// never gets the mark.
+/// never gets the mark, nor one Korvane only made on the way to a folder it writes into (the
+/// parents of a new output folder, say): a photo the user puts there later is the user's.
 namespace KVOutputFolder {
 
 /// The name of the hidden file that marks a folder Korvane made for its output.
@@ -30,9 +31,10 @@ bool isMadeForOutput(const QString &folder);
 bool removeIfEmpty(const QString &folder);
 
 /// Removes the temporary files that killed batches left in `folder` and in the output folders
-/// Korvane made inside it, at any depth (see `platform::TemporaryOutputFile::removeLeftovers`).
-/// Folders the user made inside it are not searched: no batch writes into them unless chosen.
-/// Returns how many were removed.
+/// Korvane made inside it, each searched with every folder below it, at any depth (see
+/// `platform::TemporaryOutputFile::removeLeftovers`); an output folder is searched whole. Other
+/// folders the user made inside `folder` are not searched: no batch writes into them unless
+/// chosen. Returns how many were removed.
 int removeLeftoverTemporaries(const QString &folder);
 
 /// "[Watermark + Resize]" from the names of the settings in use, "[unchanged]" with none. A "/"

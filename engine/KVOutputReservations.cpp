@@ -27,25 +27,35 @@ void KVOutputReservations::giveUp(const QString &path)
 bool KVOutputReservations::createFolderIfNeeded(const QString &path)
 {
     const std::lock_guard lock(mutex());
+    const QString target = platform::Files::withoutTrailingSlashes(path);
     bool isDirectory = false;
-    if (platform::Files::fileExists(path, &isDirectory))
-        return isDirectory;
-    // Create the missing folders one level at a time, so that each one made is recorded.
-    QStringList missing;
-    for (QString folder = platform::Files::withoutTrailingSlashes(path);
-         !folder.isEmpty() && !platform::Files::fileExists(folder);
-         folder = platform::Files::deletingLastPathComponent(folder)) {
-        missing.prepend(folder);
-        if (folder == QLatin1String("/"))
-            break;
-    }
-    for (const QString &folder : missing) {
-        if (!platform::Files::makeFolder(folder))
+    if (!platform::Files::fileExists(target, &isDirectory)) {
+        // Create the missing folders one level at a time, so that each one made is recorded.
+        QStringList missing;
+        for (QString folder = target; !folder.isEmpty() && !platform::Files::fileExists(folder);
+             folder = platform::Files::deletingLastPathComponent(folder)) {
+            missing.prepend(folder);
+            if (folder == QLatin1String("/"))
+                break;
+        }
+        for (const QString &folder : missing) {
+            if (!platform::Files::makeFolder(folder))
+                return false;
+            m_createdFolders.append(folder);
+        }
+        if (!platform::Files::fileExists(target, &isDirectory))
             return false;
-        KVOutputFolder::markAsMadeForOutput(folder);
-        m_createdFolders.append(folder);
     }
-    return platform::Files::fileExists(path, &isDirectory) && isDirectory;
+    if (!isDirectory)
+        return false;
+    // Photos go into the folder asked for. The folders made on the way to it stay unmarked: the
+    // user may put photos of their own there, and those are not outputs. A folder made on the way
+    // earlier is marked once photos are to go into it too.
+    if (!m_markedFolders.contains(target) && m_createdFolders.contains(target)) {
+        KVOutputFolder::markAsMadeForOutput(target);
+        m_markedFolders.insert(target);
+    }
+    return true;
 }
 
 QStringList KVOutputReservations::outputPaths() const
@@ -82,4 +92,5 @@ void KVOutputReservations::clear()
     m_outputPaths.clear();
     m_reserved.clear();
     m_createdFolders.clear();
+    m_markedFolders.clear();
 }

@@ -36,9 +36,10 @@ public:
     /// file, and it stays reserved, so it is not handed out again.
     void giveUp(const QString &path);
 
-    /// Makes sure a folder exists at the path, creating missing parents; every folder created is
-    /// recorded and marked as made for output (see `KVOutputFolder`). False when no folder can be
-    /// had there (a file stands in the way, no permission).
+    /// Makes sure a folder exists at the path, for photos to go into, creating missing parents.
+    /// Every folder created is recorded; the one at the path is marked as made for output (see
+    /// `KVOutputFolder`) when the batch created it, the parents it only made on the way are not.
+    /// False when no folder can be had there (a file stands in the way, no permission).
     bool createFolderIfNeeded(const QString &path);
 
     /// The reserved output paths, in the order they were handed out.
@@ -60,5 +61,6 @@ private:
     QStringList m_outputPaths;
     QSet<QString> m_reserved;
     QStringList m_createdFolders;
+    QSet<QString> m_markedFolders;
     KVPhotoOrderTurns m_turns;
 };

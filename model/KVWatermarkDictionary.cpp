@@ -121,13 +121,16 @@ void KVWatermark::readImageFields(const QVariantMap &dictionary)
 {
     const auto value = [&dictionary](Key key) { return dictionary.value(rawValue(key)); };
 
-    // Without a path the image fields are not read at all.
+    // The stored picture is the watermark's picture, with or without the path it was chosen
+    // from (an old preset may have kept the picture alone). Without either, the image fields are
+    // not read at all.
     const std::optional<QString> path = platform::plist::string(value(Key::imagePath));
-    if (!path)
+    const std::optional<QByteArray> data = platform::plist::data(value(Key::imageData));
+    if (!path && !data)
         return;
     m_imagePath = path;
 
-    if (const std::optional<QByteArray> data = platform::plist::data(value(Key::imageData))) {
+    if (data) {
         // Image data in another format is kept in its TIFF form when it can be decoded, and as
         // it was stored otherwise.
         m_imageData = data;

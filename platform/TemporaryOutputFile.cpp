@@ -109,8 +109,9 @@ bool mayOwn(pid_t id, qint64 modified)
     return !started || *started <= modified + clockMargin;
 }
 
-// Removes the entry `name` of the open folder when it is a temporary file no one owns.
-bool removeIfLeftOver(int folder, const char *name)
+// Removes the entry `name` of the open folder when it is a temporary file of `user` that no
+// process of theirs owns.
+bool removeIfLeftOver(int folder, const char *name, uid_t user)
 {
     const std::optional<pid_t> owner = ownerInName(name);
     if (!owner)
@@ -125,7 +126,7 @@ bool removeIfLeftOver(int folder, const char *name)
     // A running writer holds the lock; where the file system keeps no locks the owner's id decides.
     const bool locked = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     bool removed = false;
-    if (!locked && ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode)
+    if (!locked && ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == user
         && !mayOwn(*owner, opened.st_mtim.tv_sec) && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0
         && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
         removed = ::unlinkat(folder, name, 0) == 0;
@@ -135,7 +136,7 @@ bool removeIfLeftOver(int folder, const char *name)
 
 } // namespace
 
-int TemporaryOutputFile::removeLeftovers(const QString &folder)
+int TemporaryOutputFile::removeLeftovers(const QString &folder, uid_t user)
 {
     DIR *listing = ::opendir(NativePaths::toNative(folder).constData());
     if (!listing)
@@ -143,7 +144,7 @@ int TemporaryOutputFile::removeLeftovers(const QString &folder)
     int removed = 0;
     while (const dirent *entry = ::readdir(listing)) {
         if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN)
-            removed += removeIfLeftOver(::dirfd(listing), entry->d_name) ? 1 : 0;
+            removed += removeIfLeftOver(::dirfd(listing), entry->d_name, user) ? 1 : 0;
     }
     ::closedir(listing);
     return removed;

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <optional>
+#include <sys/types.h>
+#include <unistd.h>
 
 /// A new, uniquely named file beside a target path, into which an output is written and which then
 /// replaces the target in one rename. Until `commit` succeeds the target is untouched; a temporary
@@ -48,12 +50,14 @@ public:
     void discard();
     QString errorString() const { return m_error; }
 
-    /// Removes from `folder` (not from its sub-folders) the temporary files of this kind that no
-    /// running process owns: files named as above whose lock is free and whose owner has ended
-    /// (no process has its id, or the one that has it started after the file was last written).
-    /// Nothing else is touched: other files, links, other people's temporary files and those of
-    /// running writers (of any process) stay. Returns how many were removed. Any thread.
-    static int removeLeftovers(const QString &folder);
+    /// Removes from `folder` (not from its sub-folders) the temporary files of this kind that
+    /// belong to `user` (the user running Korvane unless told) and that no running process owns:
+    /// files named as above whose lock is free and whose owner has ended (no process has its id,
+    /// or the one that has it started after the file was last written). Nothing else is touched:
+    /// other files, links, other people's temporary files (in a folder everyone may write into)
+    /// and those of running writers (of any process) stay. Returns how many were removed. Any
+    /// thread.
+    static int removeLeftovers(const QString &folder, uid_t user = ::geteuid());
 
 private:
     void releaseLock();

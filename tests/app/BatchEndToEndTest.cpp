@@ -6,20 +6,29 @@
 #include "app/KVMainEditorViewController.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
+#include "controls/KVPopUpButton.h"
 #include "engine/KVOutputFolder.h"
 #include "model/Localizer.h"
+#include "panels/KVTableView.h"
+#include "panels/KVWatermarkCellView.h"
+#include "platform/StringFormat.h"
 #include "support/EncodedFixtures.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QImageReader>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QtTest/QTest>
 
 namespace {
@@ -56,6 +65,41 @@ QImage landscape(QSize size, quint32 seed)
     return photo;
 }
 
+/// What an alert showed: its title and its text.
+struct ShownAlert
+{
+    QString title;
+    QString info;
+};
+
+/// Clicks `button` from the running event loop, as the user does, with the real message boxes;
+/// each box that shows is answered with Return. Returns the boxes shown, once the click is over.
+QList<ShownAlert> clickInTheEventLoop(QAbstractButton *button)
+{
+    QList<ShownAlert> shown;
+    QPointer<QMessageBox> answered;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && box != answered) {
+            answered = box;
+            shown << ShownAlert {box->text(), box->informativeText()};
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    watcher.start(5);
+    QTimer::singleShot(0, button, [button] {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::exit(0);
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    deadline.start(20000);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the click never ended";
+    return shown;
+}
+
 class BatchEndToEnd : public AppDelegateFixture
 {
 protected:
@@ -77,7 +121,8 @@ TEST_F(BatchEndToEnd, PhotosFromAFolderAreWatermarkedAndResized)
     QStringList names;
     for (int i = 1; i <= 6; ++i) {
         const QString name = i <= 4 ? QStringLiteral("IMG_%1.jpg").arg(100 + i)
-                                    : QStringLiteral("day2/IMG_%1.JPG").arg(100 + i);
+            : i == 5                ? QStringLiteral("day2/IMG_%1.JPG").arg(100 + i)
+                                    : QStringLiteral("day3/night/IMG_%1.JPG").arg(100 + i);
         QDir().mkpath(QFileInfo(trip + "/" + name).absolutePath());
         ASSERT_TRUE(landscape(QSize(1200, 800), i).save(trip + "/" + name, "JPEG", 88));
         names << name;
@@ -128,15 +173,18 @@ TEST_F(BatchEndToEnd, PhotosFromAFolderAreWatermarkedAndResized)
         EXPECT_EQ(reader.format(), QByteArray("jpeg"));
         EXPECT_EQ(reader.size(), QSize(600, 400));
     }
-    // Nothing else was written but the marks of the folders made for the output.
+    // Nothing else was written but the marks of the folders photos went into; "day3" was only
+    // passed on the way to "day3/night".
     QStringList written;
     QDirIterator it(output, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         written << it.next();
     const QString mark = QLatin1String(KVOutputFolder::markName);
-    EXPECT_EQ(written.size(), 8) << written.join(u' ').toStdString();
+    EXPECT_EQ(written.size(), 9) << written.join(u' ').toStdString();
     EXPECT_TRUE(written.contains(output + "/trip/" + mark));
     EXPECT_TRUE(written.contains(output + "/trip/day2/" + mark));
+    EXPECT_TRUE(written.contains(output + "/trip/day3/night/" + mark));
+    EXPECT_FALSE(written.contains(output + "/trip/day3/" + mark));
     if (const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR"); !folder.isEmpty())
         QFile::copy(output + "/trip/" + names.first(), QDir(folder).filePath(QStringLiteral("output.jpg")));
 
@@ -185,4 +233,72 @@ TEST_F(BatchEndToEnd, AWatermarkPictureThatCannotBeDecodedStopsTheBatchWithItsRe
         Localizer::localizedStringForKey(QStringLiteral("alert.batchCannotStart.title")));
     EXPECT_TRUE(alerts.requests[0].info.contains(QStringLiteral("damaged or cut short")))
         << alerts.requests[0].info.toStdString();
+}
+
+// A setting switched on but left incomplete would give photos reported as done without it. Start
+// refuses it with its reason before a folder is asked for, and nothing is written.
+TEST_F(BatchEndToEnd, SettingsLeftIncompleteAreRefusedAtStart)
+{
+    struct Case
+    {
+        const char *name;
+        /// What the user does in the editor after switching the watermark on.
+        std::function<void(KVMainEditorViewController &)> leaveIncomplete;
+        const char *reasonKey;
+    };
+    const Case cases[] = {
+        {"resize without a width",
+            [](KVMainEditorViewController &editor) {
+                QTest::mouseClick(editor.checkBoxResize(), Qt::LeftButton);
+            },
+            "alert.batchCannotStart.resizeWidthMissing"},
+        {"an image watermark without a picture",
+            [](KVMainEditorViewController &editor) {
+                auto *cell = dynamic_cast<KVWatermarkCellView *>(editor.tableViewOptions()->viewAtRow(0));
+                ASSERT_TRUE(cell);
+                auto *types = cell->popUpBtnWatermarkType();
+                types->setCurrentIndex(int(rawValue(KVWatermarkType::image)));
+                Q_EMIT types->activated(types->currentIndex());
+                QTest::mouseClick(editor.checkBoxRename(), Qt::LeftButton);
+            },
+            "alert.batchCannotStart.pictureNotChosen"},
+    };
+    const QString photo = dir.file(QStringLiteral("photos/IMG_1.jpg"));
+    QDir().mkpath(dir.file(QStringLiteral("photos")));
+    ASSERT_TRUE(landscape(QSize(600, 400), 1).save(photo, "JPEG", 88));
+    const QString output = dir.file(QStringLiteral("chosen"));
+    QDir().mkpath(output);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeDelegate();
+        bool folderAsked = false;
+        delegate->setFolderChooser([&](const QString &) -> std::optional<QString> {
+            folderAsked = true;
+            return output;
+        });
+        window().resize(1000, 680);
+        window().show();
+        {
+            ScriptedAlertRunner launchQuestions;
+            delegate->applicationDidFinishLaunching();
+        }
+        delegate->openFiles({photo});
+        KVMainEditorViewController *editor = delegate->mainEditorVC();
+        ASSERT_TRUE(editor);
+        QTest::mouseClick(editor->checkBoxWatermark(), Qt::LeftButton);
+        c.leaveIncomplete(*editor);
+        ASSERT_TRUE(editor->btnStart()->isEnabled());
+        screenshot(QStringLiteral("refused-%1.png").arg(c.name));
+
+        const QList<ShownAlert> shown = clickInTheEventLoop(editor->btnStart());
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(
+            shown[0].title, Localizer::localizedStringForKey(QStringLiteral("alert.batchCannotStart.title")));
+        EXPECT_EQ(shown[0].info,
+            platform::formatString(Localizer::localizedStringForKey(QString::fromLatin1(c.reasonKey)), {}));
+        EXPECT_FALSE(folderAsked);
+        EXPECT_FALSE(delegate->isProcessing());
+        EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
+        EXPECT_TRUE(QDir(output).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
 }

@@ -2,12 +2,17 @@
 // batch and drawn by the canvas covers the same box of the photo, within one canvas pixel.
 
 #include "editor/KVPreviewView.h"
+#include "engine/KVBatchSettings.h"
 #include "engine/KVImageProcessor.h"
+#include "model/KVOldPresetImport.h"
+#include "model/KVPresetConfiguration.h"
+#include "platform/FontRegistry.h"
 
 #include "support/ImageFixtures.h"
 #include "support/InkBox.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -197,4 +202,33 @@ TEST(PreviewMatchesBatch, ScriptLatticeLinesUpWithTheBatch)
                 .convertToFormat(batch.format());
         EXPECT_LT(difference(preview, batch) * 3, difference(turned, batch));
     }
+}
+
+// An old preset may have kept its watermark's picture without the file it came from. That picture
+// is the mark's: the batch writes it where the canvas shows it.
+TEST(PreviewMatchesBatch, APictureStoredWithoutItsPathIsDrawnOnBothSides)
+{
+    QFile picture(fixture().picturePath);
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    const QVariantMap old {{"addWatermarkKey", true}, {"wTypeSelectedIndexKey", 1}, {"opacityKey", 100},
+        {"watermarkPositionKeyX", 37}, {"watermarkPositionKeyY", 37},
+        {"watermarkImageDataKey", picture.readAll()}};
+    const KVPresetConfiguration applied = KVPresetConfiguration::fromPresetDictionary(
+        KVOldPresetImport::convertOldPreset("Logo", old, 0, platform::FontRegistry::shared()));
+    ASSERT_EQ(applied.watermarks.size(), 1);
+    ASSERT_FALSE(applied.watermarks[0]->imagePath());
+
+    const std::shared_ptr<const KVBatchSettings> batch = KVBatchSettings::snapshot(applied, {}, true);
+    const platform::Image photo(fixtures::uniform(photoWidth, photoHeight, {128, 128, 128}));
+    const QImage batchImage =
+        KVImageProcessor::shared()
+            .applyWatermark(*batch->watermarks[0], photo, fixture().photoPath, batch->watermarkPictures.get())
+            .toQImage();
+    KVPreviewView canvas;
+    const QImage previewImage = canvasDrawing(applied.watermarks[0], canvas);
+    // The red picture, 200 × 100 pixels in the middle of the photo, on both sides.
+    EXPECT_EQ(changedBox(batchImage, grey, 60), QRect(500, 400, 200, 100));
+    const QPointF centre(photoWidth / 2.0, photoHeight / 2.0);
+    EXPECT_NEAR((inkCentre(previewImage) * scale - centre).manhattanLength(), 0, scale);
+    EXPECT_NEAR((inkCentre(batchImage) - centre).manhattanLength(), 0, 1);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <sys/stat.h>
 
@@ -38,6 +39,24 @@ KVSettings imageWatermark(std::optional<QString> path, std::optional<QByteArray>
     watermark->setImageHeight(height);
     KVSettings settings;
     settings.watermarks = {watermark};
+    return settings;
+}
+
+KVSettings textWatermark(KVWatermarkType type, const QString &text)
+{
+    auto watermark = std::make_shared<KVWatermark>();
+    watermark->setPostsPropertyChangedNotifications(false);
+    watermark->setType(type);
+    watermark->setText(text);
+    KVSettings settings;
+    settings.watermarks = {watermark};
+    return settings;
+}
+
+KVSettings switchedOn(const std::function<void(KVSettings &)> &switchOn)
+{
+    KVSettings settings;
+    switchOn(settings);
     return settings;
 }
 
@@ -82,7 +101,13 @@ TEST(KVBatchStartCheck, RefusesSettingsThatWouldRunTheBatchForNothing)
         {"percentage 1", resizing(T::percentage, {}, {}, 1), 3, nullptr},
         {"an unused field of 0", resizing(T::byHeight, 0, 600, {}), 3, nullptr},
         {"resize off after width 0", resizing(T::byWidth, 0, {}, {}, false), 3, nullptr},
-        {"resize incomplete", resizing(T::freeSize, 0, {}, {}), 3, nullptr},
+        // A resize switched on without the values its type needs would leave every photo as it is.
+        {"no width", resizing(T::byWidth, {}, 600, 50), 3, "width is not set"},
+        {"no height", resizing(T::byHeight, 800, {}, 50), 3, "height is not set"},
+        {"no percentage", resizing(T::percentage, 800, 600, {}), 3, "percentage is not set"},
+        {"free size without a height", resizing(T::freeSize, 800, {}, {}), 3, "height is not set"},
+        {"longest side without a width", resizing(T::byMaxSize, {}, 600, {}), 3, "width is not set"},
+        {"resize off without values", resizing(T::byWidth, {}, {}, {}, false), 3, nullptr},
         {"picture in place", imageWatermark(logo), 3, nullptr},
         {"picture missing", imageWatermark(dir.file(QStringLiteral("gone.png"))), 3, "is missing"},
         {"picture not an image", imageWatermark(words), 3, "cannot be read"},
@@ -100,7 +125,21 @@ TEST(KVBatchStartCheck, RefusesSettingsThatWouldRunTheBatchForNothing)
         {"no stored size, picture missing", imageWatermark(dir.file(QStringLiteral("gone.png")), {}, {}, {}),
             3, "is missing"},
         {"no stored size, picture cut short", imageWatermark(cut, {}, {}, {}), 3, "damaged or cut short"},
-        {"no picture at all (takes no effect)", imageWatermark({}), 3, nullptr},
+        // An image watermark without a picture would be left out of every photo.
+        {"no picture chosen", imageWatermark({}), 3, "has no picture"},
+        {"no picture chosen, no stored size", imageWatermark({}, {}, {}, {}), 3, "has no picture"},
+        {"an empty stored copy and no path", imageWatermark(QString(), QByteArray()), 3, "has no picture"},
+        // What the engine leaves out on purpose.
+        {"blank text watermark", textWatermark(KVWatermarkType::text, QStringLiteral(" \n")), 3, nullptr},
+        {"blank script watermark", textWatermark(KVWatermarkType::script, QString()), 3, nullptr},
+        {"date stamp", textWatermark(KVWatermarkType::datestamp, QString()), 3, nullptr},
+        {"rename without a name or a number", numberedFrom({}), 3, nullptr},
+        {"metadata keeping every kind",
+            switchedOn([](KVSettings &s) { s.metadataSettings.setIsMetadataEnabled(true); }), 3, nullptr},
+        {"format keeping the type",
+            switchedOn([](KVSettings &s) { s.formatSettings.setIsFormatEnabled(true); }), 3, nullptr},
+        {"optimise", switchedOn([](KVSettings &s) { s.optimizeSettings.setIsOptimizeEnabled(true); }), 3,
+            nullptr},
         {"numbers up to the largest", numberedFrom(largest - 2), 3, nullptr},
         {"numbers beyond the largest", numberedFrom(largest - 1), 3, "starting number"},
         {"the largest number for one photo", numberedFrom(largest), 1, nullptr},
@@ -140,6 +179,10 @@ TEST(KVBatchStartCheck, RefusalsAreSentencesOfTheStringTable)
         "\"alert.batchCannotStart.resizeWidth\" = \"Breite %lld\";\n"
         "\"alert.batchCannotStart.resizeHeight\" = \"H\u00f6he %lld\";\n"
         "\"alert.batchCannotStart.resizePercentage\" = \"Prozent %lld\";\n"
+        "\"alert.batchCannotStart.resizeWidthMissing\" = \"Keine Breite\";\n"
+        "\"alert.batchCannotStart.resizeHeightMissing\" = \"Keine H\u00f6he\";\n"
+        "\"alert.batchCannotStart.resizePercentageMissing\" = \"Kein Prozentwert, mindestens 1 %%\";\n"
+        "\"alert.batchCannotStart.pictureNotChosen\" = \"Kein Bild gew\u00e4hlt\";\n"
         "\"alert.batchCannotStart.imageWatermarkSize\" = \"Bildgr\u00f6\u00dfe %@: %@ x %@\";\n"
         "\"alert.batchCannotStart.pictureMissing\" = \"Bild fehlt: %@\";\n"
         "\"alert.batchCannotStart.pictureUnreadable\" = \"Bild unlesbar: %@\";\n"
@@ -165,6 +208,11 @@ TEST(KVBatchStartCheck, RefusalsAreSentencesOfTheStringTable)
         {"width", resizing(T::byWidth, 0, {}, {}), QStringLiteral("Breite 0")},
         {"height", resizing(T::byHeight, {}, -20, {}), QStringLiteral("H\u00f6he -20")},
         {"percentage", resizing(T::percentage, {}, {}, -50), QStringLiteral("Prozent -50")},
+        {"no width", resizing(T::byWidth, {}, {}, {}), QStringLiteral("Keine Breite")},
+        {"no height", resizing(T::byHeight, {}, {}, {}), QStringLiteral("Keine H\u00f6he")},
+        {"no percentage", resizing(T::percentage, {}, {}, {}),
+            QStringLiteral("Kein Prozentwert, mindestens 1 %")},
+        {"no picture", imageWatermark({}), QStringLiteral("Kein Bild gew\u00e4hlt")},
         {"mark size", imageWatermark(logo, {}, 0, 40),
             QStringLiteral("Bildgr\u00f6\u00dfe %1: 0 x 40").arg(logo)},
         {"missing", imageWatermark(gone), QStringLiteral("Bild fehlt: %1").arg(gone)},

@@ -130,6 +130,7 @@ TEST(KVFileIntake, AWalkLeavesOutOutputFoldersButNeverTheUsersOwn)
     // Made as a batch makes its output folders, then filled.
     KVOutputReservations reservations;
     ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("in"))));
+    ASSERT_TRUE(reservations.createFolderIfNeeded(dir.file(QStringLiteral("in/[Watermark]"))));
     ASSERT_TRUE(reservations.createFolderIfNeeded(dir.file(QStringLiteral("in/[Watermark]/in"))));
     for (const char *name : {"in/a.jpg", "in/own/b.jpg", "in/[Watermark]/a.jpg", "in/[Watermark]/in/c.jpg",
              "in/next/d.jpg", "in/fake/.korvane-output/e.jpg"})

@@ -258,6 +258,43 @@ TEST(KVOutputReservations, RemovingTheBatchTouchesOnlyWhatItCreated)
     EXPECT_TRUE(reservations.outputPaths().isEmpty());
 }
 
+// Only the folders photos go into carry the output mark. The folders made on the way there stay
+// the user's, until photos are to go into one of them too; a folder the batch did not make never
+// gets the mark.
+TEST(KVOutputReservations, OnlyTheFoldersPhotosGoIntoAreMarked)
+{
+    TempDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.file("mine")));
+    KVOutputReservations reservations;
+    for (const char *asked : {"N/deeper/out", "out/Trip/day1/night", "out/Trip", "mine"})
+        ASSERT_TRUE(reservations.createFolderIfNeeded(dir.file(asked))) << asked;
+    EXPECT_EQ(reservations.createdFolders(),
+        QStringList({dir.file("N"), dir.file("N/deeper"), dir.file("N/deeper/out"), dir.file("out"),
+            dir.file("out/Trip"), dir.file("out/Trip/day1"), dir.file("out/Trip/day1/night")}));
+    const struct
+    {
+        const char *folder;
+        bool marked;
+    } cases[] = {
+        {"N", false},
+        {"N/deeper", false},
+        {"N/deeper/out", true},
+        {"out", false},
+        {"out/Trip/day1", false},
+        {"out/Trip/day1/night", true},
+        {"out/Trip", true},
+        {"mine", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KVOutputFolder::isMadeForOutput(dir.file(c.folder)), c.marked) << c.folder;
+
+    // A stop removes the folders made on the way as well, once empty.
+    reservations.removeCreatedItems();
+    EXPECT_FALSE(QFileInfo::exists(dir.file("N")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("out")));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("mine")));
+}
+
 TEST(KVPhotoOrderTurns, EachPhotoWaitsOnlyForThePhotosBeforeIt)
 {
     KVPhotoOrderTurns turns;
@@ -308,11 +345,14 @@ TEST(KVOutputFolder, AStartRemovesWhatKilledBatchesLeftInTheFoldersTheyWroteInto
     ASSERT_TRUE(ended.waitForStarted());
     const QString leftover = QStringLiteral(".a.jpg.0123456789abcdef.p%1.kvtmp").arg(ended.processId());
     ASSERT_TRUE(ended.waitForFinished());
+    // Made as a batch makes them: its output folder, then a mirrored folder with the one it passed
+    // on the way there.
     KVOutputReservations earlier;
-    ASSERT_TRUE(earlier.createFolderIfNeeded(chosen.file(QStringLiteral("[Watermark]/Trip"))));
+    ASSERT_TRUE(earlier.createFolderIfNeeded(chosen.file(QStringLiteral("[Watermark]"))));
+    ASSERT_TRUE(earlier.createFolderIfNeeded(chosen.file(QStringLiteral("[Watermark]/Trip/day1"))));
     ASSERT_TRUE(QDir().mkpath(chosen.file(QStringLiteral("mine"))));
-    const QStringList removed {
-        leftover, QStringLiteral("[Watermark]/") + leftover, QStringLiteral("[Watermark]/Trip/") + leftover};
+    const QStringList removed {leftover, QStringLiteral("[Watermark]/") + leftover,
+        QStringLiteral("[Watermark]/Trip/") + leftover, QStringLiteral("[Watermark]/Trip/day1/") + leftover};
     for (const QString &name : removed + QStringList {QStringLiteral("mine/") + leftover})
         chosen.write(name, "partial output");
 

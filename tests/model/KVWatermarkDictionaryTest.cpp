@@ -250,7 +250,7 @@ TEST(KVWatermarkDictionary, UnusableValuesFallBackToTheirDefaults)
     }
 }
 
-TEST(KVWatermarkDictionary, ImageFieldsAreReadTogetherFromThePath)
+TEST(KVWatermarkDictionary, ImageFieldsAreReadTogetherWithThePicture)
 {
     const testsupport::TempDir dir;
     const QByteArray png = pngBytes(6, 4);
@@ -266,14 +266,25 @@ TEST(KVWatermarkDictionary, ImageFieldsAreReadTogetherFromThePath)
         Check check;
     };
     const Case cases[] = {
+        // An old preset may have kept the picture without the file it came from.
         {"data and sizes without a path",
-            dict({{Key::imageData, png}, {Key::imageWidth, 10.0}, {Key::imageHeight, 5.0}}),
+            dict({{Key::type, qint64(1)}, {Key::imageData, png}, {Key::imageWidth, 10.0},
+                {Key::imageHeight, 5.0}}),
             [](const KVWatermark &w) {
-                EXPECT_FALSE(w.imagePath() || w.imageData() || w.imageWidth() || w.imageHeight());
-                EXPECT_FALSE(w.isCorrect() && w.type() == KVWatermarkType::image);
+                EXPECT_FALSE(w.imagePath());
+                EXPECT_TRUE(isTiff(w.imageData()));
+                EXPECT_EQ(w.imageWidth(), 10.0);
+                EXPECT_EQ(w.imageHeight(), 5.0);
+                EXPECT_TRUE(w.isCorrect());
             }},
         {"path of the wrong kind", dict({{Key::imagePath, QByteArray("/x.png")}, {Key::imageData, png}}),
-            [](const KVWatermark &w) { EXPECT_FALSE(w.imagePath() || w.imageData()); }},
+            [](const KVWatermark &w) {
+                EXPECT_FALSE(w.imagePath());
+                EXPECT_TRUE(isTiff(w.imageData()));
+            }},
+        {"sizes without a picture",
+            dict({{Key::type, qint64(1)}, {Key::imageWidth, 10.0}, {Key::imageHeight, 5.0}}),
+            [](const KVWatermark &w) { EXPECT_FALSE(w.imagePath() || w.imageData() || w.imageWidth()); }},
         {"text watermark with a path and sizes",
             dict({{Key::type, qint64(0)}, {Key::imagePath, QStringLiteral("/nowhere/x.png")},
                 {Key::imageWidth, 10.0}, {Key::imageHeight, qint64(5)}}),

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -181,6 +182,39 @@ TEST(TemporaryOutputFile, LeftoversOfWritersThatEndedAreRemovedAndNothingElse)
     ::close(lock);
     running.kill();
     running.waitForFinished();
+}
+
+// In a folder everyone may write into, a leftover of another user's ended writer is theirs to
+// clear: only the running user's own are removed. Root gives a file away to another user; any
+// user can ask as if they were another one.
+TEST(TemporaryOutputFile, AnotherUsersLeftoversStay)
+{
+    TempDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0); // shared, not sticky
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedId = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const auto leftover = [&](const char *stem) {
+        return dir.write(
+            QStringLiteral(".%1.0123456789abcdef.p%2.kvtmp").arg(QLatin1String(stem)).arg(endedId),
+            "partial output");
+    };
+    const QString ours = leftover("a.jpg");
+    const uid_t someoneElse = ::geteuid() == 0 ? 65534 : ::geteuid() + 1;
+
+    EXPECT_EQ(TemporaryOutputFile::removeLeftovers(dir.path(), someoneElse), 0);
+    EXPECT_TRUE(QFile::exists(ours));
+    QString theirs;
+    if (::geteuid() == 0) {
+        theirs = leftover("b.jpg");
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), someoneElse, someoneElse), 0);
+    }
+    EXPECT_EQ(TemporaryOutputFile::removeLeftovers(dir.path()), 1);
+    EXPECT_FALSE(QFile::exists(ours));
+    if (!theirs.isEmpty())
+        EXPECT_TRUE(QFile::exists(theirs));
 }
 
 // A file being written is never a leftover, also while its writers open and close it by its path.

@@ -172,7 +172,7 @@ TEST(KorvaneBatchProgram, APresetOrSettingsItCannotUseSayWhatIsWrongAndWriteNoth
     TempDir dir;
     const QStringList photos = writePhotos(dir, 2);
     const QByteArray good = testsupport::readFile(writePreset(dir, optimizing()));
-    auto imageWatermarkAt = [](const QString &picture, std::optional<double> side = 100) {
+    auto imageWatermarkAt = [](const std::optional<QString> &picture, std::optional<double> side = 100) {
         KVWatermark watermark;
         watermark.setPostsPropertyChangedNotifications(false);
         watermark.setType(KVWatermarkType::image);
@@ -185,6 +185,11 @@ TEST(KorvaneBatchProgram, APresetOrSettingsItCannotUseSayWhatIsWrongAndWriteNoth
     const QVariantMap widthZero {{rawValue(KVPresetKeys::resize),
         QVariantMap {{rawValue(KVResizeSettings::KVResizeDefaultsKeys::type), qint64(0)},
             {rawValue(KVResizeSettings::KVResizeDefaultsKeys::width), qint64(0)}}}};
+    QVariantMap noWidth {{rawValue(KVPresetKeys::resize),
+        QVariantMap {{rawValue(KVResizeSettings::KVResizeDefaultsKeys::type), qint64(0)}}}};
+    noWidth.insert(optimizing());
+    QVariantMap noPicture = imageWatermarkAt(std::nullopt);
+    noPicture.insert(optimizing());
     const struct
     {
         const char *name;
@@ -212,6 +217,9 @@ TEST(KorvaneBatchProgram, APresetOrSettingsItCannotUseSayWhatIsWrongAndWriteNoth
             },
             "holds no preset \"default\"; it holds: holiday"},
         {"resize to width 0", [&] { return writePreset(dir, widthZero); }, "resize width is 0 pixels"},
+        {"resize without a width", [&] { return writePreset(dir, noWidth); }, "resize width is not set"},
+        {"image watermark without a picture", [&] { return writePreset(dir, noPicture); },
+            "An image watermark has no picture"},
         {"missing watermark picture",
             [&] { return writePreset(dir, imageWatermarkAt(dir.file(QStringLiteral("logo.png")))); },
             "picture of an image watermark is missing"},
@@ -331,6 +339,30 @@ TEST(KorvaneBatchProgram, ARunDoesNotTakeEarlierOutputsForPhotos)
             QStringLiteral("skipped %1: a folder Korvane wrote photos into").arg(output)))
             << second.lines.join(u'\n').toStdString();
     }
+}
+
+// The folders the driver makes on the way to a new output folder are the user's: a photo put there
+// later is taken like any other, and only the output folder is left out.
+TEST(KorvaneBatchProgram, FoldersMadeOnTheWayToTheOutputFolderStayTheUsers)
+{
+    TempDir dir;
+    writePhotos(dir, 1);
+    const QString output = dir.file(QStringLiteral("N/deeper/out"));
+    const QStringList arguments {QStringLiteral("--preset"), writePreset(dir, optimizing()),
+        QStringLiteral("--output"), output, dir.path()};
+    const DriverRun first = runDriver(arguments);
+    EXPECT_EQ(first.exitCode, 0) << first.errors.toStdString();
+    const QString late =
+        dir.write(QStringLiteral("N/new/late.jpg"), fixtures::makeJpeg({.width = 32, .height = 32}));
+
+    const DriverRun second = runDriver(arguments);
+    EXPECT_EQ(second.exitCode, 0) << second.errors.toStdString();
+    EXPECT_EQ(second.lines.filter(QRegularExpression(QStringLiteral("^ok "))).size(), 2)
+        << second.lines.join(u'\n').toStdString();
+    EXPECT_EQ(second.lines.filter(QStringLiteral("ok %1 -> ").arg(late)).size(), 1)
+        << second.lines.join(u'\n').toStdString();
+    EXPECT_EQ(second.lines.filter(QStringLiteral("skipped ")),
+        QStringList {QStringLiteral("skipped %1: a folder Korvane wrote photos into").arg(output)});
 }
 
 // A run killed outright cannot remove its partial files; the next run into the folder does, and
