@@ -39,6 +39,7 @@ const Probe probes[] = {
     {"GPS:GPSLatitude", Kind::gps},
     {"XMP-exif:GPSLatitude", Kind::gps},
     {"IFD0:Make", Kind::camera},
+    {"IFD0:CameraSerialNumber", Kind::camera},
     {"ExifIFD:FNumber", Kind::camera},
     {"XMP-tiff:Make", Kind::camera},
     {"XMP-exif:FNumber", Kind::camera},
@@ -147,6 +148,13 @@ TEST(OutputMetadata, EachBlockKeepsTheChosenKindsAndTheCommentStaysWhileNothingI
             EXPECT_EQ(tags.count(tag) == 1, blockWritten && keeps(kept, probe.kind))
                 << row.name << ": " << tag;
         }
+    }
+    // The author's name as Windows writes it goes with copyright; copyright alone keeps only the
+    // text entries of the first directory, and this one is stored as bytes.
+    for (const Row &row : rows) {
+        const qint64 kept = row.switches.metadataKept.value_or(7);
+        EXPECT_EQ(read.value(row.name).count("IFD0:XPAuthor") == 1, keeps(kept, Kind::copyright) && kept != 4)
+            << row.name;
     }
     EXPECT_EQ(read.value("off-resized").at("File:Comment"), testsupport::fixture::comment);
     EXPECT_EQ(read.value("copyright-resized").at("IPTC:By-line"), testsupport::fixture::iptcByline);

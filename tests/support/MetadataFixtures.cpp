@@ -133,6 +133,14 @@ QString writeJpegWithEveryKindOfMetadata(const QString &path)
         iptc["Iptc.Application2.Byline"] = fixture::iptcByline;
         iptc["Iptc.Application2.BylineTitle"] = "Photographer";
         iptc["Iptc.Application2.Credit"] = "Ann Example Photography";
+        // Tags of the first directory that other cameras and systems write: the author's name as
+        // Windows stores it (UTF-16LE bytes) and the serial number of a raw camera's body.
+        std::string xpAuthor;
+        for (const char c : std::string("Ann Example") + '\0')
+            xpAuthor += std::to_string(int(c)) + " 0 ";
+        Exiv2::ExifData &exif = image->exifData();
+        exif["Exif.Image.XPAuthor"].setValue(xpAuthor);
+        exif["Exif.Image.CameraSerialNumber"] = "SN-IFD0";
         image->setComment(fixture::comment);
         image->setXmpPacket(xmp);
         image->writeXmpFromPacket(true);
