@@ -166,7 +166,10 @@ public:
     /// recorded in `rootFoldersDictionary`; only the supported types are taken (by name), animated
     /// GIF images are refused with one alert per call, and a path already listed is not added
     /// again. Then the gallery shows the list with the first photo taken in selected, or the user
-    /// is told that nothing could be added.
+    /// is told that nothing could be added. Photos and folders left out for a reason of their own
+    /// (pipes and devices named like photos, photos or folders that cannot be opened, folders
+    /// Korvane wrote photos into) are named in one alert with their reasons, also as the reason
+    /// why nothing was added; files that are not photos go unmentioned when photos were added.
     void takeInItems(const QStringList &paths);
     /// Asks for photos and folders and takes them in.
     void showOpenPanel();

@@ -120,9 +120,11 @@ void AppDelegate::tellAboutDamagedPresetStore()
     const std::optional<KVPresetStore::Damage> damage = m_presetStore.takeDamage();
     if (!damage)
         return;
-    const QString info = damage->keptCopy
+    QString info = damage->keptCopy
         ? platform::formatString(text("alert.presetsDamaged.info"), {damage->storePath, *damage->keptCopy})
         : platform::formatString(text("alert.presetsDamaged.notCopied.info"), {damage->storePath});
+    for (const auto &[storedName, keptName] : damage->renamedPresets)
+        info += u' ' + platform::formatString(text("alert.presetsDamaged.renamed"), {storedName, keptName});
     runAlert(text("alert.presetsDamaged.title"), info, KVAlertStyle::warning);
 }
 

@@ -294,8 +294,7 @@ QWidget *KVText::newEditingView(QWidget *parent)
     if (!watermark || isDateStamp() || !m_layout)
         return nullptr;
     stopProportionalSizing();
-    m_editingView =
-        new KVTextView(m_contents, KVWatermark::maximumTextLength, editingFont(), editingColor(), parent);
+    m_editingView = new KVTextView(m_contents, editingFont(), editingColor(), parent);
     m_editingView->setGeometry(bounds().toAlignedRect());
     QObject::connect(m_editingView, &QTextEdit::textChanged, m_editingView, [this] { textEdited(); });
     return m_editingView;

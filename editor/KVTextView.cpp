@@ -1,6 +1,7 @@
 #include "editor/KVTextView.h"
 
 #include "controls/KVBeep.h"
+#include "model/KVWatermark.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>
@@ -10,10 +11,8 @@
 
 #include <algorithm>
 
-KVTextView::KVTextView(
-    const QString &text, qsizetype maxLength, const QFont &font, const QColor &color, QWidget *parent)
+KVTextView::KVTextView(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
     : QTextEdit(parent)
-    , m_maxLength(maxLength)
 {
     setAcceptRichText(false);
     setFrameStyle(QFrame::NoFrame);
@@ -28,7 +27,7 @@ KVTextView::KVTextView(
     colours.setColor(QPalette::Text, color);
     setPalette(colours);
     setTextStyle(font, color);
-    setPlainText(text.left(maxLength));
+    setPlainText(KVWatermark::limitedText(text));
     m_acceptedText = toPlainText();
     selectAll();
     setMinimumSize(10, 10);
@@ -37,19 +36,23 @@ KVTextView::KVTextView(
 
 void KVTextView::insertFromMimeData(const QMimeData *source)
 {
-    // A paste or drop too long for the text is refused before it is laid out.
-    const qsizetype replaced = textCursor().selectedText().size();
-    if (source && source->hasText()
-        && toPlainText().size() - replaced + source->text().size() > m_maxLength) {
-        KVBeep::beep();
-        return;
+    // A paste or drop too long for the text is refused before it is laid out. It is counted as
+    // the document will hold it: a CR LF pair becomes one line break.
+    if (source && source->hasText()) {
+        const qsizetype inserted =
+            source->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).size();
+        const qsizetype replaced = textCursor().selectedText().size();
+        if (toPlainText().size() - replaced + inserted > KVWatermark::maximumTextLength) {
+            KVBeep::beep();
+            return;
+        }
     }
     QTextEdit::insertFromMimeData(source);
 }
 
 void KVTextView::keepWithinMaxLength()
 {
-    if (toPlainText().size() <= m_maxLength) {
+    if (KVWatermark::fitsTextLimit(toPlainText())) {
         m_acceptedText = toPlainText();
         m_acceptedCursor = textCursor().position();
         return;

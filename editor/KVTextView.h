@@ -8,8 +8,9 @@
 /// the graphic, in the watermark's font at canvas size and its colour. Lines break only where the
 /// user breaks them.
 ///
-/// The text stays at most `maxLength` UTF-16 units long: an edit that would make it longer (typing,
-/// a paste, a drop) is refused as a whole with a beep, as the panels' text fields refuse one.
+/// The text is held as a watermark holds it: an edit after which it would no longer fit the
+/// watermark's limit (`KVWatermark::fitsTextLimit`: typing, a paste, a drop) is refused as a whole
+/// with a beep, as the panels' text fields refuse one, so the watermark never cuts what was typed.
 ///
 /// The font and colour panels edit the watermark being edited (the canvas names it,
 /// `KVPreviewView::editedWatermark`); the graphic then restyles this view (`setTextStyle`), so a
@@ -18,8 +19,8 @@ class KVTextView : public QTextEdit
 {
     Q_OBJECT
 public:
-    KVTextView(
-        const QString &text, qsizetype maxLength, const QFont &font, const QColor &color, QWidget *parent);
+    /// Edits `text`, cut as the watermark cuts it (`KVWatermark::limitedText`).
+    KVTextView(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
 
     /// The size the text needs, in points, with the editor's inner inset.
     QSizeF contentSize() const;
@@ -32,10 +33,9 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
-    /// Puts the last text within the limit back after an edit that made the text longer.
+    /// Puts the last text within the limit back after an edit that made the text too long.
     void keepWithinMaxLength();
 
-    qsizetype m_maxLength;
     QString m_acceptedText;
     int m_acceptedCursor = 0;
 };

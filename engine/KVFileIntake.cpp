@@ -2,14 +2,38 @@
 
 #include "engine/KVOutputFolder.h"
 #include "model/KVFileUTI.h"
+#include "model/Localizer.h"
 #include "platform/FileTypes.h"
 #include "platform/Files.h"
+#include "platform/StringFormat.h"
 
 #include <QFile>
 #include <QImageReader>
+#include <QPair>
 #include <QSet>
 
 namespace {
+
+const char *descriptionKey(KVSkipReason reason)
+{
+    switch (reason) {
+    case KVSkipReason::notNamedLikePhoto:
+        break;
+    case KVSkipReason::unsupportedType:
+        return "intake.skipped.unsupportedType";
+    case KVSkipReason::animated:
+        return "intake.skipped.animated";
+    case KVSkipReason::notRegularFile:
+        return "intake.skipped.notRegularFile";
+    case KVSkipReason::unreadableFile:
+        return "intake.skipped.unreadableFile";
+    case KVSkipReason::unreadableFolder:
+        return "intake.skipped.unreadableFolder";
+    case KVSkipReason::outputFolder:
+        return "intake.skipped.outputFolder";
+    }
+    return "intake.skipped.notNamedLikePhoto";
+}
 
 /// One call of the intake: what it has taken so far.
 class Intake
@@ -59,7 +83,11 @@ private:
     // file system happens to keep. Linked folders are not entered: a link loop cannot trap it.
     void walk(const QString &root, const QString &folder, bool takesOutputs)
     {
-        for (const QString &name : platform::Files::folderEntries(folder)) {
+        QString unlisted;
+        const QStringList names = platform::Files::folderEntries(folder, &unlisted);
+        if (!unlisted.isEmpty())
+            skip(folder, KVSkipReason::unreadableFolder, {unlisted});
+        for (const QString &name : names) {
             const QString entryPath = platform::Files::appendingPathComponent(folder, name);
             m_result.rootFolders.insert(root, root);
             const std::optional<platform::Files::FileStatus> found = platform::Files::status(entryPath);
@@ -70,8 +98,7 @@ private:
             else if (found->isSymbolicLink)
                 continue;
             else if (isOutputFolder(entryPath, *found, takesOutputs))
-                m_result.skippedPaths.append(
-                    {entryPath, QStringLiteral("a folder Korvane wrote photos into")});
+                skip(entryPath, KVSkipReason::outputFolder);
             else
                 walk(root, entryPath, takesOutputs);
         }
@@ -90,29 +117,31 @@ private:
     // is named like a photo.
     void considerFile(const QString &path, const platform::Files::FileStatus &status, bool handedIn)
     {
-        const auto skip = [&](const QString &reason) { m_result.skippedPaths.append({path, reason}); };
         if (status.isFolder)
             return; // a folder named like a photo
         const std::optional<QString> type = platform::FileTypes::typeOfFileName(path);
         if (!type) {
             if (handedIn)
-                skip(QStringLiteral("not named like a photo of a type Korvane processes"));
+                skip(path, KVSkipReason::notNamedLikePhoto);
             return;
         }
         if (!m_supportedTypes.contains(*type)) {
-            skip(QStringLiteral("Korvane does not process .%1 files")
-                     .arg(platform::Files::pathExtension(path).toLower()));
+            skip(path, KVSkipReason::unsupportedType, {platform::Files::pathExtension(path).toLower()});
             return;
         }
         if (!status.isRegularFile) {
-            skip(QStringLiteral("not a regular file"));
+            skip(path, KVSkipReason::notRegularFile);
+            return;
+        }
+        if (QString unreadable; !platform::Files::canOpenRegularFile(path, &unreadable)) {
+            skip(path, KVSkipReason::unreadableFile, {unreadable});
             return;
         }
         if (*type == rawValue(KVFileUTI::gif)) {
             const std::optional<int> frames = KVFileIntake::gifFrameCount(path);
             if (frames && *frames >= 2) {
                 m_result.refusedAnimations.append(path);
-                skip(QStringLiteral("an animated GIF"));
+                skip(path, KVSkipReason::animated);
                 return;
             }
         }
@@ -121,6 +150,12 @@ private:
             return;
         m_taken.insert(identity(status));
         m_result.acceptedPaths.append(path);
+    }
+
+    void skip(const QString &path, KVSkipReason reason, const QVariantList &details = {})
+    {
+        m_result.skippedPaths.append(
+            {path, reason, platform::formatString(text(descriptionKey(reason)), details)});
     }
 
     const QStringList &m_supportedTypes;

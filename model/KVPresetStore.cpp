@@ -29,6 +29,53 @@ QString currentPresetNameKey()
     return rawValue(KVUserDefaultsKeys::currentPresetName);
 }
 
+/// What a store file holds.
+struct StoredPresets
+{
+    QMap<QString, QVariantMap> presets;
+    /// Keys of entries that are not presets.
+    QStringList skipped;
+    /// Presets stored again under a name an earlier one holds, and the free names they are kept
+    /// under.
+    QList<std::pair<QString, QString>> renamed;
+};
+
+// "Studio 2", "Studio 3" ...: the first that no preset holds.
+QString freeKeyBeside(const QString &key, const QMap<QString, QVariantMap> &presets)
+{
+    for (int number = 2;; ++number) {
+        const QString candidate = QStringLiteral("%1 %2").arg(key).arg(number);
+        if (!presets.contains(candidate))
+            return candidate;
+    }
+}
+
+StoredPresets storedPresets(const platform::PropertyList::DictionaryReading &reading)
+{
+    StoredPresets stored;
+    for (auto it = reading.entries.cbegin(); it != reading.entries.cend(); ++it) {
+        if (const std::optional<QVariantMap> preset = platform::plist::dictionary(it.value()))
+            stored.presets.insert(it.key(), *preset);
+        else
+            stored.skipped.append(it.key());
+    }
+    // A preset stored again under a name an earlier one holds is kept too, under a free name.
+    for (const auto &[key, value] : reading.repeatedEntries) {
+        std::optional<QVariantMap> preset = platform::plist::dictionary(value);
+        if (!preset) {
+            stored.skipped.append(key);
+        } else if (!stored.presets.contains(key)) { // the first entry was no preset
+            stored.presets.insert(key, *preset);
+        } else {
+            const QString freeKey = freeKeyBeside(key, stored.presets);
+            preset->insert(rawValue(KVPresetKeys::name), freeKey);
+            stored.presets.insert(freeKey, *preset);
+            stored.renamed.append({key, freeKey});
+        }
+    }
+    return stored;
+}
+
 } // namespace
 
 KVPresetStore::KVPresetStore(QObject *parent)
@@ -99,32 +146,27 @@ bool KVPresetStore::readStore(const QString &path)
         return true; // the first launch
     const platform::PropertyList::DictionaryReading reading =
         platform::PropertyList::readDictionaryFile(path);
-    QMap<QString, QVariantMap> presets;
-    QStringList skipped;
-    for (auto it = reading.entries.cbegin(); it != reading.entries.cend(); ++it) {
-        if (const std::optional<QVariantMap> preset = platform::plist::dictionary(it.value()))
-            presets.insert(it.key(), *preset);
-        else
-            skipped.append(it.key());
-    }
+    const StoredPresets stored = storedPresets(reading);
     QStringList problems;
     if (!reading.isComplete())
         problems << reading.problem;
-    if (!skipped.isEmpty())
-        problems << QStringLiteral("entries that are not presets: \"%1\"").arg(skipped.join(u"\", \""));
-    m_presets = presets;
+    if (!stored.skipped.isEmpty())
+        problems
+            << QStringLiteral("entries that are not presets: \"%1\"").arg(stored.skipped.join(u"\", \""));
+    m_presets = stored.presets;
     if (problems.isEmpty())
         return true;
-    keepAside(path, problems.join(u"; "));
+    keepAside(path, problems.join(u"; "), stored.renamed);
     return false;
 }
 
-void KVPresetStore::keepAside(const QString &path, const QString &reason)
+void KVPresetStore::keepAside(
+    const QString &path, const QString &reason, const QList<std::pair<QString, QString>> &renamed)
 {
     const QStringList kept = m_presets.keys();
     const std::optional<QString> aside = platform::Files::copyAside(path);
     if (!m_damage)
-        m_damage = Damage {path, aside};
+        m_damage = Damage {path, aside, renamed};
     if (aside) {
         qCWarning(lcModel).noquote() << QStringLiteral(
             "Presets: %1 cannot be read fully (%2); a copy is kept as %3; the presets read are \"%4\"")

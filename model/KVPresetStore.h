@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class KVPresetStoreDelegate;
 
@@ -27,9 +28,10 @@ class UserDefaults;
 ///
 /// Nothing the user saved is lost silently. Of a damaged file every preset that can still be read
 /// is kept (damage costs only the entries it touches, and entries that are not presets are left
-/// out); the file is copied aside, is not written over until a preset changes (when no copy can
-/// be made, never in this run), and the damage is reported for the user to be told. A write that
-/// fails is logged and leaves the edited mark set.
+/// out; a preset stored again under a name an earlier one holds is kept under a free name, "Studio
+/// 2"; a key that stands twice inside a preset keeps its first value); the file is copied aside, is not
+/// written over until a preset changes (when no copy can be made, never in this run), and the damage is
+/// reported for the user to be told. A write that fails is logged and leaves the edited mark set.
 ///
 /// The edited mark (`hasUnsavedPresetChanges`) is set by every watermark or settings change and
 /// cleared by a successful save or by applying a preset; its changes are signalled so the preset
@@ -116,6 +118,9 @@ public:
     {
         QString storePath;
         std::optional<QString> keptCopy;
+        /// Presets stored again under a name an earlier preset of the file holds: that name, and
+        /// the free name ("Studio 2") the later one is kept under.
+        QList<std::pair<QString, QString>> renamedPresets;
     };
     /// The first damage found since the last call, once; none when every reading was whole.
     std::optional<Damage> takeDamage();
@@ -150,7 +155,8 @@ Q_SIGNALS:
 private:
     /// Reads the file into the presets; false when it was damaged (and has been copied aside).
     bool readStore(const QString &path);
-    void keepAside(const QString &path, const QString &reason);
+    void keepAside(
+        const QString &path, const QString &reason, const QList<std::pair<QString, QString>> &renamed);
     void dropEmptyPresets();
     double now() const;
 

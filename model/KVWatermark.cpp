@@ -3,6 +3,8 @@
 #include "model/Localizer.h"
 #include "platform/NotificationCenter.h"
 
+#include <QTextBoundaryFinder>
+
 namespace {
 
 // Floating-point settings compare with plain inequality: a NaN on either side is a change.
@@ -61,11 +63,21 @@ QString KVWatermark::defaultText()
 
 QString KVWatermark::limitedText(const QString &text)
 {
-    if (text.size() <= maximumTextLength)
+    if (fitsTextLimit(text))
         return text;
-    const qsizetype length =
-        text.at(maximumTextLength - 1).isHighSurrogate() ? maximumTextLength - 1 : maximumTextLength;
-    return text.left(length);
+    // Whether a character ends at a position depends on what comes before it and on the code
+    // point that follows, so two units past the limit are enough to tell; a text of millions of
+    // units costs no more than one at the limit.
+    const QString head = text.left(maximumTextLength + 2);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, head);
+    qsizetype cut = 0;
+    for (qsizetype at = characters.toNextBoundary(); at > 0 && at <= maximumTextLength;
+         at = characters.toNextBoundary())
+        cut = at;
+    // A single character longer than the whole limit is cut between code points.
+    if (cut == 0)
+        cut = head.at(maximumTextLength - 1).isHighSurrogate() ? maximumTextLength - 1 : maximumTextLength;
+    return text.left(cut);
 }
 
 void KVWatermark::resetToDefaults()

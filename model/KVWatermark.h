@@ -58,11 +58,18 @@ public:
     static QString defaultText();
     static QString defaultFontName() { return QStringLiteral("ArialMT"); }
 
-    /// The longest text a watermark holds, in UTF-16 units. A longer text is cut wherever it comes
-    /// in (a stored preset, the old-preset import, a panel, the in-place editor), so that laying out
-    /// and drawing one mark stays cheap whatever a preset file holds.
+    /// The longest text a watermark holds, counted in UTF-16 units (`QString::size()`: a letter or
+    /// a combining mark counts 1, an emoji 2, a flag 4). A longer text is cut wherever it comes in
+    /// (a stored preset, the old-preset import), and the in-place editor and the script field refuse
+    /// an edit that would not fit, so that laying out and drawing one mark stays cheap whatever a
+    /// preset file holds. Every place that enforces the limit counts this way (`fitsTextLimit`).
     static constexpr qsizetype maximumTextLength = 1000;
-    /// `text` cut to `maximumTextLength`, never between the two halves of a surrogate pair.
+    /// Whether `text` is held whole.
+    static bool fitsTextLimit(const QString &text) { return text.size() <= maximumTextLength; }
+    /// `text` when it fits, else cut after the last whole character (grapheme cluster: a letter
+    /// with its combining marks, an emoji sequence joined by zero-width joiners, a flag) that ends
+    /// within `maximumTextLength`. Only a single character longer than the whole limit is cut
+    /// inside, between code points.
     static QString limitedText(const QString &text);
 
     /// True for text watermarks only (the only kind edited in place on the preview).

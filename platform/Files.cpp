@@ -172,12 +172,15 @@ bool isRegularFile(const QString &path)
     return found && found->isRegularFile;
 }
 
-QStringList folderEntries(const QString &folder)
+QStringList folderEntries(const QString &folder, QString *error)
 {
     QStringList names;
     DIR *listing = ::opendir(NativePaths::toNative(folder).constData());
-    if (!listing)
+    if (!listing) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
         return names;
+    }
     while (const dirent *entry = ::readdir(listing)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
             names << NativePaths::fromNative(entry->d_name);
@@ -217,6 +220,18 @@ int openRegularFileForReading(const QString &path)
     }
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     return descriptor;
+}
+
+bool canOpenRegularFile(const QString &path, QString *error)
+{
+    const int descriptor = openRegularFileForReading(path);
+    if (descriptor < 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ::close(descriptor);
+    return true;
 }
 
 std::unique_ptr<QFile> openRegularFile(const QString &path)

@@ -61,8 +61,8 @@ struct FileStatus
 std::optional<FileStatus> status(const QString &path, bool followLinks = true);
 
 /// The names in a folder, hidden ones included ("." and ".." not), sorted by name; empty when it
-/// cannot be listed.
-QStringList folderEntries(const QString &folder);
+/// cannot be listed, with the reason in `error` when asked (left empty when it could be listed).
+QStringList folderEntries(const QString &folder, QString *error = nullptr);
 
 /// Makes one folder (its parent must exist); false when it cannot be made or already exists.
 bool makeFolder(const QString &path);
@@ -81,6 +81,9 @@ bool isRegularFile(const QString &path);
 int openRegularFileForReading(const QString &path);
 /// The same, as a device open for reading (for Qt's readers); none when it cannot be opened.
 std::unique_ptr<QFile> openRegularFile(const QString &path);
+/// Whether a regular file at the path can be opened for reading now (it is opened and closed
+/// again); when not, the reason in `error` when asked.
+bool canOpenRegularFile(const QString &path, QString *error = nullptr);
 
 /// Copies a file's bytes to `target` through a temporary file beside it, keeping the source's
 /// modification time; nothing is left at `target` when the copy fails or is cancelled. A file that

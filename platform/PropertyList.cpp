@@ -156,6 +156,10 @@ public:
 
     /// How many scalars were left out because they could not be parsed.
     int leftOutCount() const { return m_leftOut; }
+    /// The root dictionary's entries under a key that an earlier entry already held.
+    const QList<std::pair<QString, QVariant>> &repeatedRootEntries() const { return m_repeatedRootEntries; }
+    /// How many keys of inner dictionaries stood again after their first value.
+    int repeatedInnerKeyCount() const { return m_repeatedInnerKeys; }
 
 private:
     static std::optional<QVariant> fail(QString *error, const QString &reason)
@@ -271,15 +275,35 @@ private:
                 setFailed(QStringLiteral("the key \"%1\" has no value").arg(key));
                 return false;
             }
+            const qint64 line = m_reader.lineNumber();
             std::optional<QVariant> value = parseValue();
             if (m_failed)
                 return false;
-            if (value)
+            if (value && map.contains(key))
+                keepRepeated(key, *value, line);
+            else if (value)
                 map.insert(key, *value);
         }
         if (m_reader.hasError())
             setFailed(m_reader.errorString());
         return !m_failed;
+    }
+
+    // A key that stands again in one dictionary keeps its first value. The root's later entries
+    // are kept for the caller to place; an inner dictionary's are counted and dropped.
+    void keepRepeated(const QString &key, const QVariant &value, qint64 line)
+    {
+        const bool inRoot = m_depth == 1;
+        if (inRoot)
+            m_repeatedRootEntries.append({key, value});
+        else
+            ++m_repeatedInnerKeys;
+        qCWarning(lcPlatform).noquote()
+            << QStringLiteral("Property list: the key \"%1\" on line %2 stands again in its dictionary; %3")
+                   .arg(key)
+                   .arg(line)
+                   .arg(inRoot ? QStringLiteral("the first entry keeps the key")
+                               : QStringLiteral("the first value is kept"));
     }
 
     std::optional<QVariant> parseArray()
@@ -300,6 +324,8 @@ private:
     QXmlStreamReader m_reader;
     int m_depth = 0;
     int m_leftOut = 0;
+    QList<std::pair<QString, QVariant>> m_repeatedRootEntries;
+    int m_repeatedInnerKeys = 0;
     bool m_failed = false;
     QString m_reason;
 };
@@ -428,19 +454,32 @@ DictionaryReading readDictionary(const QByteArray &bytes)
     Parser whole(bytes);
     if (const std::optional<QVariant> root = whole.parseDocument(&error)) {
         if (!plist::dictionary(*root))
-            return {{}, QStringLiteral("its root is not a dictionary")};
-        const int leftOut = whole.leftOutCount();
-        return {root->toMap(),
-            leftOut == 0 ? QString() : QStringLiteral("%1 value(s) cannot be read").arg(leftOut)};
+            return {{}, {}, QStringLiteral("its root is not a dictionary")};
+        DictionaryReading reading {root->toMap(), whole.repeatedRootEntries(), QString()};
+        QStringList problems;
+        if (whole.leftOutCount() > 0)
+            problems << QStringLiteral("%1 value(s) cannot be read").arg(whole.leftOutCount());
+        if (whole.repeatedInnerKeyCount() > 0)
+            problems
+                << QStringLiteral("%1 key(s) stand twice in a dictionary").arg(whole.repeatedInnerKeyCount());
+        for (const auto &[key, value] : reading.repeatedEntries)
+            problems << QStringLiteral("the key \"%1\" stands again").arg(key);
+        reading.problem = problems.join(u"; ");
+        return reading;
     }
     // Damaged: each entry of the root dictionary is read on its own, at the start of a dictionary
     // that is never closed, so that only an entry whose value ends in its own bytes is kept.
-    DictionaryReading reading {{}, error.isEmpty() ? QStringLiteral("it is malformed") : error};
+    DictionaryReading reading {{}, {}, error.isEmpty() ? QStringLiteral("it is malformed") : error};
     for (const plistEntrySpans::Span &span : plistEntrySpans::rootEntrySpans(bytes)) {
         Parser entry("<plist><dict>" + bytes.mid(span.begin, span.end - span.begin));
         const QVariantMap read = entry.entriesBeforeDamage();
-        for (auto it = read.cbegin(); it != read.cend(); ++it) // one by one: merging maps copies the larger
-            reading.entries.insert(it.key(), it.value());
+        for (auto it = read.cbegin(); it != read.cend(); ++it) { // one by one: merging maps copies the larger
+            if (reading.entries.contains(it.key()))
+                reading.repeatedEntries.append({it.key(), it.value()});
+            else
+                reading.entries.insert(it.key(), it.value());
+        }
+        reading.repeatedEntries += entry.repeatedRootEntries();
     }
     return reading;
 }
@@ -450,7 +489,7 @@ DictionaryReading readDictionaryFile(const QString &path)
     QString error;
     const std::optional<QByteArray> bytes = readRegularFile(path, &error);
     if (!bytes)
-        return {{}, error.isEmpty() ? QStringLiteral("it cannot be read") : error};
+        return {{}, {}, error.isEmpty() ? QStringLiteral("it cannot be read") : error};
     return readDictionary(*bytes);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -18,7 +20,8 @@ namespace PropertyList {
 
 /// Parses an XML property list. A malformed document gives none and, when asked, a reason.
 /// A scalar that cannot be parsed (an integer out of range, a bad date) is left out of its
-/// container with a diagnostic; the rest of the document is kept.
+/// container with a diagnostic; the rest of the document is kept. A key that stands twice in one
+/// dictionary keeps its first value, with a diagnostic.
 std::optional<QVariant> fromXml(const QByteArray &bytes, QString *error = nullptr);
 
 /// Reads a property-list file; none when it is missing, unreadable or malformed.
@@ -30,9 +33,13 @@ struct DictionaryReading
 {
     /// The root dictionary's entries that could be read. In a malformed document each entry is
     /// read on its own, so damage costs only the entries it touches; a scalar that cannot be
-    /// parsed is left out of its entry, which is kept.
+    /// parsed is left out of its entry, which is kept. A key that stands twice inside an entry
+    /// keeps its first value.
     QVariantMap entries;
-    /// Why the document was not read whole: empty when it was.
+    /// The root's entries under a key that an earlier entry already holds (that one is in
+    /// `entries`), in the order they stand.
+    QList<std::pair<QString, QVariant>> repeatedEntries;
+    /// Why the document was not read whole (also when a key stood twice): empty when it was.
     QString problem;
 
     bool isComplete() const { return problem.isEmpty(); }

@@ -3,15 +3,24 @@
 
 #include "app/KVMainEditorViewController.h"
 #include "engine/KVFileIntake.h"
+#include "engine/KVOutputReservations.h"
 #include "gallery/BCCollectionViewTCX.h"
 #include "model/Localizer.h"
 #include "support/ImageFixtures.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -164,6 +173,104 @@ TEST_F(FileIntake, AddedPhotosShowInTheWindowsGallery)
     EXPECT_EQ(delegate->pathsToProcess(), (QStringList {a, b, c}));
     for (const auto &[index, item] : grid->visibleViewControllers())
         EXPECT_TRUE(item->isVisible()) << index;
+}
+
+// Photos and folders left out for a reason the user would not guess (an earlier output folder, a
+// pipe named like a photo, a photo or folder that cannot be opened) are named in one message box
+// with their reasons, once the photos taken show; when nothing could be added, the box gives those
+// reasons instead of the photo types Korvane takes. Files that are not photos go unmentioned.
+TEST_F(FileIntake, TheWindowSaysWhatItLeftOutAndWhy)
+{
+    const auto fifo = [&](const QString &name) {
+        const QString path = dir.file(name);
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        return path;
+    };
+    const auto locked = [&](const QString &name) {
+        const QString path = dir.write(name, "jpeg");
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+        return path;
+    };
+    const QString shoot = dir.file(QStringLiteral("shoot"));
+    QDir().mkpath(shoot);
+    const QString photo =
+        fixtures::write(fixtures::uniform(60, 40, {90, 120, 200}), dir.file(QStringLiteral("shoot/a.jpg")));
+    dir.write(QStringLiteral("shoot/notes.txt"), "text");
+    const QString output = dir.file(QStringLiteral("shoot/[Watermark]"));
+    KVOutputReservations reservations;
+    ASSERT_TRUE(reservations.createFolderIfNeeded(output));
+    dir.write(QStringLiteral("shoot/[Watermark]/a.jpg"), "an earlier output");
+    const QString pipe = fifo(QStringLiteral("shoot/b.jpg"));
+    const QString unreadable = locked(QStringLiteral("shoot/c.jpg"));
+    // Nothing here can be added: seven photos left out, one of them unreadable, and a text file.
+    const QString blocked = dir.file(QStringLiteral("blocked"));
+    const QString blockedPhoto = locked(QStringLiteral("blocked/a.jpg"));
+    QStringList blockedPipes;
+    for (int i = 1; i <= 6; ++i)
+        blockedPipes << fifo(QStringLiteral("blocked/p%1.jpg").arg(i));
+    dir.write(QStringLiteral("blocked/notes.txt"), "text");
+    testsupport::FilePermissionsEnforced enforced;
+    ASSERT_FALSE(QFile(unreadable).open(QIODevice::ReadOnly));
+
+    KVMainEditorViewController *editor = delegate->mainEditorVC();
+    BCCollectionViewTCX *grid = editor->thumbnailCollectionView();
+    window().resize(1200, 800);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    // The real message boxes, answered with Return once they show; each box's title and text,
+    // with how many photos the gallery showed behind it.
+    AlertRunner::setCurrent(nullptr);
+    const auto scriptedAgain = qScopeGuard([this] { AlertRunner::setCurrent(&alerts); });
+    QStringList boxes;
+    QList<qint64> galleryBehind;
+    QPointer<QMessageBox> answered;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == answered)
+            return;
+        answered = box;
+        boxes << box->text() + u'\n' + box->informativeText();
+        galleryBehind << grid->itemCount();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    watcher.start(5);
+    const auto addWithTheAddButton = [&](const QString &folder) {
+        boxes.clear();
+        galleryBehind.clear();
+        delegate->setOpenPanelRunner(
+            [folder](const QStringList &) { return std::optional(QStringList {folder}); });
+        QTimer::singleShot(
+            0, editor, [editor] { QTest::mouseClick(editor->btnAddToGallery(), Qt::LeftButton); });
+        return testsupport::waitUntil([&] { return !boxes.isEmpty() && !QApplication::activeModalWidget(); });
+    };
+
+    ASSERT_TRUE(addWithTheAddButton(shoot));
+    EXPECT_EQ(delegate->pathsToProcess(), QStringList {photo});
+    EXPECT_EQ(galleryBehind, QList<qint64> {1});
+    const QString permissionDenied = QString::fromLocal8Bit(std::strerror(EACCES));
+    EXPECT_EQ(boxes,
+        QStringList {QStringLiteral("3 photos or folders were not added\nKorvane left these out:\n"
+                                    "• %1: a folder Korvane wrote photos into\n"
+                                    "• %2: not a file but a pipe, socket or device\n"
+                                    "• %3: the photo cannot be opened (%4)")
+                         .arg(output, pipe, unreadable, permissionDenied)});
+
+    makeDelegate();
+    editor = delegate->mainEditorVC();
+    grid = editor->thumbnailCollectionView();
+    window().resize(1200, 800);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    ASSERT_TRUE(addWithTheAddButton(blocked));
+    EXPECT_TRUE(delegate->pathsToProcess().isEmpty());
+    QStringList lines {
+        QStringLiteral("• %1: the photo cannot be opened (%2)").arg(blockedPhoto, permissionDenied)};
+    for (const QString &shown : blockedPipes.first(4))
+        lines << QStringLiteral("• %1: not a file but a pipe, socket or device").arg(shown);
+    lines << QStringLiteral("and 2 more.");
+    EXPECT_EQ(boxes,
+        QStringList {QStringLiteral("No photos were added\nKorvane left these out:\n") + lines.join(u'\n')});
 }
 
 // The recorded folders are forgotten by the first intake after the list was emptied.

@@ -323,3 +323,57 @@ TEST_F(PresetsEndToEnd, ADamagedStoreIsToldInTheWindowAndKeptUntilAChange)
     QFile::remove(QDir(folder).filePath(copies[0]));
     QFile::remove(store);
 }
+
+// Two presets stored under one name: the window opens with both, the later under a free name, and
+// the alert says so beside where the copy of the file is.
+TEST_F(PresetsEndToEnd, TwoPresetsUnderOneNameAreBothKeptAndToldInTheWindow)
+{
+    const QString store = delegate->presetStore().storeFilePath().value();
+    const QString folder = QFileInfo(store).absolutePath();
+    QDir().mkpath(folder);
+    const auto preset = [](const char *name, const char *savePath) {
+        return QVariantMap {{"name", QString::fromLatin1(name)}, {"creationDate", 1000.0},
+            {"savePath", QString::fromLatin1(savePath)}};
+    };
+    const QByteArray bytes = platform::PropertyList::toXml(
+        QVariantMap {{"Studio", preset("Studio", "/first")}, {"Travel", preset("Studio", "/second")}})
+                                 .value()
+                                 .replace("<key>Travel</key>", "<key>Studio</key>");
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    defaults.setBool(QStringLiteral("KVHasLaunchedBefore"), true);
+    defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
+    defaults.setBool(QStringLiteral("SendStatistics"), false);
+
+    KVPresetPopUpButton popUp;
+    delegate->presetsPopUp().setButton(&popUp);
+    QStringList alerts;
+    launchInTheEventLoop(*delegate, [&](QMessageBox &box) {
+        alerts << box.text() + u'\n' + box.informativeText();
+        screenshot(&box, QStringLiteral("presets-named-twice.png"));
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    const QStringList copies = QDir(folder).entryList({QStringLiteral("presets.plist.unreadable-*")});
+    ASSERT_EQ(copies.size(), 1);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(
+        alerts[0].startsWith(Localizer::localizedStringForKey(QStringLiteral("alert.presetsDamaged.title"))));
+    EXPECT_TRUE(alerts[0].contains(QDir(folder).filePath(copies[0]))) << alerts[0].toStdString();
+    EXPECT_TRUE(alerts[0].contains(QStringLiteral("“Studio 2”"))) << alerts[0].toStdString();
+    EXPECT_GE(popUp.findText(QStringLiteral("Studio")), 0);
+    EXPECT_GE(popUp.findText(QStringLiteral("Studio 2")), 0);
+    const QMap<QString, QVariantMap> &presets = delegate->presetStore().presetsDictionary();
+    EXPECT_EQ(
+        presets.value(QStringLiteral("Studio")).value(QStringLiteral("savePath")), QStringLiteral("/first"));
+    EXPECT_EQ(presets.value(QStringLiteral("Studio 2")).value(QStringLiteral("savePath")),
+        QStringLiteral("/second"));
+    EXPECT_EQ(testsupport::readFile(store), bytes);
+
+    delegate->presetStore().savePresetWithTitle(QStringLiteral("New"));
+    EXPECT_EQ(storedKeys(*delegate), QStringList({"New", "Studio", "Studio 2", "default"}));
+    delegate->presetsPopUp().setButton(nullptr);
+    QFile::remove(QDir(folder).filePath(copies[0]));
+    QFile::remove(store);
+}

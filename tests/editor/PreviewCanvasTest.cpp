@@ -415,6 +415,23 @@ TEST(PreviewCanvas, InPlaceEditingStopsAtTheLongestTextAWatermarkHolds)
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(text->text(), QStringLiteral("pasted ").repeated(100));
     EXPECT_EQ(beeps, 5);
+    // A paste is counted as the text will hold it: each CR LF becomes one line break.
+    QApplication::clipboard()->setText(QStringLiteral("ab\r\n").repeated(100));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text->text(), QStringLiteral("pasted ").repeated(100) + QStringLiteral("ab\n").repeated(100));
+    EXPECT_EQ(text->text().size(), limit);
+    EXPECT_EQ(beeps, 5);
+    // A character typed at once (an emoji, a letter with its accent) that would not fit whole is
+    // refused whole, so the watermark never holds part of it.
+    QApplication::clipboard()->setText(QString(limit - 1, u'y'));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    for (const QString &character : {QStringLiteral("\U0001F600"), QStringLiteral("e\u0301")})
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, character, Qt::NoModifier);
+    EXPECT_EQ(text->text(), QString(limit - 1, u'y'));
+    EXPECT_EQ(beeps, 7);
+    QTest::keyClicks(editor, QStringLiteral("e"));
+    EXPECT_EQ(text->text(), QString(limit - 1, u'y') + u'e');
     canvas.stopEditing();
     KVBeep::setHandlerForTesting({});
 }

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -44,6 +46,20 @@ TEST(KVFileIntake, TakesPhotosOnceRefusesAnimationsAndNamesMissingPaths)
     EXPECT_TRUE(KVFileIntake::takeIn({photo}, {QStringLiteral("public.png")}).acceptedPaths.isEmpty());
 }
 
+namespace {
+
+using Skipped = QList<QPair<QString, KVSkipReason>>;
+
+Skipped skipped(const KVFileIntakeResult &result)
+{
+    Skipped paths;
+    for (const KVSkippedPath &path : result.skippedPaths)
+        paths.append({path.path, path.reason});
+    return paths;
+}
+
+} // namespace
+
 TEST(KVFileIntake, TakesOnlyRegularFilesOnceAndSaysWhatItLeftOut)
 {
     testsupport::TempDir dir;
@@ -52,27 +68,45 @@ TEST(KVFileIntake, TakesOnlyRegularFilesOnceAndSaysWhatItLeftOut)
     dir.write(QStringLiteral("photos/notes.txt"), "text");
     const QString pipe = dir.file(QStringLiteral("photos/c.jpg"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString locked = dir.write(QStringLiteral("photos/d.jpg"), "jpeg bytes");
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    dir.write(QStringLiteral("photos/private/e.jpg"), "jpeg bytes");
+    const QString lockedFolder = dir.file(QStringLiteral("photos/private"));
+    ASSERT_EQ(::chmod(QFile::encodeName(lockedFolder).constData(), 0), 0);
     QFile::link(photo, dir.file(QStringLiteral("link.jpg")));
     const QString text = dir.file(QStringLiteral("photos/notes.txt"));
+    testsupport::FilePermissionsEnforced enforced;
+    ASSERT_FALSE(QFile(locked).open(QIODevice::ReadOnly));
 
     // The same photo under other spellings and through a link is taken once, as first given.
     const QString previousFolder = QDir::currentPath();
     QDir::setCurrent(dir.path());
     const KVFileIntakeResult result = KVFileIntake::takeIn({QStringLiteral("photos/a.jpg"),
         QStringLiteral("./photos/a.jpg"), dir.path() + QStringLiteral("//photos/a.jpg"),
-        dir.file(QStringLiteral("link.jpg")), pipe, heif, text});
+        dir.file(QStringLiteral("link.jpg")), pipe, locked, heif, text});
     QDir::setCurrent(previousFolder);
     EXPECT_EQ(result.acceptedPaths, QStringList {QStringLiteral("photos/a.jpg")});
-    using Skipped = QList<QPair<QString, QString>>;
-    EXPECT_EQ(result.skippedPaths,
-        (Skipped {{pipe, QStringLiteral("not a regular file")},
-            {heif, QStringLiteral("Korvane does not process .heif files")},
-            {text, QStringLiteral("not named like a photo of a type Korvane processes")}}));
+    EXPECT_EQ(skipped(result),
+        (Skipped {{pipe, KVSkipReason::notRegularFile}, {locked, KVSkipReason::unreadableFile},
+            {heif, KVSkipReason::unsupportedType}, {text, KVSkipReason::notNamedLikePhoto}}));
+    QStringList described;
+    for (const KVSkippedPath &path : result.skippedPaths)
+        described << path.description;
+    EXPECT_EQ(described,
+        (QStringList {QStringLiteral("not a file but a pipe, socket or device"),
+            QStringLiteral("the photo cannot be opened (%1)")
+                .arg(QString::fromLocal8Bit(std::strerror(EACCES))),
+            QStringLiteral("Korvane does not process .heif files"),
+            QStringLiteral("not named like a photo of a type Korvane processes")}));
 
-    // In a folder, only what is named like a photo is worth a word; the pipe is not opened.
+    // In a folder, only what is named like a photo is worth a word, and a folder that cannot be
+    // listed; the pipe is not opened.
     const KVFileIntakeResult folder = KVFileIntake::takeIn({dir.file(QStringLiteral("photos"))});
     EXPECT_EQ(folder.acceptedPaths, QStringList {photo});
-    EXPECT_EQ(folder.skippedPaths.size(), 2);
+    EXPECT_EQ(skipped(folder),
+        (Skipped {{heif, KVSkipReason::unsupportedType}, {pipe, KVSkipReason::notRegularFile},
+            {locked, KVSkipReason::unreadableFile}, {lockedFolder, KVSkipReason::unreadableFolder}}));
+    ::chmod(QFile::encodeName(lockedFolder).constData(), 0700);
 }
 
 // Folders are taken by name at every depth, whatever order the file system keeps them in (ext4 a
@@ -168,8 +202,8 @@ TEST(KVFileIntake, AWalkLeavesOutOutputFoldersButNeverTheUsersOwn)
             KVFileIntake::takeIn(c.handedIn, KVFileIntake::supportedFileTypes(), c.outputFolders);
         EXPECT_EQ(result.acceptedPaths, c.taken);
         QStringList leftOut;
-        for (const auto &[path, reason] : result.skippedPaths)
-            leftOut << path;
+        for (const KVSkippedPath &skipped : result.skippedPaths)
+            leftOut << skipped.path;
         EXPECT_EQ(leftOut, c.leftOut);
     }
 }

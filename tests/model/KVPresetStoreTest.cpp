@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QSignalSpy>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -250,6 +252,10 @@ TEST_F(PresetStoreTest, ADamagedStoreKeepsWhatCanBeReadAndIsWrittenOnlyAfterACha
             {"Good", good}, {"Hurt", preset("Hurt", {{"savePath", hurtPath}})}, {"Later", later}});
     };
     const QByteArray three = store(QStringLiteral("/y"));
+    const QByteArray goodTwice = QByteArray(three).replace("<key>Later</key>", "<key>Good</key>");
+    QByteArray hurtSavePathTwice = three;
+    hurtSavePathTwice.replace(three.indexOf("<key>creationDate</key>", three.indexOf("<key>Hurt</key>")),
+        qsizetype(std::strlen("<key>creationDate</key>")), "<key>savePath</key>");
     QVariant deep = QVariantList {};
     for (int i = 0; i < 300; ++i)
         deep = QVariantList {deep};
@@ -271,6 +277,8 @@ TEST_F(PresetStoreTest, ADamagedStoreKeepsWhatCanBeReadAndIsWrittenOnlyAfterACha
         {"an empty file", QByteArray(""), {}},
         {"not a property list", QByteArray("\x00\x01garbage\xff", 11), {}},
         {"root is an array", *platform::PropertyList::toXml(QVariantList {good}), {}},
+        {"two presets under one name", goodTwice, {"Good", "Good 2", "Hurt"}},
+        {"a key twice inside a preset", hurtSavePathTwice, {"Good", "Hurt", "Later"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,6 +314,20 @@ TEST_F(PresetStoreTest, ADamagedStoreKeepsWhatCanBeReadAndIsWrittenOnlyAfterACha
             }
         }
     }
+    // Of two presets under one name the later is kept under a free name, which the damage tells;
+    // of a key twice inside a preset the first value stays.
+    writeStore(goodTwice);
+    auto twice = makeStore();
+    twice->loadPresets();
+    EXPECT_EQ(twice->presetsDictionary().value("Good 2"), preset("Good 2", {{"savePath", "/z"}}));
+    using Renamed = QList<std::pair<QString, QString>>;
+    EXPECT_EQ(twice->takeDamage().value().renamedPresets, (Renamed {{"Good", "Good 2"}}));
+    writeStore(hurtSavePathTwice);
+    auto inner = makeStore();
+    inner->loadPresets();
+    EXPECT_EQ(
+        inner->presetsDictionary().value("Hurt"), (QVariantMap {{"name", "Hurt"}, {"savePath", 1000.0}}));
+    EXPECT_TRUE(inner->takeDamage().value().renamedPresets.isEmpty());
     // A store read whole reports nothing.
     writeStore(QVariantMap {{"Good", good}});
     auto whole = makeStore();

@@ -197,10 +197,19 @@ TEST(KVWatermark, SettersStoreTheValueWhetherOrNotTheyPost)
     EXPECT_EQ(watermark.imageWidth(), 7.0);
 }
 
-TEST(KVWatermark, TextIsCutToTheLongestAWatermarkHolds)
+// The limit counts UTF-16 units and a text is cut after the last whole character (grapheme
+// cluster) that ends within it: never between a letter and its accents, inside an emoji sequence
+// or between the two letters of a flag.
+TEST(KVWatermark, TextIsCutAfterTheLastWholeCharacterThatFits)
 {
     const qsizetype limit = KVWatermark::maximumTextLength;
-    const QString face = QStringLiteral("\U0001F600"); // two UTF-16 units
+    const QString face = QStringLiteral("\U0001F600"); // two units
+    const QString accented = QStringLiteral("e\u0301"); // e and a combining acute: two units
+    const QString doubly = QStringLiteral("o\u0308\u0304"); // three units
+    // Man, joiner, woman, joiner, girl: eight units.
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7"); // two regional indicators: four units
+    const QString a = QStringLiteral("a");
     struct Case
     {
         const char *name;
@@ -208,17 +217,29 @@ TEST(KVWatermark, TextIsCutToTheLongestAWatermarkHolds)
         QString kept;
     };
     const Case cases[] = {
+        {"one unit short of the limit", QString(limit - 1, u'a'), QString(limit - 1, u'a')},
         {"the longest text", QString(limit, u'a'), QString(limit, u'a')},
         {"one unit more", QString(limit + 1, u'a'), QString(limit, u'a')},
-        {"a pair across the limit goes whole", QString(limit - 1, u'a') + face + face,
-            QString(limit - 1, u'a')},
-        {"a pair that ends at the limit stays", QString(limit - 2, u'a') + face + face,
-            QString(limit - 2, u'a') + face},
         {"millions of characters", QStringLiteral("big ").repeated(2'000'000),
             QStringLiteral("big ").repeated(limit / 4)},
+        {"emoji keep as many as fit whole", face.repeated(limit), face.repeated(limit / 2)},
+        {"an emoji across the limit goes whole", QString(limit - 1, u'a') + face + face,
+            QString(limit - 1, u'a')},
+        {"an emoji that ends at the limit stays", QString(limit - 2, u'a') + face + face,
+            QString(limit - 2, u'a') + face},
+        {"a letter keeps its accent", a + accented.repeated(limit), a + accented.repeated(limit / 2 - 1)},
+        {"a letter keeps both its marks", doubly.repeated(limit), doubly.repeated(limit / 3)},
+        {"a joined family stays whole", a + family.repeated(limit), a + family.repeated((limit - 1) / 8)},
+        {"a flag keeps both its letters", a + a + flag.repeated(limit),
+            a + a + flag.repeated((limit - 2) / 4)},
+        {"flags that end at the limit stay", flag.repeated(limit), flag.repeated(limit / 4)},
+        {"one character longer than the limit is cut between code points",
+            QStringLiteral("e") + QString(2 * limit, QChar(0x0301)),
+            QStringLiteral("e") + QString(limit - 1, QChar(0x0301))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_LE(c.kept.size(), limit);
         KVWatermark watermark;
         ChangeRecorder recorder;
         watermark.setText(c.text);
@@ -228,6 +249,7 @@ TEST(KVWatermark, TextIsCutToTheLongestAWatermarkHolds)
         watermark.setText(c.text);
         EXPECT_EQ(recorder.kinds.size(), 1u);
         EXPECT_EQ(KVWatermark::limitedText(c.text), c.kept);
+        EXPECT_EQ(KVWatermark::fitsTextLimit(c.text), c.text == c.kept);
     }
 }
 

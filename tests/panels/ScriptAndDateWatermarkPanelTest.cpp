@@ -13,6 +13,8 @@
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 
@@ -136,6 +138,18 @@ TEST(ScriptAndDatePanel, EachControlWritesTheWatermark)
             },
             [](const KVWatermark &m) { return m.text() == QString(1000, QLatin1Char('x')); },
             {changed + "textChanged"}, true},
+        // The field holds what the watermark holds: a paste that the watermark would cut (here a
+        // letter whose accent would not fit) is refused whole.
+        {"script text pasted past the limit refused whole", KVWatermarkType::script,
+            [](auto &cell) {
+                QApplication::clipboard()->setText(
+                    QString(999, QLatin1Char('x')) + QStringLiteral("e\u0301"));
+                cell.textFieldScriptText()->setFocus();
+                cell.textFieldScriptText()->selectAll();
+                QTest::keyClick(cell.textFieldScriptText(), Qt::Key_V, Qt::ControlModifier);
+                QTest::keyClick(cell.textFieldScriptText(), Qt::Key_Return);
+            },
+            [](const KVWatermark &m) { return m.text() == "draft"; }, {}, true},
         {"underline", KVWatermarkType::datestamp,
             [](auto &cell) { QTest::mouseClick(cell.btnUnderline(), Qt::LeftButton); },
             [](const KVWatermark &m) { return m.isUnderline(); },

@@ -299,17 +299,20 @@ QVariant nestedArrays(int depth)
 
 // Damage inside one entry of a root dictionary costs that entry only; the entries before and
 // after it are read whole. A document on one line keeps at least the entries before the damage.
+// An entry under a key that an earlier one holds is handed back apart, never dropped.
 TEST(PropertyList, DamagedDictionaryKeepsTheEntriesItCanRead)
 {
     const QByteArray whole = threeEntries();
     const QStringList all = {"Alpha", "Beta", "Gamma"};
     const QStringList aroundBeta = {"Alpha", "Gamma"};
+    const QByteArray alphaTwice = QByteArray(whole).replace("<key>Gamma</key>", "<key>Alpha</key>");
     struct Case
     {
         const char *name;
         QByteArray bytes;
         QStringList kept;
         bool complete;
+        QStringList repeated = {};
     };
     const Case cases[] = {
         {"whole", whole, all, true},
@@ -332,6 +335,11 @@ TEST(PropertyList, DamagedDictionaryKeepsTheEntriesItCanRead)
         {"empty", QByteArray(), {}, false},
         {"garbage", QByteArray("\x00\x01", 2) + "<<plist><dict>garbage\xff", {}, false},
         {"a root of another type", PropertyList::toXml(QVariantList {QVariantMap {}}).value(), {}, false},
+        {"one key twice", alphaTwice, {"Alpha", "Beta"}, false, {"Alpha"}},
+        {"one key twice, damage in another entry", replacedInBeta(alphaTwice, "MARK-", "MA\xff"), {"Alpha"},
+            false, {"Alpha"}},
+        {"a key twice inside an entry", replacedInBeta(whole, "<key>resize</key>", "<key>name</key>"), all,
+            false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,7 +352,19 @@ TEST(PropertyList, DamagedDictionaryKeepsTheEntriesItCanRead)
                 EXPECT_EQ(reading.entries.value(key), PropertyList::fromXml(whole)->toMap().value(key));
             }
         }
+        QStringList repeated;
+        for (const auto &[key, value] : reading.repeatedEntries) {
+            repeated << key;
+            EXPECT_EQ(value, PropertyList::fromXml(whole)->toMap().value(QStringLiteral("Gamma")));
+        }
+        EXPECT_EQ(repeated, c.repeated);
     }
+    // Inside an entry, a key that stands again keeps its first value.
+    const QVariantMap betaNamedTwice =
+        PropertyList::readDictionary(replacedInBeta(whole, "<key>resize</key>", "<key>name</key>"))
+            .entries.value(QStringLiteral("Beta"))
+            .toMap();
+    EXPECT_EQ(betaNamedTwice.value(QStringLiteral("name")).toString(), QStringLiteral("Beta"));
     // A value that cannot be parsed is left out of its entry, which stays.
     const QVariantMap beta =
         PropertyList::readDictionary(replacedInBeta(whole, "<integer>200", "<integer>2x0"))

@@ -12,7 +12,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -50,6 +53,46 @@ ScopedEnv::~ScopedEnv()
         qputenv(m_name, m_oldValue);
     else
         qunsetenv(m_name);
+}
+
+namespace {
+
+// The capabilities of the calling thread, read or set through the kernel's own interface.
+struct Capabilities
+{
+    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+
+    bool read() { return ::syscall(SYS_capget, &header, data) == 0; }
+    bool write() { return ::syscall(SYS_capset, &header, data) == 0; }
+};
+
+constexpr int overridingCapabilities[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
+
+} // namespace
+
+FilePermissionsEnforced::FilePermissionsEnforced()
+{
+    Capabilities capabilities;
+    if (!capabilities.read())
+        return;
+    for (int capability : overridingCapabilities)
+        capabilities.data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+    m_lowered = capabilities.write();
+}
+
+FilePermissionsEnforced::~FilePermissionsEnforced()
+{
+    Capabilities capabilities;
+    if (!m_lowered || !capabilities.read())
+        return;
+    // Raised again from the permitted set, which was left as it was.
+    for (int capability : overridingCapabilities) {
+        const __u32 mask = CAP_TO_MASK(capability);
+        capabilities.data[CAP_TO_INDEX(capability)].effective |=
+            capabilities.data[CAP_TO_INDEX(capability)].permitted & mask;
+    }
+    capabilities.write();
 }
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)

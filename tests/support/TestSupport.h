@@ -42,6 +42,22 @@ private:
     QByteArray m_oldValue;
 };
 
+/// While it lives, the calling thread is held to the files' permissions also when the tests run as
+/// root: root's privilege of reading and listing what the permissions refuse (its effective
+/// capabilities CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH) is set aside, and given back at the end.
+/// Tests of files made unreadable with chmod use it, since they may run as root.
+class FilePermissionsEnforced
+{
+public:
+    FilePermissionsEnforced();
+    ~FilePermissionsEnforced();
+    FilePermissionsEnforced(const FilePermissionsEnforced &) = delete;
+    FilePermissionsEnforced &operator=(const FilePermissionsEnforced &) = delete;
+
+private:
+    bool m_lowered = false;
+};
+
 /// Runs the event loop until `condition` holds or `timeoutMs` passes; returns the condition.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 

@@ -126,8 +126,8 @@ int main(int argc, char **argv)
         KVFileIntake::takeIn(arguments->paths, KVFileIntake::supportedFileTypes(), {outputFolder});
     for (const QString &missing : intake.missingPaths)
         std::fprintf(stderr, "korvane-batch: no such file or folder: %s\n", printed(missing).constData());
-    for (const auto &[path, reason] : std::as_const(intake.skippedPaths))
-        std::printf("skipped %s: %s\n", printed(path).constData(), qPrintable(reason));
+    for (const KVSkippedPath &skipped : std::as_const(intake.skippedPaths))
+        std::printf("skipped %s: %s\n", printed(skipped.path).constData(), qPrintable(skipped.description));
     // Settings that would run the whole batch for nothing stop it before anything is written.
     if (const QStringList problems = KVBatchStartCheck::problems(configuration, intake.acceptedPaths.size());
         !problems.isEmpty()) {
