@@ -4,14 +4,17 @@
 #include "engine/KVJpegTools.h"
 #include "engine/KVOutputFolder.h"
 #include "platform/FileTypes.h"
+#include "platform/Files.h"
 #include "platform/ImageProperties.h"
 #include "platform/ImageSource.h"
 #include "platform/MainThread.h"
 #include "platform/NativePaths.h"
 
 #include "BatchSettingsFixture.h"
+#include "support/ColourProfiles.h"
 #include "support/EncodedFixtures.h"
 #include "support/FakeOptimizer.h"
+#include "support/HeicFixtures.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
@@ -770,3 +773,40 @@ TEST(KVImageProcessingOperation, APhotoIsNeverDoneWithoutItsImageMark)
         EXPECT_EQ(fixtures::pixel(written, c.lastMarked + 1, 0), (std::vector<double> {128, 128, 128}));
     }
 }
+
+// A phone's photo carries its Display P3 profile into every output, byte for byte, also when it
+// was held in memory for its marks after its file was read.
+TEST(KVImageProcessingOperation, EveryOutputCarriesTheProfileOfAHeicPhoto)
+{
+    TempDir sources;
+    const QByteArray profile = fixtures::displayP3Profile();
+    const QString source = sources.file(QStringLiteral("IMG_0001.HEIC"));
+    if (!fixtures::writeHeic(fixtures::photoLike(96, 64, 3), source, {.iccProfile = profile}))
+        GTEST_SKIP() << "no HEVC encoder";
+    const struct
+    {
+        OutputType format;
+        const char *output;
+    } outputs[] = {
+        {OutputType::JPEG, "IMG_0001.jpg"},
+        {OutputType::PNG, "IMG_0001.png"},
+        {OutputType::TIFF, "IMG_0001.tiff"},
+    };
+    for (const auto &o : outputs) {
+        for (const bool marked : {false, true}) {
+            SCOPED_TRACE(std::string(o.output) + (marked ? ", marked and resized" : ""));
+            Switches switches;
+            switches.format = o.format;
+            if (marked) {
+                switches.watermarks = {watermark(KVWatermarkType::text, QStringLiteral("Korvane"))};
+                switches.resizeWidth = 48;
+            }
+            TempDir output;
+            ASSERT_EQ(runOne(source, output.path(), settingsWith(switches))->successes, 1);
+            const auto written = platform::ImageSource::open(output.file(QString::fromLatin1(o.output)));
+            ASSERT_TRUE(written);
+            EXPECT_EQ(written->info().format.iccProfile, profile);
+        }
+    }
+}
+
