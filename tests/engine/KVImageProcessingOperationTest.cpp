@@ -810,3 +810,52 @@ TEST(KVImageProcessingOperation, EveryOutputCarriesTheProfileOfAHeicPhoto)
     }
 }
 
+// A logo's colour profile describes the logo: its colours are brought into the photo's colour
+// space, and the photo keeps its own profile, or none.
+TEST(KVImageProcessingOperation, AnImageMarkBringsItsColoursButNotItsProfile)
+{
+    TempDir dir;
+    const QByteArray p3 = fixtures::displayP3Profile();
+    const QByteArray srgb = fixtures::srgbProfile();
+    const std::vector<double> logoColour {100, 170, 120};
+    const vips::VImage logo = fixtures::withProfile(fixtures::uniform(16, 16, logoColour), p3);
+    const QString pngLogo = fixtures::write(logo, dir.file(QStringLiteral("logo.png")));
+    const QString heicLogo = dir.file(QStringLiteral("logo.heic"));
+    const bool heicWritten = fixtures::writeHeic(logo, heicLogo, {.iccProfile = p3, .quality = 95});
+    const vips::VImage grey = fixtures::uniform(64, 48, {128, 128, 128});
+    const QString untagged = fixtures::write(grey, dir.file(QStringLiteral("untagged.jpg")), "[Q=95]");
+    const QString srgbPhoto =
+        fixtures::write(fixtures::withProfile(grey, srgb), dir.file(QStringLiteral("tagged.jpg")), "[Q=95]");
+    const struct
+    {
+        const char *name;
+        QString photo;
+        QString logo;
+        QByteArray outputProfile;
+    } cases[] = {
+        {"PNG logo, photo without a profile", untagged, pngLogo, {}},
+        {"HEIC logo, photo without a profile", untagged, heicLogo, {}},
+        {"PNG logo, photo in sRGB", srgbPhoto, pngLogo, srgb},
+    };
+    const std::vector<double> expected = fixtures::convertedColour(logoColour, p3, srgb);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.logo == heicLogo && !heicWritten)
+            continue; // no HEVC encoder
+        auto mark = watermark(KVWatermarkType::image);
+        mark->setImageData(testsupport::readFile(c.logo));
+        mark->setImageWidth(16);
+        mark->setImageHeight(16);
+        mark->setOpacity(1);
+        mark->setRelativePosition(QPointF(0, 0));
+        TempDir output;
+        ASSERT_EQ(runOne(c.photo, output.path(), settingsWith({.watermarks = {mark}}))->successes, 1);
+        const auto written =
+            platform::ImageSource::open(output.file(platform::Files::lastPathComponent(c.photo)));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->info().format.iccProfile, c.outputProfile);
+        const std::vector<double> pixel = fixtures::pixel(*written->image(), 8, 8);
+        for (size_t band = 0; band < 3; ++band)
+            EXPECT_NEAR(pixel[band], expected[band], 6) << "band " << band;
+    }
+}
