@@ -28,7 +28,10 @@ bool writeHeic(const vips::VImage &image, const QString &path, const HeicContent
 inline bool writeHeicWithPreview(
     const vips::VImage &image, const QString &path, int previewSide, int quality = 80)
 {
-    return writeHeic(image, path, {.previewSide = previewSide, .quality = quality});
+    HeicContents contents;
+    contents.previewSide = previewSide;
+    contents.quality = quality;
+    return writeHeic(image, path, contents);
 }
 
 } // namespace fixtures
