@@ -111,13 +111,16 @@ QByteArray profileOf(const VImage &image)
     return QByteArray(static_cast<const char *>(data), qsizetype(length));
 }
 
-// A copy without any metadata: no profile, EXIF, XMP or loader's field of its own.
+// A copy without metadata: no profile, EXIF, XMP or loader's field of its own. The library's own
+// bookkeeping ("vips-sequential" ...) stays.
 VImage withoutMetadata(const VImage &image)
 {
     VImage copy = image.copy();
     char **names = vips_image_get_fields(copy.get_image());
-    for (int i = 0; names && names[i]; ++i)
-        vips_image_remove(copy.get_image(), names[i]);
+    for (int i = 0; names && names[i]; ++i) {
+        if (!QByteArrayView(names[i]).startsWith("vips-"))
+            vips_image_remove(copy.get_image(), names[i]);
+    }
     g_strfreev(names);
     return copy;
 }
