@@ -101,14 +101,75 @@ VImage withoutProfile(const VImage &image)
     return copy;
 }
 
-// `image` in the colour space of `reference`, at its depth, with an alpha band.
+// The embedded profile of `image`; empty when it has none.
+QByteArray profileOf(const VImage &image)
+{
+    if (image.get_typeof(VIPS_META_ICC_NAME) == 0)
+        return QByteArray();
+    size_t length = 0;
+    const void *data = image.get_blob(VIPS_META_ICC_NAME, &length);
+    return QByteArray(static_cast<const char *>(data), qsizetype(length));
+}
+
+// A copy without metadata: no profile, EXIF, XMP or loader's field of its own. The library's own
+// bookkeeping ("vips-sequential" ...) stays.
+VImage withoutMetadata(const VImage &image)
+{
+    VImage copy = image.copy();
+    char **names = vips_image_get_fields(copy.get_image());
+    for (int i = 0; names && names[i]; ++i) {
+        if (!QByteArrayView(names[i]).startsWith("vips-"))
+            vips_image_remove(copy.get_image(), names[i]);
+    }
+    g_strfreev(names);
+    return copy;
+}
+
+// The colours of `overlay`, which carries a profile of its own, moved into the colour space of an
+// RGB `reference`: its embedded profile, else sRGB. Depth and alpha stay. An overlay without a
+// profile, with the reference's, or with one that cannot be used stays as it is.
+VImage inColourSpaceOf(const VImage &overlay, const VImage &reference)
+{
+    const QByteArray own = profileOf(overlay);
+    const QByteArray target = profileOf(reference);
+    if (own.isEmpty() || own == target || colorModelOf(reference) != ColorModel::rgb)
+        return overlay;
+    try {
+        const VImage colour = overlay.has_alpha() ? withoutAlpha(overlay) : overlay;
+        const int depth = isSixteenBit(overlay) ? 16 : 8;
+        VImage converted;
+        if (target.isEmpty()) {
+            converted = colour.icc_transform("srgb",
+                VImage::option()
+                    ->set("embedded", true)
+                    ->set("intent", VIPS_INTENT_RELATIVE)
+                    ->set("depth", depth));
+        } else {
+            // Without a profile named, the export takes the one the image carries.
+            VImage connection = colour.icc_import(VImage::option()->set("embedded", true)).copy();
+            vips_image_set_blob_copy(
+                connection.get_image(), VIPS_META_ICC_NAME, target.constData(), size_t(target.size()));
+            converted = connection.icc_export(
+                VImage::option()->set("intent", VIPS_INTENT_RELATIVE)->set("depth", depth));
+        }
+        if (overlay.has_alpha())
+            converted = converted.bandjoin(overlay[overlay.bands() - 1].cast(converted.format()));
+        return converted;
+    } catch (const vips::VError &) {
+        vips_error_clear();
+        return overlay;
+    }
+}
+
+// `image` in the colour space of `reference`, at its depth, with an alpha band, and without
+// metadata of its own (the compositing would hand it to the result where `reference` has none).
 VImage matchedOverlay(const VImage &overlay, const VImage &reference)
 {
-    VImage converted = withSaneInterpretation(overlay);
+    VImage converted = withSaneInterpretation(inColourSpaceOf(overlay, reference));
     if (converted.interpretation() != reference.interpretation())
         converted = converted.colourspace(reference.interpretation());
     converted = withOpaqueAlpha(converted);
-    return castRounded(converted, reference.format());
+    return withoutMetadata(castRounded(converted, reference.format()));
 }
 
 // `over` (in the colour space and format of `under`, with alpha) drawn over `under` at (x, y); the
@@ -264,11 +325,7 @@ PixelFormat Image::pixelFormat() const
     format.isFloat = isFloatFormat(m_image.format());
     format.hasAlpha = m_image.has_alpha();
     format.colorModel = colorModelOf(m_image);
-    if (m_image.get_typeof(VIPS_META_ICC_NAME) != 0) {
-        size_t length = 0;
-        const void *data = m_image.get_blob(VIPS_META_ICC_NAME, &length);
-        format.iccProfile = QByteArray(static_cast<const char *>(data), qsizetype(length));
-    }
+    format.iccProfile = profileOf(m_image);
     return format;
 }
 

@@ -115,8 +115,10 @@ public:
     /// `overlay` drawn over this image (source over) with its top-left corner at (x, y); the parts
     /// outside are clipped and the result has this image's size, depth and alpha. The overlay is
     /// converted to this image's colour model; a grey image under a colour overlay, and a CMYK or
-    /// Lab image, become RGB (sRGB, at their own depth) and lose their profile. Only the covered
-    /// rectangle is blended.
+    /// Lab image, become RGB (sRGB, at their own depth) and lose their profile. An overlay with a
+    /// colour profile of its own has its colours converted from it into the profile of the RGB
+    /// image it is drawn on (sRGB when that has none); none of the overlay's metadata reaches the
+    /// result. Only the covered rectangle is blended.
     std::optional<Image> composited(const Image &overlay, int x, int y) const;
 
     /// The part of the image inside `rect`, clipped to the image; none when nothing is left.

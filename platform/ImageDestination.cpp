@@ -1,15 +1,16 @@
 #include "platform/ImageDestination.h"
 
-#include "platform/FileSystemProbe.h"
 #include "platform/Files.h"
 #include "platform/JpegCodec.h"
 #include "platform/NativePaths.h"
+#include "platform/OutputFileStreams.h"
 #include "platform/PlatformLog.h"
 #include "platform/TemporaryOutputFile.h"
 #include "platform/VipsRuntime.h"
 
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QtDebug>
 
 #include <zlib.h>
@@ -17,6 +18,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace platform::ImageDestination {
@@ -40,17 +43,18 @@ bool cancelled(const DestinationOptions &options)
     return options.isCancelled && options.isCancelled();
 }
 
-/// Why a library saver could not write `path`. The library's own text is shared by every thread
-/// and may be another photo's, so the reason says only what this write can tell: that the disk
-/// has run out of room, or that the file could not be written.
-QString libraryWriteFailure(const QString &path)
+/// Why writing `file` failed: that its disk is full, when a step of the file found it so, else
+/// `otherwise`. Every byte an encoder writes goes through the file, which keeps the system's
+/// answer to that very write; a library's own error text is shared by every thread and may be
+/// another photo's.
+QString failureOf(const TemporaryOutputFile &file, const QString &otherwise)
 {
-    constexpr qint64 fullDiskMargin = 1024 * 1024;
-    const std::optional<qint64> free =
-        FileSystemProbe::current().freeSpaceAtPath(Files::deletingLastPathComponent(path));
-    if (free && *free < fullDiskMargin)
-        return QStringLiteral("the disk holding the output folder is full");
-    return QStringLiteral("the output file cannot be written");
+    return file.diskIsFull() ? QStringLiteral("the disk holding the output folder is full") : otherwise;
+}
+
+QString libraryWriteFailure(const TemporaryOutputFile &file)
+{
+    return failureOf(file, QStringLiteral("the output file cannot be written"));
 }
 
 bool isGreyInterpretation(VipsInterpretation interpretation)
@@ -222,7 +226,7 @@ void writeJpeg(const VImage &pixels, const std::optional<ImageProperties> &prope
         appendMarker(settings.markers, JPEG_COM, QByteArray(), properties->jpegComment, "Comment");
     }
 
-    std::FILE *stream = fdopen(file.releaseDescriptor(), "wb");
+    std::FILE *stream = outputFileStreams::openStdio(file);
     if (!stream)
         throw Failure {QStringLiteral("cannot open the temporary file")};
     jpeg::Encoder encoder;
@@ -240,6 +244,9 @@ void writeJpeg(const VImage &pixels, const std::optional<ImageProperties> &prope
     ok = std::fclose(stream) == 0 && ok;
     if (pixelsFailed)
         throw Failure {QStringLiteral("the photo cannot be rendered")};
+    // The encoder's own text guesses at the reason of a failed write; the file knows it.
+    if (!ok && file.errorNumber() != 0)
+        throw Failure {libraryWriteFailure(file)};
     if (!ok)
         throw Failure {
             encoder.errorString().isEmpty() ? QStringLiteral("JPEG encoding failed") : encoder.errorString()};
@@ -266,21 +273,20 @@ QByteArray pngChunk(const char *type, const QByteArray &data)
 bool copyPngWithChunks(const QString &from, TemporaryOutputFile &to, const QByteArray &chunks)
 {
     const std::unique_ptr<QFile> source = Files::openRegularFile(from);
-    QFile target;
-    if (!source || !target.open(to.releaseDescriptor(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+    if (!source)
         return false;
     constexpr qsizetype headerLength = 8 + 8 + 13 + 4; // signature and IHDR chunk
     const QByteArray header = source->read(headerLength);
     if (header.size() != headerLength || header.mid(12, 4) != "IHDR")
         return false;
-    if (target.write(header) != header.size() || target.write(chunks) != chunks.size())
+    if (!to.write(header.constData(), header.size()) || !to.write(chunks.constData(), chunks.size()))
         return false;
     while (!source->atEnd()) {
         const QByteArray block = source->read(1 << 20);
-        if (block.isEmpty() || target.write(block) != block.size())
+        if (block.isEmpty() || !to.write(block.constData(), block.size()))
             return false;
     }
-    return target.flush();
+    return true;
 }
 
 VImage withPngText(const VImage &pixels, const std::optional<ImageProperties> &properties)
@@ -299,20 +305,20 @@ VImage withPngText(const VImage &pixels, const std::optional<ImageProperties> &p
 void writePng(const VImage &pixels, const std::optional<ImageProperties> &properties,
     TemporaryOutputFile &file, const QString &path, const DestinationOptions &options)
 {
-    file.closeDescriptor();
     VImage out = withPngText(pixels, properties);
-    const QByteArray native = NativePaths::toNative(file.path());
     {
         KillWhenCancelled guard(out, options);
         try {
-            out.pngsave(native.constData());
+            out.pngsave_target(outputFileStreams::vipsTarget(file));
         } catch (const vips::VError &) {
-            if (iccProfileOf(out).isEmpty() || cancelled(options))
+            if (iccProfileOf(out).isEmpty() || cancelled(options) || file.diskIsFull())
                 throw;
-            // libpng refuses some profiles; the pixels are still worth writing.
+            // libpng refuses some profiles; the pixels are still worth writing, from the start.
             vips_error_clear();
+            if (::ftruncate(file.descriptor(), 0) != 0 || ::lseek(file.descriptor(), 0, SEEK_SET) != 0)
+                throw Failure {QStringLiteral("cannot empty the temporary file")};
             out.remove(VIPS_META_ICC_NAME);
-            out.pngsave(native.constData());
+            out.pngsave_target(outputFileStreams::vipsTarget(file));
         }
     }
     QByteArray chunks;
@@ -327,37 +333,62 @@ void writePng(const VImage &pixels, const std::optional<ImageProperties> &proper
     if (chunks.isEmpty())
         return;
     TemporaryOutputFile withChunks(path);
-    if (!withChunks.isValid() || !copyPngWithChunks(file.path(), withChunks, chunks))
-        throw Failure {QStringLiteral("cannot add the metadata chunks")};
+    if (!withChunks.isValid() || !copyPngWithChunks(file.path(), withChunks, chunks)
+        || !withChunks.closeDescriptor())
+        throw Failure {failureOf(withChunks, QStringLiteral("cannot add the metadata chunks"))};
     // The copy takes the place of the first temporary file.
-    if (std::rename(NativePaths::toNative(withChunks.path()).constData(), native.constData()) != 0)
+    if (std::rename(NativePaths::toNative(withChunks.path()).constData(),
+            NativePaths::toNative(file.path()).constData())
+        != 0)
         throw Failure {QStringLiteral("cannot move the temporary file")};
     withChunks.discard();
 }
 
 // ---- TIFF, GIF, BMP ----
 
+// Rewrites the TIFF file `file` with the properties as its metadata, in place: the disk holds no
+// more than the larger of the two files at any time.
+void addTiffMetadata(const ImageProperties &properties, int width, int height, TemporaryOutputFile &file)
+{
+    const int descriptor = file.descriptor();
+    struct stat status
+    { };
+    if (::fstat(descriptor, &status) != 0 || status.st_size <= 0)
+        throw Failure {QStringLiteral("cannot read back the TIFF file")};
+    // Mapped privately: the metadata writer may change the bytes it was given in place, and
+    // writing them back over the file changes none it has not read.
+    const size_t size = size_t(status.st_size);
+    void *mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, descriptor, 0);
+    if (mapped == MAP_FAILED)
+        throw Failure {QStringLiteral("cannot read back the TIFF file")};
+    const bool written = properties.writeToTiff(static_cast<uchar *>(mapped), qint64(size), width, height,
+        [&file, descriptor](const uchar *data, qint64 length) {
+            return ::lseek(descriptor, 0, SEEK_SET) == 0 && file.write(data, length)
+                && ::ftruncate(descriptor, off_t(length)) == 0;
+        });
+    ::munmap(mapped, size);
+    if (!written)
+        throw Failure {failureOf(file, QStringLiteral("cannot write the TIFF metadata"))};
+}
+
 void writeTiff(const VImage &pixels, const std::optional<ImageProperties> &properties,
     TemporaryOutputFile &file, const DestinationOptions &options)
 {
-    file.closeDescriptor();
     {
         KillWhenCancelled guard(pixels, options);
-        pixels.tiffsave(NativePaths::toNative(file.path()).constData(),
+        pixels.tiffsave_target(outputFileStreams::vipsTarget(file),
             VImage::option()
                 ->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW)
                 ->set("predictor", VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL));
     }
-    if (properties && !cancelled(options)
-        && !properties->writeToTiff(file.path(), pixels.width(), pixels.height()))
-        throw Failure {QStringLiteral("cannot write the TIFF metadata")};
+    if (properties && !cancelled(options))
+        addTiffMetadata(*properties, pixels.width(), pixels.height(), file);
 }
 
 void writeGif(const VImage &pixels, TemporaryOutputFile &file, const DestinationOptions &options)
 {
-    file.closeDescriptor();
     KillWhenCancelled guard(pixels, options);
-    pixels.gifsave(NativePaths::toNative(file.path()).constData());
+    pixels.gifsave_target(outputFileStreams::vipsTarget(file));
 }
 
 void writeBmp(const VImage &pixels, TemporaryOutputFile &file, const DestinationOptions &options)
@@ -375,9 +406,9 @@ void writeBmp(const VImage &pixels, TemporaryOutputFile &file, const Destination
     g_free(memory);
     if (cancelled(options))
         throw Failure {QStringLiteral("cancelled")};
-    file.closeDescriptor();
-    if (!image.save(file.path(), "BMP"))
-        throw Failure {libraryWriteFailure(file.path())};
+    outputFileStreams::Device device(file);
+    if (!QImageWriter(&device, "bmp").write(image))
+        throw Failure {libraryWriteFailure(file)};
 }
 
 } // namespace
@@ -398,7 +429,7 @@ bool write(const VImage &image, BitmapFileType type, const std::optional<ImagePr
         return fail(QStringLiteral("cancelled"));
     TemporaryOutputFile file(path);
     if (!file.isValid())
-        return fail(file.errorString());
+        return fail(failureOf(file, file.errorString()));
     try {
         const VImage pixels = withOutputFields(storablePixels(image, type), properties);
         switch (type) {
@@ -420,7 +451,7 @@ bool write(const VImage &image, BitmapFileType type, const std::optional<ImagePr
         }
     } catch (const vips::VError &) {
         vips_error_clear();
-        return fail(cancelled(options) ? QStringLiteral("cancelled") : libraryWriteFailure(path));
+        return fail(cancelled(options) ? QStringLiteral("cancelled") : libraryWriteFailure(file));
     } catch (const Failure &failure) {
         vips_error_clear();
         return fail(cancelled(options) ? QStringLiteral("cancelled") : failure.message);
@@ -429,14 +460,14 @@ bool write(const VImage &image, BitmapFileType type, const std::optional<ImagePr
         return fail(QStringLiteral("cancelled"));
     if (!options.nextFreePath) {
         if (!file.commit())
-            return fail(file.errorString());
+            return fail(failureOf(file, file.errorString()));
         if (writtenPath)
             *writtenPath = path;
         return true;
     }
     const std::optional<QString> placed = file.commitWithoutReplacing(options.nextFreePath);
     if (!placed)
-        return fail(file.errorString());
+        return fail(failureOf(file, file.errorString()));
     if (writtenPath)
         *writtenPath = *placed;
     return true;

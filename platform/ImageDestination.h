@@ -38,8 +38,9 @@ struct DestinationOptions
 /// The file is written to a new temporary file in the target's folder and renamed over the target
 /// only when complete: a failed or cancelled write leaves no file and returns false, with `error`
 /// saying what failed as far as this write knows it (never libvips' error text, which all threads
-/// share). `writtenPath` receives where the file was placed (another name than `path` only through
-/// `nextFreePath`).
+/// share): "the disk holding the output folder is full" whenever the system said so of a step of
+/// this file, whichever encoder wrote it. `writtenPath` receives where the file was placed (another name than
+/// `path` only through `nextFreePath`).
 namespace ImageDestination {
 
 bool write(const vips::VImage &image, BitmapFileType type, const std::optional<ImageProperties> &properties,

@@ -142,8 +142,11 @@ public:
     QByteArray xmpForOutput(int width, int height) const;
     /// The {PNG} text entries as (keyword, text) pairs.
     QList<QPair<QString, QString>> pngTextChunks() const;
-    /// Writes EXIF, IPTC and XMP into an existing TIFF file through exiv2; false on failure.
-    bool writeToTiff(const QString &path, int width, int height) const;
+    /// Writes the TIFF file held in `tiff` (`size` bytes, which this may change in place) anew with
+    /// EXIF, IPTC and XMP through exiv2, handing the whole new file to `write` in one piece (which
+    /// answers false when it cannot store it); false when either fails.
+    bool writeToTiff(uchar *tiff, qint64 size, int width, int height,
+        const std::function<bool(const uchar *data, qint64 length)> &write) const;
 };
 
 } // namespace platform

@@ -3,7 +3,6 @@
 
 #include "platform/ImageProperties.h"
 #include "platform/MakerNoteLayout.h"
-#include "platform/NativePaths.h"
 #include "platform/PlatformLog.h"
 
 #include "platform/Exiv2Headers.h"
@@ -273,11 +272,14 @@ QList<QPair<QString, QString>> ImageProperties::pngTextChunks() const
     return chunks;
 }
 
-bool ImageProperties::writeToTiff(const QString &path, int width, int height) const
+bool ImageProperties::writeToTiff(uchar *tiff, qint64 size, int width, int height,
+    const std::function<bool(const uchar *data, qint64 length)> &write) const
 {
     exiv2Runtime::ensureStarted();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(NativePaths::toNative(path).toStdString());
+        // Worked on in memory: the new file is handed over whole, to be written where its writer
+        // can tell why a write failed.
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(tiff, long(size));
         if (!image.get() || image->imageType() != Exiv2::ImageType::tiff)
             return false;
         image->readMetadata();
@@ -295,9 +297,15 @@ bool ImageProperties::writeToTiff(const QString &path, int width, int height) co
         else
             image->setXmpPacket(xmp.toStdString());
         image->writeMetadata();
-        return true;
+        Exiv2::BasicIo &io = image->io();
+        if (io.open() != 0)
+            return false;
+        const bool written = write(io.mmap(), qint64(io.size()));
+        io.munmap();
+        io.close();
+        return written;
     } catch (const Exiv2::AnyError &error) {
-        qCWarning(lcPlatform).noquote() << "Cannot write the metadata of" << path << ":" << error.what();
+        qCWarning(lcPlatform).noquote() << "Cannot write the TIFF metadata:" << error.what();
         return false;
     }
 }

@@ -106,6 +106,27 @@ QSize fittingSize(const QSize &size, const QSize &box)
         std::max(1, int(std::lround(size.height() * scale)))};
 }
 
+// A copy of a freshly loaded `image` with a copy of its own of every blob field (the colour
+// profile, EXIF, XMP ...). The HEIF loader lends its output blobs that point into memory it frees
+// with itself, so that an image outliving the loader (copied to memory, kept after its source)
+// would read freed memory; a copy taken while the loader is alive stays valid as long as the
+// image.
+VImage withOwnBlobs(const VImage &image)
+{
+    VImage owned = image.copy();
+    VipsImage *fields = owned.get_image();
+    char **names = vips_image_get_fields(fields);
+    for (int i = 0; names && names[i]; ++i) {
+        const void *data = nullptr;
+        size_t length = 0;
+        if (vips_image_get_typeof(fields, names[i]) == VIPS_TYPE_BLOB
+            && vips_image_get_blob(fields, names[i], &data, &length) == 0)
+            vips_image_set_blob_copy(fields, names[i], data, length);
+    }
+    g_strfreev(names);
+    return owned;
+}
+
 } // namespace
 
 std::optional<ImageSource> ImageSource::open(const QString &path)
@@ -204,12 +225,11 @@ std::optional<Image> ImageSource::loadWithVips(const LoadOptions &options, bool 
         if (embeddedPreview)
             arguments->set("thumbnail", true);
         VImage::call(loader.constData(), arguments->set("out", &loaded));
+        VImage image = withOwnBlobs(loaded);
         // The decoder has already applied a HEIF file's rotation and mirroring.
-        if (isHeif(m_info.typeIdentifier)) {
-            loaded = loaded.copy();
-            loaded.set(VIPS_META_ORIENTATION, 1);
-        }
-        return Image(loaded, options.access);
+        if (isHeif(m_info.typeIdentifier))
+            image.set(VIPS_META_ORIENTATION, 1);
+        return Image(image, options.access);
     });
 }
 

@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,10 +25,8 @@ namespace platform {
 
 namespace {
 
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
+// The most bytes a file may take in tests that play a full disk; negative: no limit.
+std::atomic<qint64> capacityForTesting = -1;
 
 // Renames `from` to `to` unless something exists at `to`; fails with EEXIST when it does. File
 // systems without an exclusive rename get a hard link and an unlink, which fail the same way;
@@ -162,8 +162,8 @@ TemporaryOutputFile::TemporaryOutputFile(const QString &targetPath)
                                       .arg(folder, stem)
                                       .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
                                       .arg(::getpid());
-        const int descriptor = ::open(
-            NativePaths::toNative(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int descriptor =
+            ::open(NativePaths::toNative(candidate).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0) {
             m_path = candidate;
             m_descriptor = descriptor;
@@ -174,7 +174,8 @@ TemporaryOutputFile::TemporaryOutputFile(const QString &targetPath)
         }
         if (errno != EEXIST) {
             // Says which folder takes no files ("Read-only file system", "Permission denied" ...).
-            m_error = QStringLiteral("cannot create a file in %1: %2").arg(folder, systemError());
+            noteFailure(errno);
+            m_error = QStringLiteral("cannot create a file in %1: %2").arg(folder, m_error);
             return;
         }
     }
@@ -201,8 +202,51 @@ bool TemporaryOutputFile::closeDescriptor()
     const int result = ::close(m_descriptor);
     m_descriptor = -1;
     if (result != 0)
-        m_error = systemError();
+        noteFailure(errno);
     return result == 0;
+}
+
+bool TemporaryOutputFile::write(const void *data, qint64 length)
+{
+    const char *bytes = static_cast<const char *>(data);
+    while (length > 0) {
+        if (m_descriptor < 0) {
+            noteFailure(EBADF);
+            return false;
+        }
+        qint64 allowed = length;
+        if (const qint64 capacity = capacityForTesting.load(); capacity >= 0) {
+            allowed = std::clamp(capacity - qint64(::lseek(m_descriptor, 0, SEEK_CUR)), qint64(0), length);
+            if (allowed == 0) {
+                noteFailure(ENOSPC);
+                return false;
+            }
+        }
+        const ssize_t written = ::write(m_descriptor, bytes, size_t(allowed));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            // Nothing written and no error: no room for a single byte.
+            noteFailure(written < 0 ? errno : ENOSPC);
+            return false;
+        }
+        bytes += written;
+        length -= written;
+    }
+    return true;
+}
+
+void TemporaryOutputFile::noteFailure(int errorNumber)
+{
+    m_errorNumber = errorNumber;
+    m_error = QString::fromLocal8Bit(std::strerror(errorNumber));
+    if (errorNumber == ENOSPC || errorNumber == EDQUOT)
+        m_diskIsFull = true;
+}
+
+void TemporaryOutputFile::setCapacityForTesting(std::optional<qint64> bytes)
+{
+    capacityForTesting.store(bytes.value_or(-1));
 }
 
 bool TemporaryOutputFile::commit()
@@ -216,7 +260,7 @@ bool TemporaryOutputFile::commit()
     if (std::rename(
             NativePaths::toNative(m_path).constData(), NativePaths::toNative(m_targetPath).constData())
         != 0) {
-        m_error = systemError();
+        noteFailure(errno);
         discard();
         return false;
     }
@@ -243,7 +287,7 @@ std::optional<QString> TemporaryOutputFile::commitWithoutReplacing(
             return target;
         }
         if (errno != EEXIST) {
-            m_error = systemError();
+            noteFailure(errno);
             break;
         }
         std::optional<QString> next = nextTarget ? nextTarget() : std::nullopt;

@@ -30,12 +30,22 @@ public:
     bool isValid() const { return !m_path.isEmpty(); }
     /// The temporary file's path.
     QString path() const { return m_path; }
-    /// The open descriptor; the caller may take it over (then sets it closed with `releaseDescriptor`).
+    /// The open descriptor (for reading and writing); the caller may take it over (then sets it
+    /// closed with `releaseDescriptor`).
     int descriptor() const { return m_descriptor; }
     /// Hands the descriptor to the caller, who closes it.
     int releaseDescriptor();
     /// Closes the descriptor (writers that open the path themselves need it closed); false on error.
     bool closeDescriptor();
+    /// Writes all of `data` at the descriptor's position; false on error (see `errorNumber`).
+    bool write(const void *data, qint64 length);
+    /// The system's error number for the last step of this file that failed (the creation, a
+    /// `write`, the close or the rename); 0 when none has. Writes through the descriptor taken
+    /// elsewhere are not known here.
+    int errorNumber() const { return m_errorNumber; }
+    /// Whether a step of this file failed for want of room on its file system, or of the user's
+    /// quota on it, as the system said of that very step.
+    bool diskIsFull() const { return m_diskIsFull; }
 
     /// Renames the temporary file over the target; false (and the temporary file removed) on error.
     bool commit();
@@ -59,8 +69,14 @@ public:
     /// thread.
     static int removeLeftovers(const QString &folder, uid_t user = ::geteuid());
 
+    /// For tests: every file of this kind takes at most `bytes` bytes from now on, as though its
+    /// disk were full beyond them (a `write` past them fails with ENOSPC); none lifts the limit.
+    static void setCapacityForTesting(std::optional<qint64> bytes);
+
 private:
     void releaseLock();
+    /// Keeps the reason of a failed step, given by the system's error number.
+    void noteFailure(int errorNumber);
 
     QString m_targetPath;
     QString m_path;
@@ -68,6 +84,8 @@ private:
     /// Holds the owner's lock on the file while the writers open and close it by its path.
     int m_lockDescriptor = -1;
     bool m_committed = false;
+    int m_errorNumber = 0;
+    bool m_diskIsFull = false;
     QString m_error;
 };
 

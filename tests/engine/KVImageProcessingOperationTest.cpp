@@ -4,14 +4,17 @@
 #include "engine/KVJpegTools.h"
 #include "engine/KVOutputFolder.h"
 #include "platform/FileTypes.h"
+#include "platform/Files.h"
 #include "platform/ImageProperties.h"
 #include "platform/ImageSource.h"
 #include "platform/MainThread.h"
 #include "platform/NativePaths.h"
 
 #include "BatchSettingsFixture.h"
+#include "support/ColourProfiles.h"
 #include "support/EncodedFixtures.h"
 #include "support/FakeOptimizer.h"
+#include "support/HeicFixtures.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
@@ -768,5 +771,91 @@ TEST(KVImageProcessingOperation, APhotoIsNeverDoneWithoutItsImageMark)
             platform::ImageSource::open(output.file(QStringLiteral("p.png")))->image().value();
         EXPECT_EQ(fixtures::pixel(written, c.lastMarked, 0), (std::vector<double> {255, 0, 0}));
         EXPECT_EQ(fixtures::pixel(written, c.lastMarked + 1, 0), (std::vector<double> {128, 128, 128}));
+    }
+}
+
+// A phone's photo carries its Display P3 profile into every output, byte for byte, also when it
+// was held in memory for its marks after its file was read.
+TEST(KVImageProcessingOperation, EveryOutputCarriesTheProfileOfAHeicPhoto)
+{
+    TempDir sources;
+    const QByteArray profile = fixtures::displayP3Profile();
+    const QString source = sources.file(QStringLiteral("IMG_0001.HEIC"));
+    if (!fixtures::writeHeic(fixtures::photoLike(96, 64, 3), source, {.iccProfile = profile}))
+        GTEST_SKIP() << "no HEVC encoder";
+    const struct
+    {
+        OutputType format;
+        const char *output;
+    } outputs[] = {
+        {OutputType::JPEG, "IMG_0001.jpg"},
+        {OutputType::PNG, "IMG_0001.png"},
+        {OutputType::TIFF, "IMG_0001.tiff"},
+    };
+    for (const auto &o : outputs) {
+        for (const bool marked : {false, true}) {
+            SCOPED_TRACE(std::string(o.output) + (marked ? ", marked and resized" : ""));
+            Switches switches;
+            switches.format = o.format;
+            if (marked) {
+                switches.watermarks = {watermark(KVWatermarkType::text, QStringLiteral("Korvane"))};
+                switches.resizeWidth = 48;
+            }
+            TempDir output;
+            ASSERT_EQ(runOne(source, output.path(), settingsWith(switches))->successes, 1);
+            const auto written = platform::ImageSource::open(output.file(QString::fromLatin1(o.output)));
+            ASSERT_TRUE(written);
+            EXPECT_EQ(written->info().format.iccProfile, profile);
+        }
+    }
+}
+
+// A logo's colour profile describes the logo: its colours are brought into the photo's colour
+// space, and the photo keeps its own profile, or none.
+TEST(KVImageProcessingOperation, AnImageMarkBringsItsColoursButNotItsProfile)
+{
+    TempDir dir;
+    const QByteArray p3 = fixtures::displayP3Profile();
+    const QByteArray srgb = fixtures::srgbProfile();
+    const std::vector<double> logoColour {100, 170, 120};
+    const vips::VImage logo = fixtures::withProfile(fixtures::uniform(16, 16, logoColour), p3);
+    const QString pngLogo = fixtures::write(logo, dir.file(QStringLiteral("logo.png")));
+    const QString heicLogo = dir.file(QStringLiteral("logo.heic"));
+    const bool heicWritten = fixtures::writeHeic(logo, heicLogo, {.iccProfile = p3, .quality = 95});
+    const vips::VImage grey = fixtures::uniform(64, 48, {128, 128, 128});
+    const QString untagged = fixtures::write(grey, dir.file(QStringLiteral("untagged.jpg")), "[Q=95]");
+    const QString srgbPhoto =
+        fixtures::write(fixtures::withProfile(grey, srgb), dir.file(QStringLiteral("tagged.jpg")), "[Q=95]");
+    const struct
+    {
+        const char *name;
+        QString photo;
+        QString logo;
+        QByteArray outputProfile;
+    } cases[] = {
+        {"PNG logo, photo without a profile", untagged, pngLogo, {}},
+        {"HEIC logo, photo without a profile", untagged, heicLogo, {}},
+        {"PNG logo, photo in sRGB", srgbPhoto, pngLogo, srgb},
+    };
+    const std::vector<double> expected = fixtures::convertedColour(logoColour, p3, srgb);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.logo == heicLogo && !heicWritten)
+            continue; // no HEVC encoder
+        auto mark = watermark(KVWatermarkType::image);
+        mark->setImageData(testsupport::readFile(c.logo));
+        mark->setImageWidth(16);
+        mark->setImageHeight(16);
+        mark->setOpacity(1);
+        mark->setRelativePosition(QPointF(0, 0));
+        TempDir output;
+        ASSERT_EQ(runOne(c.photo, output.path(), settingsWith({.watermarks = {mark}}))->successes, 1);
+        const auto written =
+            platform::ImageSource::open(output.file(platform::Files::lastPathComponent(c.photo)));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->info().format.iccProfile, c.outputProfile);
+        const std::vector<double> pixel = fixtures::pixel(*written->image(), 8, 8);
+        for (size_t band = 0; band < 3; ++band)
+            EXPECT_NEAR(pixel[band], expected[band], 6) << "band " << band;
     }
 }

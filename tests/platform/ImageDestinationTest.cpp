@@ -1,5 +1,5 @@
 #include "platform/ImageDestination.h"
-#include "platform/FileSystemProbe.h"
+#include "platform/TemporaryOutputFile.h"
 #include "platform/VipsRuntime.h"
 
 #include "support/BitmapFileTypes.h"
@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -251,20 +252,17 @@ TEST(ImageDestination, AFailedOrCancelledWriteLeavesNoFile)
     }
 }
 
-/// Answers how much room is left as the test wants.
-struct RoomLeft : platform::FileSystemProbe
+/// Plays a disk on which no output file grows beyond `bytes`, while it lives: a write past them
+/// fails as on a full disk.
+class FullDiskAt
 {
-    explicit RoomLeft(qint64 bytes)
-        : bytes(bytes)
-    {
-        platform::FileSystemProbe::setCurrent(this);
-    }
-    ~RoomLeft() override { platform::FileSystemProbe::setCurrent(nullptr); }
-    std::optional<qint64> freeSpaceAtPath(const QString &) const override { return bytes; }
-    qint64 bytes;
+public:
+    explicit FullDiskAt(qint64 bytes) { platform::TemporaryOutputFile::setCapacityForTesting(bytes); }
+    ~FullDiskAt() { platform::TemporaryOutputFile::setCapacityForTesting(std::nullopt); }
 };
 
-/// Lets this process write no file beyond `bytes`, as a full disk would, while it lives.
+/// Lets this process write no file beyond `bytes`, while it lives: a write past them fails as
+/// too large, not for want of room.
 class FileSizeLimit
 {
 public:
@@ -287,37 +285,51 @@ private:
     void (*m_previousHandler)(int) = nullptr;
 };
 
-TEST(ImageDestination, AWriteCutShortSaysWhenTheDiskIsFull)
+qint64 fileSize(const QString &path)
+{
+    return QFileInfo(path).size();
+}
+
+TEST(ImageDestination, EveryWriteThatFindsTheDiskFullSaysSo)
 {
     ASSERT_TRUE(platform::vipsRuntime::ensureStarted());
     TempDir dir;
-    // Noise does not compress: every type needs far more than the limit.
+    const ImageProperties properties =
+        ImageProperties::readFromFile(testsupport::writePhotoWithMetadata(dir.file("camera.jpg")));
+    TempDir out;
+    // Noise does not compress: every type needs far more than 64 KiB.
     const auto noise = [] { return VImage::gaussnoise(800, 800).cast(VIPS_FORMAT_UCHAR); };
     const VImage photo = noise().bandjoin({noise(), noise()});
-    const struct
-    {
-        const char *name;
-        qint64 roomLeft;
-        const char *reason;
-    } cases[] = {
-        {"disk full", 0, "the disk holding the output folder is full"},
-        {"room left", qint64(1) << 40, "the output file cannot be written"},
-    };
+    const QString fullDisk = QStringLiteral("the disk holding the output folder is full");
     for (BitmapFileType type : allBitmapFileTypes) {
-        for (const auto &c : cases) {
-            SCOPED_TRACE(std::string(extensionOf(type)) + ", " + c.name);
-            const QString path = dir.file(QString("out.%1").arg(extensionOf(type)));
+        SCOPED_TRACE(extensionOf(type));
+        const QString path = out.file(QString("out.%1").arg(extensionOf(type)));
+        const auto writeError = [&](const std::optional<ImageProperties> &metadata) {
             QString error;
-            {
-                RoomLeft room(c.roomLeft);
-                FileSizeLimit limit(64 * 1024);
-                EXPECT_FALSE(platform::ImageDestination::write(photo, type, std::nullopt, path, {}, &error));
-            }
-            // The JPEG writer is our own and names the system's error itself.
-            const QString expected = type == BitmapFileType::JPEG ? QStringLiteral("out of disk space")
-                                                                  : QString::fromUtf8(c.reason);
-            EXPECT_TRUE(error.contains(expected)) << error.toStdString();
-            EXPECT_EQ(entriesOf(dir.path()), QStringList());
+            EXPECT_FALSE(platform::ImageDestination::write(photo, type, metadata, path, {}, &error));
+            EXPECT_EQ(entriesOf(out.path()), QStringList());
+            return error;
+        };
+        {
+            FullDiskAt disk(64 * 1024);
+            EXPECT_EQ(writeError(properties), fullDisk) << "while the pixels are written";
         }
+        {
+            FileSizeLimit limit(64 * 1024);
+            EXPECT_EQ(writeError(properties), QStringLiteral("the output file cannot be written"))
+                << "a file too large";
+        }
+        // PNG and TIFF take their metadata in a second pass over the file the saver wrote: a disk
+        // that takes the first file but not the whole.
+        if (type != BitmapFileType::PNG && type != BitmapFileType::TIFF)
+            continue;
+        ASSERT_TRUE(platform::ImageDestination::write(photo, type, std::nullopt, path));
+        const qint64 pixelsOnly = fileSize(path);
+        ASSERT_TRUE(platform::ImageDestination::write(photo, type, properties, path));
+        const qint64 whole = fileSize(path);
+        QFile::remove(path);
+        ASSERT_LT(pixelsOnly, whole - 1);
+        FullDiskAt disk(whole - 1);
+        EXPECT_EQ(writeError(properties), fullDisk) << "while the metadata is added";
     }
 }

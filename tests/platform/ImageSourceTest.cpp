@@ -1,6 +1,8 @@
 #include "platform/ImageSource.h"
+#include "platform/Exiv2Headers.h"
 #include "platform/FileTypes.h"
 
+#include "support/ColourProfiles.h"
 #include "support/HeicFixtures.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
@@ -84,6 +86,25 @@ VImage noisy(int width, int height)
     return VImage::bandjoin({noise, noise.rot(VIPS_ANGLE_D180), noise.flip(VIPS_DIRECTION_HORIZONTAL)})
         .cast(VIPS_FORMAT_UCHAR)
         .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+// An EXIF block that names the camera's maker.
+QByteArray exifWithMake(const char *make)
+{
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = std::string(make);
+    Exiv2::Blob block;
+    Exiv2::ExifParser::encode(block, Exiv2::littleEndian, exif);
+    return QByteArray(reinterpret_cast<const char *>(block.data()), qsizetype(block.size()));
+}
+
+QByteArray blobOf(const Image &image, const char *field)
+{
+    if (image.vipsImage().get_typeof(field) == 0)
+        return {};
+    size_t length = 0;
+    const void *data = image.vipsImage().get_blob(field, &length);
+    return QByteArray(static_cast<const char *>(data), qsizetype(length));
 }
 
 } // namespace
@@ -330,6 +351,45 @@ TEST(ImageSource, EmbeddedPreviewOnlyWhereTheFileHasOne)
     ASSERT_TRUE(plain && jpeg);
     EXPECT_FALSE(plain->embeddedPreview().has_value());
     EXPECT_FALSE(jpeg->embeddedPreview().has_value());
+}
+
+TEST(ImageSource, ImagesOwnTheProfileAndMetadataOfTheirFileOnceTheSourceIsGone)
+{
+    // The HEIC decoder's profile and EXIF live in memory of the decoder's own: an image kept in
+    // memory after its source has gone still has them.
+    TempDir dir;
+    const QByteArray profile = fixtures::displayP3Profile();
+    const char *make = "Korvane Test Camera";
+    const QString path = dir.file(QStringLiteral("phone.heic"));
+    ASSERT_FALSE(profile.isEmpty());
+    if (!fixtures::writeHeic(fixtures::uniform(640, 480, {90, 120, 150}), path,
+            {.previewSide = 160, .iccProfile = profile, .exif = exifWithMake(make)}))
+        GTEST_SKIP() << "no HEVC encoder";
+    const struct
+    {
+        const char *name;
+        std::function<std::optional<Image>(const ImageSource &)> image;
+    } cases[] = {
+        {"the header's", [](const ImageSource &source) { return source.image(); }},
+        {"streamed", [](const ImageSource &source) { return source.image({PixelAccess::sequential}); }},
+        {"thumbnail", [](const ImageSource &source) { return source.thumbnail(QSize(100, 100)); }},
+        {"embedded preview", [](const ImageSource &source) { return source.embeddedPreview(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Image> kept;
+        {
+            const std::optional<ImageSource> source = ImageSource::open(path);
+            ASSERT_TRUE(source);
+            EXPECT_EQ(source->info().format.iccProfile, profile);
+            const std::optional<Image> image = c.image(*source);
+            ASSERT_TRUE(image);
+            kept = image->copiedToMemory();
+        }
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->pixelFormat().iccProfile, profile);
+        EXPECT_TRUE(blobOf(*kept, VIPS_META_EXIF_NAME).contains(make));
+    }
 }
 
 TEST(ImageSource, ReadsFileContentsHeldInMemory)

@@ -1,5 +1,6 @@
 #include "platform/Image.h"
 
+#include "support/ColourProfiles.h"
 #include "support/ImageFixtures.h"
 
 #include <QColor>
@@ -261,6 +262,50 @@ TEST(Image, CompositedKeepsTheBaseSizeAndFormat)
     const std::optional<Image> beside = base.composited(Image(red), 20, 0);
     ASSERT_TRUE(beside.has_value());
     EXPECT_EQ(fixtures::samples(*beside), fixtures::samples(base));
+}
+
+TEST(Image, AnOverlayBringsItsColoursIntoTheBaseButNotItsProfileOrMetadata)
+{
+    const QByteArray p3 = fixtures::displayP3Profile();
+    const QByteArray srgb = fixtures::srgbProfile();
+    ASSERT_FALSE(p3.isEmpty());
+    // A colour well inside both gamuts, yet far apart in their numbers.
+    const std::vector<double> colour {100, 170, 120};
+    const auto tagged = [](const VImage &image, const QByteArray &profile) {
+        return profile.isEmpty() ? image : fixtures::withProfile(image, profile);
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray baseProfile;
+        QByteArray overlayProfile;
+        bool overlayAlpha;
+        /// The profile the overlay's colour is seen in on the result.
+        QByteArray seenIn;
+    };
+    const Case cases[] = {
+        {"P3 overlay on an untagged base", {}, p3, false, srgb},
+        {"P3 overlay with alpha on an untagged base", {}, p3, true, srgb},
+        {"P3 overlay on a P3 base", p3, p3, false, p3},
+        {"sRGB overlay on a P3 base", p3, srgb, false, p3},
+        {"untagged overlay on a P3 base", p3, {}, false, p3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> overlayPixel = colour;
+        if (c.overlayAlpha)
+            overlayPixel.push_back(255);
+        VImage overlay = tagged(fixtures::uniform(4, 4, overlayPixel), c.overlayProfile);
+        overlay.set("png-comment-0-Title", "the mark's own");
+        const Image base(tagged(fixtures::uniform(20, 10, {100, 100, 100}), c.baseProfile));
+        const std::optional<Image> result = base.composited(Image(overlay), 0, 0);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->pixelFormat().iccProfile, c.baseProfile);
+        EXPECT_EQ(result->vipsImage().get_typeof("png-comment-0-Title"), 0u);
+        const QByteArray overlayProfile = c.overlayProfile.isEmpty() ? c.seenIn : c.overlayProfile;
+        expectNear(
+            fixtures::pixel(*result, 1, 1), fixtures::convertedColour(colour, overlayProfile, c.seenIn), 1.5);
+    }
 }
 
 TEST(Image, CroppedToTheImage)

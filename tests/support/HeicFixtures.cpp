@@ -39,7 +39,7 @@ void releaseHandle(heif_image_handle *handle)
 
 } // namespace
 
-bool writeHeicWithPreview(const vips::VImage &image, const QString &path, int previewSide, int quality)
+bool writeHeic(const vips::VImage &image, const QString &path, const HeicContents &contents)
 {
     if (image.bands() != 3 || image.format() != VIPS_FORMAT_UCHAR)
         return false;
@@ -53,7 +53,7 @@ bool writeHeicWithPreview(const vips::VImage &image, const QString &path, int pr
         != heif_error_Ok)
         return false;
     Owned<heif_encoder, releaseEncoder> encoder(rawEncoder);
-    heif_encoder_set_lossy_quality(encoder.get(), quality);
+    heif_encoder_set_lossy_quality(encoder.get(), contents.quality);
 
     const int width = image.width();
     const int height = image.height();
@@ -71,19 +71,33 @@ bool writeHeicWithPreview(const vips::VImage &image, const QString &path, int pr
     for (int y = 0; y < height; ++y)
         std::memcpy(plane + ptrdiff_t(y) * stride,
             static_cast<const uint8_t *>(pixels.get()) + size_t(y) * width * 3, size_t(width) * 3);
+    if (!contents.iccProfile.isEmpty()
+        && heif_image_set_raw_color_profile(
+               picture.get(), "prof", contents.iccProfile.constData(), size_t(contents.iccProfile.size()))
+                .code
+            != heif_error_Ok)
+        return false;
 
     heif_image_handle *rawHandle = nullptr;
     if (heif_context_encode_image(context.get(), picture.get(), encoder.get(), nullptr, &rawHandle).code
         != heif_error_Ok)
         return false;
     Owned<heif_image_handle, releaseHandle> handle(rawHandle);
-    heif_image_handle *rawPreview = nullptr;
-    if (heif_context_encode_thumbnail(
-            context.get(), picture.get(), handle.get(), encoder.get(), nullptr, previewSide, &rawPreview)
-            .code
-        != heif_error_Ok)
+    if (!contents.exif.isEmpty()
+        && heif_context_add_exif_metadata(
+               context.get(), handle.get(), contents.exif.constData(), int(contents.exif.size()))
+                .code
+            != heif_error_Ok)
         return false;
-    Owned<heif_image_handle, releaseHandle> preview(rawPreview);
+    if (contents.previewSide > 0) {
+        heif_image_handle *rawPreview = nullptr;
+        if (heif_context_encode_thumbnail(context.get(), picture.get(), handle.get(), encoder.get(), nullptr,
+                contents.previewSide, &rawPreview)
+                .code
+            != heif_error_Ok)
+            return false;
+        Owned<heif_image_handle, releaseHandle> preview(rawPreview);
+    }
     return heif_context_write_to_file(context.get(), QFile::encodeName(path).constData()).code
         == heif_error_Ok;
 }
