@@ -155,10 +155,10 @@ protected:
     void postGraphicNotification(KVNotification name) const;
     /// The bounding box of the outline (or the bounds without one).
     QRectF outlineBox() const;
-    /// Bounds placed from the relative position, `placed`, or, when that puts the mark wholly off
-    /// the photo (nothing of it would show, so the batch fails the photo), bounds whose centre is
-    /// the frame's nearest point: the mark shows where it can be grabbed and dragged back. Nothing
-    /// is recorded.
+    /// The bounds `placed` (from the relative position, or left by an in-place edit), or, when they
+    /// put the mark wholly off the photo (nothing of it would show, so the batch fails the photo),
+    /// the same bounds moved for their centre to be the frame's nearest point: the mark shows where
+    /// it can be grabbed and dragged back. Nothing is recorded.
     QRectF shownOverThePhoto(const QRectF &placed) const;
     /// Turns the watermark's proportional sizing off for a resize or an edit (the watermark
     /// announces it when it was on).

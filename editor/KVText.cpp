@@ -358,6 +358,9 @@ void KVText::finalizeEditingView(QWidget *view)
             postGraphicNotification(KVNotification::graphicBoundsDidChange);
         }
     }
+    // A text made shorter where it hung off the photo may have shrunk off it: it comes back to
+    // the edge before its place is recorded.
+    setBounds(shownOverThePhoto(bounds()));
     recalculateRelativePosition();
     // Snap to the place the batch will give the text.
     reposition();

@@ -327,7 +327,7 @@ TEST(PreviewCanvas, RotationHandleTurnsTheSelectedGraphic)
     EXPECT_TRUE(testsupport::waitUntil([&] { return canvas.toolTipView()->opacity() < 0.05; }, 2000));
 }
 
-// However a mark is moved, resized or turned on the canvas, part of it stays over the photo, where
+// However a mark is moved, resized, turned or edited on the canvas, part of it stays over the photo, where
 // a click finds it again, and the position it records puts part of it on the photo in the batch.
 TEST(PreviewCanvas, MovesResizesAndTurnsKeepPartOfEveryMarkOverThePhoto)
 {
@@ -361,6 +361,15 @@ TEST(PreviewCanvas, MovesResizesAndTurnsKeepPartOfEveryMarkOverThePhoto)
         const QRectF bounds = graphic.bounds();
         drag(canvas, bounds.bottomRight(), bounds.center() - QPointF(10, 10));
     };
+    // The text edited in place to a short one: its box shrinks towards its left edge, off the photo.
+    const Gesture editedShorter = [](KVPreviewView &canvas, KVGraphicPrimitive &graphic) {
+        const QPointF onThePhoto(canvas.backgroundRect().left() + 4, graphic.bounds().center().y());
+        QTest::mouseDClick(&canvas, Qt::LeftButton, {}, onThePhoto.toPoint());
+        auto *editor = qobject_cast<KVTextView *>(canvas.editingView());
+        ASSERT_NE(editor, nullptr);
+        editor->setPlainText(QStringLiteral("K"));
+        canvas.stopEditing();
+    };
     const Gesture turnedByItsHandle = [](KVPreviewView &canvas, KVGraphicPrimitive &graphic) {
         const QPointF corner = graphic.bounds().adjusted(-14.5, -14.5, 14.5, 14.5).bottomRight();
         drag(canvas, corner, graphic.rotationOrigin() + QPointF(0, 200));
@@ -380,6 +389,8 @@ TEST(PreviewCanvas, MovesResizesAndTurnsKeepPartOfEveryMarkOverThePhoto)
             shrunkTowardsTheOutside},
         {"image in the corner shrunk", imageMark, {-0.5, -0.5}, shrunkTowardsTheOutside},
         {"text in the corner turned", [] { return textMark(); }, {-0.5, -0.5}, turnedByItsHandle},
+        {"text on the left edge edited shorter", [] { return textMark(QStringLiteral("Korvane Korvane")); },
+            {-0.5, 0.5}, editedShorter},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
