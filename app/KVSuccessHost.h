@@ -8,7 +8,8 @@
 
 /// What the success screen needs of the application: the preset it may offer to save, the alert
 /// about skipped photos and why each was skipped, the photo list it trims to the failed photos,
-/// and the way back to the editor. The application delegate provides it; every call comes on the main thread.
+/// and the way back to the editor. The application delegate provides it; every call comes on the
+/// main thread.
 class KVSuccessHost
 {
 public:

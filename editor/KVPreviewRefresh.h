@@ -59,9 +59,10 @@ struct KVPreviewRequest
 
 /// Rebuilds the editor's preview: shows the selected photo on the canvas, upright and resized by
 /// the batch's own rules, or the placeholder, or a failure panel (missing file, unreadable file,
-/// a photo too large: by its own size, named against the limit, or by the resize). The photo is decoded off
-/// the main thread at the resolution the canvas needs; the latest request wins. A photo first shown from its
-/// embedded preview gets its full picture in place, without the graphics moving or a drag ending.
+/// a photo too large: by its own size, named against the limit, or by the resize). The photo is
+/// decoded off the main thread at the resolution the canvas needs; the latest request wins. A
+/// photo first shown from its embedded preview gets its full picture in place, without the
+/// graphics moving or a drag ending.
 ///
 /// `changePreview` runs at once (a new selection); `changePreviewImageIfNeeded` runs 0.5 s after
 /// the last of a burst of calls (settings changes), and, while the canvas is being dragged on or
