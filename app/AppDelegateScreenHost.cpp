@@ -56,6 +56,11 @@ void AppDelegateScreenHost::runAlert(const QString &title, const QString &info, 
     m_delegate.runAlertWithTitle(title, info, style);
 }
 
+QList<KVPhotoOutcome> AppDelegateScreenHost::failedPhotos() const
+{
+    return m_delegate.batch().failures();
+}
+
 void AppDelegateScreenHost::keepOnlyFailedPhotos()
 {
     m_delegate.keepOnlyFailedPhotos();

@@ -24,6 +24,7 @@ public:
     bool saveCurrentPreset() override;
     int saveCurrentPresetAs() override;
     void runAlert(const QString &title, const QString &info, KVAlertStyle style) override;
+    QList<KVPhotoOutcome> failedPhotos() const override;
     void keepOnlyFailedPhotos() override;
     void returnToEditor() override;
 

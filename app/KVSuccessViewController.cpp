@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The separator grey of the line and the box's border.
@@ -31,6 +33,24 @@ const QColor hintGrey = QColor(137, 137, 137);
 QString formatted(const char *key, const QVariantList &arguments)
 {
     return platform::formatString(text(key), arguments);
+}
+
+// The failed photos listed after the alert's text, each by its name with the reason it failed: at
+// most this many, then how many more.
+constexpr qsizetype listedFailures = 10;
+
+QString failureList(const QList<KVPhotoOutcome> &failures)
+{
+    QStringList lines;
+    for (const KVPhotoOutcome &failure : failures.first(std::min(failures.size(), listedFailures))) {
+        const QString name =
+            platform::NativePaths::readable(platform::Files::lastPathComponent(failure.sourcePath));
+        lines << (failure.reason.isEmpty() ? name
+                                           : formatted("alert.skippedFiles.reason", {name, failure.reason}));
+    }
+    if (failures.size() > listedFailures)
+        lines << formatted("alert.skippedFiles.more", {qint64(failures.size() - listedFailures)});
+    return lines.isEmpty() ? QString() : QStringLiteral("\n\n") + lines.join(u'\n');
 }
 
 } // namespace
@@ -183,12 +203,13 @@ void KVSuccessViewController::updateTotalCount(
         return;
     if (failed >= 1) {
         const QString applicationName = KVMainEditorWindowController::applicationName();
+        const QString reasons = failureList(m_host->failedPhotos());
         if (failed == 1) {
             m_host->runAlert(text("alert.oneSkippedFile.title"),
-                formatted("alert.oneSkippedFile.info", {applicationName}), KVAlertStyle::critical);
+                formatted("alert.oneSkippedFile.info", {applicationName}) + reasons, KVAlertStyle::critical);
         } else {
             m_host->runAlert(formatted("alert.skippedFiles.title", {failed}),
-                formatted("alert.skippedFiles.info", {applicationName}), KVAlertStyle::critical);
+                formatted("alert.skippedFiles.info", {applicationName}) + reasons, KVAlertStyle::critical);
         }
     }
     m_host->keepOnlyFailedPhotos();

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,6 +41,13 @@ double relativeOnAxis(double offset, double box, double photo, double stored)
     }
     const double inside = free != 0 ? d / free : (over > 0 ? 1 : 0);
     return (c != 0 ? over / c : 0) + inside;
+}
+
+// `point` moved onto the nearest point of `frame` (its edges included).
+QPointF clampedInto(const QPointF &point, const QRectF &frame)
+{
+    return {std::clamp(point.x(), frame.left(), frame.right()),
+        std::clamp(point.y(), frame.top(), frame.bottom())};
 }
 
 QFont labelFont()
@@ -323,6 +331,31 @@ QRectF KVGraphicPrimitive::outlineBox() const
     return outline ? outline->boundingRect() : bounds();
 }
 
+QRectF KVGraphicPrimitive::keptOverThePhoto(const QRectF &proposed) const
+{
+    if (!m_delegate)
+        return proposed;
+    // The frame widened to take in where the centre is now: a centre off the frame stays as far.
+    const QRectF frame = m_delegate->backgroundRect();
+    const QPointF now = m_bounds.center();
+    const QRectF allowed(QPointF(std::min(frame.left(), now.x()), std::min(frame.top(), now.y())),
+        QPointF(std::max(frame.right(), now.x()), std::max(frame.bottom(), now.y())));
+    const QPointF centre = proposed.center();
+    return proposed.translated(clampedInto(centre, allowed) - centre);
+}
+
+QRectF KVGraphicPrimitive::shownOverThePhoto(const QRectF &placed) const
+{
+    if (!m_delegate)
+        return placed;
+    const QRectF frame = m_delegate->backgroundRect();
+    if (frame.isEmpty()
+        || watermarkGeometry::markMeetsPhoto(
+            frame.size(), placed.center() - frame.topLeft(), placed.size(), m_rotationAngle))
+        return placed;
+    return placed.translated(clampedInto(placed.center(), frame) - placed.center());
+}
+
 void KVGraphicPrimitive::recalculateRelativePosition()
 {
     if (!m_delegate)
@@ -377,7 +410,7 @@ void KVGraphicPrimitive::translateGraphics(
     for (KVGraphicPrimitive *graphic : graphics) {
         if (!graphic || !graphic->isMovable())
             continue;
-        graphic->setBounds(graphic->bounds().translated(x, y));
+        graphic->setBounds(graphic->keptOverThePhoto(graphic->bounds().translated(x, y)));
         graphic->recalculateRelativePosition();
     }
 }

@@ -133,7 +133,15 @@ public:
     void drawCursorToolTipIfNeeded();
 
     /// Moves the movable graphics by (dx, dy) rounded to whole points and records their positions.
+    /// A move keeps each graphic's centre over the photo (see `keptOverThePhoto`).
     static void translateGraphics(const std::vector<KVGraphicPrimitive *> &graphics, double dx, double dy);
+
+    /// Bounds the graphic is given by a move or a resize step, `proposed`, shifted as little as
+    /// needed for their centre to stay over the photo's frame (its edges included), so that part
+    /// of the mark always shows there, whatever its angle (a graphic turns about its centre). A
+    /// graphic whose centre lies off the frame already (a position stored by an earlier version)
+    /// may come back towards it, but goes no further off. Without a delegate, `proposed` as given.
+    QRectF keptOverThePhoto(const QRectF &proposed) const;
 
     /// The angle label's text: "∠", the angle without decimals, "°".
     static QString angleLabel(double degrees);
@@ -147,6 +155,11 @@ protected:
     void postGraphicNotification(KVNotification name) const;
     /// The bounding box of the outline (or the bounds without one).
     QRectF outlineBox() const;
+    /// The bounds `placed` (from the relative position, or left by an in-place edit), or, when they
+    /// put the mark wholly off the photo (nothing of it would show, so the batch fails the photo),
+    /// the same bounds moved for their centre to be the frame's nearest point: the mark shows where
+    /// it can be grabbed and dragged back. Nothing is recorded.
+    QRectF shownOverThePhoto(const QRectF &placed) const;
     /// Turns the watermark's proportional sizing off for a resize or an edit (the watermark
     /// announces it when it was on).
     void stopProportionalSizing();

@@ -126,7 +126,7 @@ void KVImage::reposition()
     const QPoint at = watermarkGeometry::pixelPlacement(relativePosition(), photo, box);
     const QPointF centre = frame.topLeft() + (QPointF(at) + QPointF(box.width(), box.height()) / 2) / s;
     const QSizeF size = QSizeF(mark) / s;
-    setBounds(QRectF(centre - QPointF(size.width(), size.height()) / 2, size));
+    setBounds(shownOverThePhoto(QRectF(centre - QPointF(size.width(), size.height()) / 2, size)));
 }
 
 void KVImage::startResizing(KVGraphicHandle handle, const QPointF &point)
@@ -194,7 +194,7 @@ void KVImage::resizeWithHandle(KVGraphicHandle handle, const QPointF &point, boo
     if (!(width >= minimumSide && height >= minimumSide) || !std::isfinite(offset.x())
         || !std::isfinite(offset.y()))
         return;
-    setBounds(QRectF(x - std::ceil(offset.x()), y + std::ceil(offset.y()), width, height));
+    setBounds(keptOverThePhoto(QRectF(x - std::ceil(offset.x()), y + std::ceil(offset.y()), width, height)));
     m_imageWidth = pixels ? pixels->width() : roundHalf(width * s);
     m_imageHeight = pixels ? pixels->height() : roundHalf(height * s);
     watermark->setImageWidth(m_imageWidth);

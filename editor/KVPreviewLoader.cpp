@@ -136,9 +136,15 @@ KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request, LastDeco
     const QSize upright = source->info().uprightSize();
     if (upright.isEmpty())
         return result;
+    if (!PhotoSizeLimit::allows(upright)) {
+        result.outcome = Outcome::photoTooLarge;
+        result.pixelSize = upright;
+        return result;
+    }
     const QSize pixelSize = request.resize ? KVPreviewHelper::targetSize(*request.resize, upright) : upright;
-    if (!PhotoSizeLimit::allows(pixelSize) || !PhotoSizeLimit::allows(upright)) {
+    if (!PhotoSizeLimit::allows(pixelSize)) {
         result.outcome = Outcome::tooLarge;
+        result.pixelSize = pixelSize;
         return result;
     }
     // Decode no larger than the frame the canvas shows the photo in, in the stored layout.

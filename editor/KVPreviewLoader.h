@@ -53,14 +53,15 @@ public:
             photo,
             missingFile, ///< no file at the path
             unsupportedFormat, ///< not an image that can be read, or damaged
-            tooLarge, ///< the photo (resized) is beyond what the engine processes
+            photoTooLarge, ///< the photo itself is beyond what the engine processes
+            tooLarge, ///< the photo resized would be beyond what the engine processes
         };
         quint64 generation = 0;
         QString path;
         Outcome outcome = Outcome::unsupportedFormat;
         /// The photo as shown, upright, at the frame's device pixels; 8-bit sRGB.
         QImage image;
-        /// The photo's pixel size, upright and resized.
+        /// The photo's pixel size, upright and resized; for a photo too large, the size that is.
         QSize pixelSize;
         /// The image is the embedded preview scaled up; the full one follows for this request.
         bool provisional = false;

@@ -1,6 +1,7 @@
 #include "editor/KVPreviewRefresh.h"
 
 #include "editor/KVPreviewView.h"
+#include "engine/PhotoSizeLimit.h"
 #include "model/Localizer.h"
 #include "platform/Files.h"
 #include "platform/NativePaths.h"
@@ -92,6 +93,10 @@ KVPreviewState KVPreviewRefresh::stateFor(
         state.panelInfoToolTip = platform::formatString(text("unsupportedImageFormat.info"), {path});
         state.showsDeleteButton = true;
         break;
+    case Kind::photoTooLarge:
+        state.panelTitle = text("someValuesTooLarge.title");
+        state.panelInfo = PhotoSizeLimit::refusal(pixelSize);
+        break;
     case Kind::tooLarge:
         state.panelTitle = text("someValuesTooLarge.title");
         state.panelInfo = text("someValuesTooLarge.info");
@@ -182,6 +187,9 @@ void KVPreviewRefresh::apply(const KVPreviewLoader::Result &result)
         break;
     case Outcome::unsupportedFormat:
         kind = Kind::unsupportedFormat;
+        break;
+    case Outcome::photoTooLarge:
+        kind = Kind::photoTooLarge;
         break;
     case Outcome::tooLarge:
         kind = Kind::tooLarge;

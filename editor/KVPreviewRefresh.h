@@ -23,7 +23,8 @@ struct KVPreviewState
         photo,
         missingFile,
         unsupportedFormat,
-        tooLarge,
+        photoTooLarge, ///< the photo itself is beyond the size limit
+        tooLarge, ///< only the resize makes it so
     };
     Kind kind = Kind::noPhoto;
     /// The photo is shown from the small preview embedded in its file; the full picture follows.
@@ -39,7 +40,8 @@ struct KVPreviewState
 
     bool isFailure() const
     {
-        return kind == Kind::missingFile || kind == Kind::unsupportedFormat || kind == Kind::tooLarge;
+        return kind == Kind::missingFile || kind == Kind::unsupportedFormat || kind == Kind::photoTooLarge
+            || kind == Kind::tooLarge;
     }
 };
 
@@ -57,9 +59,10 @@ struct KVPreviewRequest
 
 /// Rebuilds the editor's preview: shows the selected photo on the canvas, upright and resized by
 /// the batch's own rules, or the placeholder, or a failure panel (missing file, unreadable file,
-/// a photo too large). The photo is decoded off the main thread at the resolution the canvas
-/// needs; the latest request wins. A photo first shown from its embedded preview gets its full
-/// picture in place, without the graphics moving or a drag ending.
+/// a photo too large: by its own size, named against the limit, or by the resize). The photo is
+/// decoded off the main thread at the resolution the canvas needs; the latest request wins. A
+/// photo first shown from its embedded preview gets its full picture in place, without the
+/// graphics moving or a drag ending.
 ///
 /// `changePreview` runs at once (a new selection); `changePreviewImageIfNeeded` runs 0.5 s after
 /// the last of a burst of calls (settings changes), and, while the canvas is being dragged on or

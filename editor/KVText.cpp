@@ -119,7 +119,7 @@ void KVText::reposition()
     const QPointF centre =
         canvas->backgroundRect().topLeft() + (QPointF(at) + QPointF(box.width(), box.height()) / 2) / s;
     const QSizeF size = QSizeF(bitmap) / s;
-    setBounds(QRectF(centre - QPointF(size.width(), size.height()) / 2, size));
+    setBounds(shownOverThePhoto(QRectF(centre - QPointF(size.width(), size.height()) / 2, size)));
 }
 
 void KVText::drawContentsInView(QPainter &painter, bool isBeingEdited)
@@ -260,7 +260,7 @@ void KVText::resizeWithHandle(KVGraphicHandle handle, const QPointF &point, bool
     const double horizontal = right ? u : -(W - w0);
     const double vertical = upper ? -(H - h0) : H - h0;
     const QPointF offset = rotatedHandles::rotatedResizeOffset(w0, h0, horizontal, vertical, theta);
-    setBounds(QRectF(x - std::ceil(offset.x()), y + std::ceil(offset.y()), W, H));
+    setBounds(keptOverThePhoto(QRectF(x - std::ceil(offset.x()), y + std::ceil(offset.y()), W, H)));
     recalculateRelativePosition();
 }
 
@@ -357,6 +357,9 @@ void KVText::finalizeEditingView(QWidget *view)
             postGraphicNotification(KVNotification::graphicBoundsDidChange);
         }
     }
+    // A text made shorter where it hung off the photo may have shrunk off it: it comes back to
+    // the edge before its place is recorded.
+    setBounds(shownOverThePhoto(bounds()));
     recalculateRelativePosition();
     // Snap to the place the batch will give the text.
     reposition();

@@ -33,7 +33,7 @@ bool KVBatch::start(const QStringList &paths, std::shared_ptr<const KVBatchSetti
     m_isProcessing = true;
     m_numberOfFilesProcessed = 0;
     m_numberOfFilesFailed = 0;
-    m_failedToProcessPaths.clear();
+    m_failures.clear();
     m_totalCount = paths.size();
     m_outputDirectoryPath = outputDirectoryPath;
     m_outputReservations = reservations;
@@ -67,7 +67,7 @@ void KVBatch::reportResult(qint64 batchNumber, const KVPhotoOutcome &outcome)
     const qint64 processed = ++m_numberOfFilesProcessed;
     if (!outcome.succeeded) {
         qCWarning(lcEngine).noquote() << outcome.failureLogLine();
-        m_failedToProcessPaths.append(outcome.sourcePath);
+        m_failures.append(outcome);
         ++m_numberOfFilesFailed;
     }
     Q_EMIT progressed(outcome, processed, m_totalCount);
@@ -95,8 +95,16 @@ void KVBatch::reset()
     m_isProcessing = false;
     m_numberOfFilesProcessed = 0;
     m_numberOfFilesFailed = 0;
-    m_failedToProcessPaths.clear();
+    m_failures.clear();
     m_outputDirectoryPath.reset();
+}
+
+QStringList KVBatch::failedToProcessPaths() const
+{
+    QStringList paths;
+    for (const KVPhotoOutcome &failure : m_failures)
+        paths.append(failure.sourcePath);
+    return paths;
 }
 
 std::shared_ptr<platform::Operation> KVBatch::makeOperation(const KVBatchJob &job)

@@ -55,7 +55,10 @@ public:
     qint64 numberOfFilesProcessed() const { return m_numberOfFilesProcessed; }
     qint64 numberOfFilesFailed() const { return m_numberOfFilesFailed; }
     qint64 totalCount() const { return m_totalCount; }
-    const QStringList &failedToProcessPaths() const { return m_failedToProcessPaths; }
+    /// The photos that failed, in the order they were reported.
+    QStringList failedToProcessPaths() const;
+    /// Their outcomes, each with the reason the photo failed.
+    const QList<KVPhotoOutcome> &failures() const { return m_failures; }
     /// The output folder of the running batch; none when none runs.
     std::optional<QString> outputDirectoryPath() const { return m_outputDirectoryPath; }
     /// The reservations of the batch started last; none before the first start.
@@ -71,7 +74,7 @@ public:
 
     /// For tests of screens: the running state and the failed photos as a batch would leave them.
     void setProcessingForTesting(bool processing) { m_isProcessing = processing; }
-    void setFailedPathsForTesting(const QStringList &paths) { m_failedToProcessPaths = paths; }
+    void setFailuresForTesting(const QList<KVPhotoOutcome> &failures) { m_failures = failures; }
 
 Q_SIGNALS:
     /// One more photo of the running batch was reported.
@@ -87,7 +90,7 @@ private:
     qint64 m_numberOfFilesProcessed = 0;
     qint64 m_numberOfFilesFailed = 0;
     qint64 m_totalCount = 0;
-    QStringList m_failedToProcessPaths;
+    QList<KVPhotoOutcome> m_failures;
     std::optional<QString> m_outputDirectoryPath;
     std::shared_ptr<KVOutputReservations> m_outputReservations;
 };

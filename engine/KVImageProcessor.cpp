@@ -91,13 +91,44 @@ QString imageMarkFailure(const KVWatermark &watermark, const QSize &photoSize, K
         text("photoFailure.imageMarkSize"), {side(size.width()), side(size.height())});
 }
 
+// The pixel size of an image watermark's mark on a photo of `photoSize`, before turning; none
+// when it cannot be made.
+std::optional<QSize> imageMarkSizeOn(
+    const KVWatermark &watermark, const QSize &photoSize, KVWatermarkPictures &pictures)
+{
+    const std::optional<QSize> pictureSize = pictures.pictureSize(watermark);
+    return pictureSize ? KVImageProcessor::imageMarkSize(watermark, photoSize, *pictureSize) : std::nullopt;
+}
+
+// Whether a mark of `markSize` pixels (before turning), placed by the watermark's relative
+// position and angle, lies wholly outside a photo of `photoSize`: nothing of it would show.
+bool liesOffThePhoto(const KVWatermark &watermark, const QSize &photoSize, const QSize &markSize)
+{
+    const double angle = watermark.rotationAngle();
+    const QSize box = watermarkGeometry::rotatedPixelBoxSize(markSize, angle);
+    const QPoint at = watermarkGeometry::pixelPlacement(watermark.relativePosition(), photoSize, box);
+    const QPointF centre = QPointF(at) + QPointF(box.width(), box.height()) / 2.0;
+    return !watermarkGeometry::markMeetsPhoto(QSizeF(photoSize), centre, QSizeF(markSize), angle);
+}
+
+// Why a mark that lies wholly outside the photo is not drawn on it, in the user's language.
+QString markOffThePhotoFailure(KVWatermarkType type)
+{
+    switch (type) {
+    case KVWatermarkType::image:
+        return text("photoFailure.markOutside.image");
+    case KVWatermarkType::datestamp:
+        return text("photoFailure.markOutside.datestamp");
+    default:
+        return text("photoFailure.markOutside.text");
+    }
+}
+
 // An image watermark's mark: the picture scaled to its size, faded by the opacity, turned.
 std::optional<platform::Image> imageMark(const KVWatermark &watermark, const QSize &photoSize,
     KVWatermarkPictures &pictures, const std::function<bool()> &isCancelled)
 {
-    const std::optional<QSize> pictureSize = pictures.pictureSize(watermark);
-    const std::optional<QSize> size =
-        pictureSize ? KVImageProcessor::imageMarkSize(watermark, photoSize, *pictureSize) : std::nullopt;
+    const std::optional<QSize> size = imageMarkSizeOn(watermark, photoSize, pictures);
     if (!size)
         return std::nullopt;
     std::optional<platform::Image> mark = pictures.picture(watermark, *size, isCancelled);
@@ -113,13 +144,20 @@ platform::Image composited(const platform::Image &photo, const platform::Image &
     return photo.composited(mark, at.x(), at.y()).value_or(photo);
 }
 
-// A text or date-stamp mark, drawn straight onto the part of the photo its turned box covers.
-platform::Image withTextMark(const KVWatermark &watermark, const QString &text, const platform::Image &photo)
+// A text or date-stamp mark, drawn straight onto the part of the photo its turned box covers;
+// one that lies wholly outside the photo gives the photo and says so in `failure`.
+platform::Image withTextMark(
+    const KVWatermark &watermark, const QString &text, const platform::Image &photo, QString *failure)
 {
     const QSize photoSize = photo.size();
     const std::optional<platform::TextLayout> layout = watermarkText::markLayout(watermark, text, photoSize);
     if (!layout || watermarkText::markBitmapSize(*layout).isEmpty())
         return photo;
+    if (liesOffThePhoto(watermark, photoSize, watermarkText::markBitmapSize(*layout))) {
+        if (failure)
+            *failure = markOffThePhotoFailure(watermark.type());
+        return photo;
+    }
     const double angle = watermark.rotationAngle();
     const QSize box = watermarkText::markBox(*layout, angle);
     const QPoint at = watermarkGeometry::pixelPlacement(watermark.relativePosition(), photoSize, box);
@@ -161,6 +199,12 @@ platform::Image KVImageProcessor::applyWatermark(const KVWatermark &watermark, c
         // Without a batch's pictures, the picture is read for this call alone.
         KVWatermarkPictures ownPictures;
         KVWatermarkPictures &readPictures = pictures ? *pictures : ownPictures;
+        if (const std::optional<QSize> size = imageMarkSizeOn(watermark, photo.size(), readPictures);
+            size && liesOffThePhoto(watermark, photo.size(), *size)) {
+            if (failure)
+                *failure = markOffThePhotoFailure(watermark.type());
+            return photo;
+        }
         const std::optional<platform::Image> mark =
             imageMark(watermark, photo.size(), readPictures, isCancelled);
         if (!mark) {
@@ -173,9 +217,10 @@ platform::Image KVImageProcessor::applyWatermark(const KVWatermark &watermark, c
         return composited(photo, *mark, at);
     }
     case KVWatermarkType::text:
-        return withTextMark(watermark, watermark.text(), photo);
+        return withTextMark(watermark, watermark.text(), photo, failure);
     case KVWatermarkType::datestamp:
-        return withTextMark(watermark, watermarkText::dateStampText(photoPath, watermark.dateStyle()), photo);
+        return withTextMark(
+            watermark, watermarkText::dateStampText(photoPath, watermark.dateStyle()), photo, failure);
     case KVWatermarkType::script:
         return renderScriptWatermark(watermark, photo);
     }

@@ -26,13 +26,15 @@ public:
     static const KVImageProcessor &shared();
 
     /// The photo with the watermark drawn over it, always of the photo's size, or the photo itself
-    /// when the watermark draws nothing (a text of no area, a mark entirely off the photo ...).
-    /// `photoPath` is the photo's file, whose date a date stamp prints. An image watermark's
-    /// picture comes from `pictures` when given (a batch's, read once for all its photos), else
-    /// from its stored copy or file for this call alone. An image watermark whose mark cannot be
-    /// made (its picture missing, unreadable, too large or damaged, its size on this photo out of
-    /// range) gives the photo itself and says why in `failure`, in the user's language; once
-    /// `isCancelled` answers true while the picture is decoded, it gives the photo and no reason.
+    /// when the watermark draws nothing (a text of no area ...). `photoPath` is the photo's file,
+    /// whose date a date stamp prints. An image watermark's picture comes from `pictures` when
+    /// given (a batch's, read once for all its photos), else from its stored copy or file for this
+    /// call alone. A mark that lies wholly outside the photo (its relative position puts all of it
+    /// past an edge, which may hold on one photo's shape and not on another's), and an image
+    /// watermark whose mark cannot be made (its picture missing, unreadable, too large or damaged,
+    /// its size on this photo out of range), give the photo itself and say why in `failure`, in
+    /// the user's language; once `isCancelled` answers true while the picture is decoded, it gives
+    /// the photo and no reason.
     platform::Image applyWatermark(
         const KVWatermark &watermark, const platform::Image &photo, const QString &photoPath,
         KVWatermarkPictures *pictures = nullptr, QString *failure = nullptr,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/Localizer.h"
+#include "platform/StringFormat.h"
+
 #include <QSize>
 #include <QString>
 
@@ -20,13 +23,12 @@ inline bool allows(const QSize &size)
     return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() <= maximumPixels;
 }
 
-/// Why a photo of this size is refused.
+/// Why a photo of this size is refused, in the user's language: its size against the limit. The
+/// batch fails the photo with it, and the preview shows it in the photo's place.
 inline QString refusal(const QSize &size)
 {
-    return QStringLiteral("the photo is %1 × %2 pixels, more than the %3 million pixels Korvane processes")
-        .arg(size.width())
-        .arg(size.height())
-        .arg(maximumPixels / 1000000);
+    return platform::formatString(text("photoFailure.photoTooLarge"),
+        {qint64(size.width()), qint64(size.height()), maximumPixels / 1000000});
 }
 
 /// Why a resize to this size is refused.

@@ -96,6 +96,31 @@ QPoint pixelPlacement(
     return {whole(corner.x()), whole(corner.y())};
 }
 
+bool markMeetsPhoto(
+    const QSizeF &photoSize, const QPointF &markCentre, const QSizeF &markSize, double degrees)
+{
+    // Two rectangles share an area unless one of their four edge directions separates them.
+    const auto [sine, cosine] = sineAndCosine(degrees);
+    const double halfWidth = markSize.width() / 2;
+    const double halfHeight = markSize.height() / 2;
+    const QPointF photoCorners[] = {
+        {0, 0}, {photoSize.width(), 0}, {0, photoSize.height()}, {photoSize.width(), photoSize.height()}};
+    const auto overlapAlong = [&](const QPointF &axis, double markHalfExtent) {
+        const double centre = QPointF::dotProduct(markCentre, axis);
+        double low = QPointF::dotProduct(photoCorners[0], axis);
+        double high = low;
+        for (const QPointF &corner : photoCorners) {
+            low = std::min(low, QPointF::dotProduct(corner, axis));
+            high = std::max(high, QPointF::dotProduct(corner, axis));
+        }
+        return centre - markHalfExtent < high && centre + markHalfExtent > low;
+    };
+    const double spanX = halfWidth * std::abs(cosine) + halfHeight * std::abs(sine);
+    const double spanY = halfWidth * std::abs(sine) + halfHeight * std::abs(cosine);
+    return overlapAlong({1, 0}, spanX) && overlapAlong({0, 1}, spanY)
+        && overlapAlong({cosine, sine}, halfWidth) && overlapAlong({-sine, cosine}, halfHeight);
+}
+
 double roundedMarkSide(double side)
 {
     const double rounded = roundHalfAwayFromZero(side);

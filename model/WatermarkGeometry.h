@@ -49,6 +49,13 @@ QPointF placement(
 QPoint pixelPlacement(
     const std::optional<QPointF> &relativePosition, const QSize &photoSize, const QSize &boxSize);
 
+/// Whether a mark of `markSize` (before turning), turned by `degrees` about its centre at
+/// `markCentre`, covers some area of a photo of `photoSize` (its top-left corner at the origin).
+/// A mark that only touches an edge, or that lies wholly outside, does not: nothing of it would
+/// show. Any unit serves, as long as all three are given in it.
+bool markMeetsPhoto(
+    const QSizeF &photoSize, const QPointF &markCentre, const QSizeF &markSize, double degrees);
+
 /// A side of an image mark in whole pixels: rounded half away from zero, and never below 1 when
 /// it is positive, so that a thin picture still draws a line.
 double roundedMarkSide(double side);

@@ -84,16 +84,26 @@ TEST_F(BatchScreens, SuccessScreenReportsTheResult)
         QString info;
         const char *icon;
         QString alertTitle; // empty: no alert
-        QString alertInfo;
+        QString alertInfo; // then the failed photos, each with its reason
     };
+    const QString skippedThem =
+        QStringLiteral("Korvane could not process them. They stay in the list, so that you can check them.");
     const Case cases[] = {
         {10, 0, "success.title", "10 photos processed", "successCheckIcon", {}, {}},
         {10, 9, "success.title", text("success.info.oneImageProcessed"), "successCheckIcon",
             "9 photos were skipped",
-            "Korvane could not process them. They stay in the list, so that you can check them."},
+            skippedThem
+                + "\n\n0.jpg: reason 0\n1.jpg: reason 1\n2.jpg: reason 2\n3.jpg: reason 3\n"
+                  "4.jpg: reason 4\n5.jpg: reason 5\n6.jpg: reason 6\n7.jpg: reason 7\n8.jpg: reason 8"},
         {5, 1, "success.title", "4 photos processed", "successCheckIcon", text("alert.oneSkippedFile.title"),
-            "Korvane could not process it. It stays in the list, so that you can check it."},
+            "Korvane could not process it. It stays in the list, so that you can check it.\n\n"
+            "0.jpg: reason 0"},
         {3, 3, "failure.title", "0 photos processed", "failedCheckIcon", "3 photos were skipped", {}},
+        {12, 12, "failure.title", "0 photos processed", "failedCheckIcon", "12 photos were skipped",
+            skippedThem
+                + "\n\n0.jpg: reason 0\n1.jpg: reason 1\n2.jpg: reason 2\n3.jpg: reason 3\n"
+                  "4.jpg: reason 4\n5.jpg: reason 5\n6.jpg: reason 6\n7.jpg: reason 7\n8.jpg: reason 8\n"
+                  "9.jpg: reason 9\nand 2 more"},
         {0, 0, "failure.title", "0 photos processed", "failedCheckIcon", {}, {}},
     };
     KVSuccessViewController *screen = window().successVC();
@@ -104,10 +114,13 @@ TEST_F(BatchScreens, SuccessScreenReportsTheResult)
         SCOPED_TRACE(testing::Message() << c.total << "/" << c.failed);
         alerts.requests.clear();
         QStringList failedPaths;
-        for (qint64 i = 0; i < c.failed; ++i)
+        QList<KVPhotoOutcome> failures;
+        for (qint64 i = 0; i < c.failed; ++i) {
             failedPaths << QStringLiteral("/photos/%1.jpg").arg(i);
+            failures << KVPhotoOutcome::failure(failedPaths.last(), QStringLiteral("reason %1").arg(i));
+        }
         delegate->setPathsToProcess({"/photos/kept.jpg"});
-        delegate->batch().setFailedPathsForTesting(failedPaths);
+        delegate->batch().setFailuresForTesting(failures);
         delegate->setRootFoldersDictionary({{"/photos", "/out/photos"}});
 
         screen->updateTotalCount(c.total, c.failed, QStringLiteral("/out/[Watermark]"));

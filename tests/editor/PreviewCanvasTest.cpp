@@ -7,6 +7,7 @@
 #include "editor/KVTextView.h"
 #include "editor/KVToolTipView.h"
 #include "engine/WatermarkText.h"
+#include "model/WatermarkGeometry.h"
 #include "platform/DateStyleFormatter.h"
 #include "platform/NotificationCenter.h"
 
@@ -20,6 +21,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace editortest;
 
@@ -324,6 +328,116 @@ TEST(PreviewCanvas, RotationHandleTurnsTheSelectedGraphic)
     // The label showed the angle and fades after the drag.
     EXPECT_TRUE(canvas.toolTipView()->isVisible());
     EXPECT_TRUE(testsupport::waitUntil([&] { return canvas.toolTipView()->opacity() < 0.05; }, 2000));
+}
+
+// However a mark is moved, resized, turned or edited on the canvas, part of it stays over the photo, where
+// a click finds it again, and the position it records puts part of it on the photo in the batch.
+TEST(PreviewCanvas, MovesResizesAndTurnsKeepPartOfEveryMarkOverThePhoto)
+{
+    const auto imageMark = [] {
+        auto image = std::make_shared<KVWatermark>();
+        image->setType(KVWatermarkType::image);
+        image->setImageWidth(240);
+        image->setImageHeight(150);
+        image->setConstrainsImageProportions(false);
+        return image;
+    };
+    const auto dateStamp = [] {
+        auto stamp = textMark(QString(), 60);
+        stamp->setType(KVWatermarkType::datestamp);
+        stamp->setDateStyle(2);
+        return stamp;
+    };
+    using Gesture = std::function<void(KVPreviewView &, KVGraphicPrimitive &)>;
+    const Gesture pastTopLeft = [](KVPreviewView &canvas, KVGraphicPrimitive &graphic) {
+        drag(canvas, graphic.bounds().center(), canvas.backgroundRect().topLeft() - QPointF(300, 300));
+    };
+    const Gesture pastBottomRight = [](KVPreviewView &canvas, KVGraphicPrimitive &graphic) {
+        drag(canvas, graphic.bounds().center(), canvas.backgroundRect().bottomRight() + QPointF(300, 300));
+    };
+    const Gesture arrowKeysPastTheLeftEdge = [](KVPreviewView &canvas, KVGraphicPrimitive &) {
+        for (int press = 0; press < 400; ++press)
+            QTest::keyClick(&canvas, Qt::Key_Left);
+    };
+    // Shrunk by the handle inside the photo: the corner that stays put lies off it.
+    const Gesture shrunkTowardsTheOutside = [](KVPreviewView &canvas, KVGraphicPrimitive &graphic) {
+        const QRectF bounds = graphic.bounds();
+        drag(canvas, bounds.bottomRight(), bounds.center() - QPointF(10, 10));
+    };
+    // The text edited in place to a short one: its box shrinks towards its left edge, off the photo.
+    const Gesture editedShorter = [](KVPreviewView &canvas, KVGraphicPrimitive &graphic) {
+        const QPointF onThePhoto(canvas.backgroundRect().left() + 4, graphic.bounds().center().y());
+        QTest::mouseDClick(&canvas, Qt::LeftButton, {}, onThePhoto.toPoint());
+        auto *editor = qobject_cast<KVTextView *>(canvas.editingView());
+        ASSERT_NE(editor, nullptr);
+        editor->setPlainText(QStringLiteral("K"));
+        canvas.stopEditing();
+    };
+    const Gesture turnedByItsHandle = [](KVPreviewView &canvas, KVGraphicPrimitive &graphic) {
+        const QPointF corner = graphic.bounds().adjusted(-14.5, -14.5, 14.5, 14.5).bottomRight();
+        drag(canvas, corner, graphic.rotationOrigin() + QPointF(0, 200));
+    };
+    const struct
+    {
+        const char *name;
+        std::function<std::shared_ptr<KVWatermark>()> mark;
+        QPointF position;
+        Gesture gesture;
+    } cases[] = {
+        {"text dragged past the top-left corner", [] { return textMark(); }, {0.5, 0.5}, pastTopLeft},
+        {"date stamp dragged past the bottom-right corner", dateStamp, {0.5, 0.5}, pastBottomRight},
+        {"image dragged past the top-left corner", imageMark, {0.5, 0.5}, pastTopLeft},
+        {"text moved by the arrow keys", [] { return textMark(); }, {0.1, 0.5}, arrowKeysPastTheLeftEdge},
+        {"text in the corner shrunk", [] { return textMark(QStringLiteral("Korvane"), 120); }, {-0.5, -0.5},
+            shrunkTowardsTheOutside},
+        {"image in the corner shrunk", imageMark, {-0.5, -0.5}, shrunkTowardsTheOutside},
+        {"text in the corner turned", [] { return textMark(); }, {-0.5, -0.5}, turnedByItsHandle},
+        {"text on the left edge edited shorter", [] { return textMark(QStringLiteral("Korvane Korvane")); },
+            {-0.5, 0.5}, editedShorter},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KVPreviewView canvas;
+        showGreyPhoto(canvas, {400, 340}, {1200, 900});
+        const std::shared_ptr<KVWatermark> watermark = c.mark();
+        watermark->setRelativePosition(c.position);
+        canvas.addGraphicFor(watermark, 0, true);
+        KVGraphicPrimitive &graphic = *canvas.graphicAt(0);
+        c.gesture(canvas, graphic);
+
+        const QRectF frame = canvas.backgroundRect();
+        const QRectF bounds = graphic.bounds();
+        EXPECT_TRUE(watermarkGeometry::markMeetsPhoto(frame.size(), bounds.center() - frame.topLeft(),
+            bounds.size(), graphic.rotationAngleInDegrees()));
+        const QPointF inside(std::clamp(bounds.center().x(), frame.left() + 1, frame.right() - 1),
+            std::clamp(bounds.center().y(), frame.top() + 1, frame.bottom() - 1));
+        EXPECT_EQ(canvas.graphicUnderPoint(inside).graphic, &graphic);
+        const QPointF stored = watermark->relativePosition().value();
+        EXPECT_GT(stored.x(), -1);
+        EXPECT_GT(stored.y(), -1);
+        EXPECT_LT(stored.x(), 2);
+        EXPECT_LT(stored.y(), 2);
+    }
+}
+
+// A position stored wholly off the photo (a preset of an earlier version) is shown with the mark's
+// centre on the photo's edge, so that it can be grabbed; it is recorded anew only when moved.
+TEST(PreviewCanvas, AMarkStoredWhollyOffThePhotoShowsOnItsEdge)
+{
+    KVPreviewView canvas;
+    showGreyPhoto(canvas, {400, 340}, {1200, 900});
+    const std::shared_ptr<KVWatermark> watermark = textMark();
+    watermark->setRelativePosition(QPointF(-1, -1));
+    canvas.addGraphicFor(watermark, 0, false);
+    KVGraphicPrimitive *graphic = canvas.graphicAt(0);
+    const QRectF frame = canvas.backgroundRect();
+    EXPECT_EQ(graphic->bounds().center(), frame.topLeft());
+    EXPECT_EQ(watermark->relativePosition(), QPointF(-1, -1));
+
+    drag(canvas, frame.topLeft() + QPointF(2, 2), frame.topLeft() + QPointF(12, 12));
+    EXPECT_EQ(canvas.selectionIndexes(), QList<qsizetype> {0});
+    EXPECT_GT(watermark->relativePosition()->x(), -0.5);
+    EXPECT_GT(watermark->relativePosition()->y(), -0.5);
 }
 
 TEST(PreviewCanvas, ChangesDuringADragEndItFirst)

@@ -2,8 +2,10 @@
 
 #include "editor/KVPreviewLoader.h"
 #include "editor/KVPreviewRefresh.h"
+#include "model/Localizer.h"
 #include "platform/NativePaths.h"
 
+#include "support/EncodedFixtures.h"
 #include "support/HeicFixtures.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
@@ -112,17 +114,41 @@ TEST(PreviewRefresh, FailurePanelsForMissingAndUnreadablePhotos)
     EXPECT_FALSE(refresh.canvas.isBackgroundImageMissing());
 }
 
+// A photo beyond the size limit is told by its own size against the limit, whatever the resize;
+// the resize's message is for a photo that only the resize makes too large.
 TEST(PreviewRefresh, TooLargeAfterResizingIsToldApart)
 {
     testsupport::TempDir dir;
-    const QString path = fixtures::write(fixtures::uniform(40, 20, {10, 10, 10}), dir.file("small.png"));
-    Refresh refresh;
-    refresh.request.resizeSettings.setIsResizeEnabled(true);
-    refresh.request.resizeSettings.resizeType = KVResizeType::percentage;
-    refresh.request.resizeSettings.percentage = 100000;
-    const KVPreviewState state = refresh.show(path);
-    EXPECT_EQ(state.kind, Kind::tooLarge);
-    EXPECT_FALSE(state.showsDeleteButton);
+    const QString small = fixtures::write(fixtures::uniform(40, 20, {10, 10, 10}), dir.file("small.png"));
+    // Its header claims the size; it holds no pixels, which the limit never gets to.
+    const QString huge = dir.write(QStringLiteral("huge.png"), fixtures::pngHeaderOnly({20000, 20000}));
+    const struct
+    {
+        const char *name;
+        QString path;
+        std::optional<int> percentage; // none: resize off
+        Kind kind;
+        QStringList says;
+    } cases[] = {
+        {"the photo, resize off", huge, std::nullopt, Kind::photoTooLarge, {"20000 × 20000", "268"}},
+        {"the photo, resized smaller", huge, 10, Kind::photoTooLarge, {"20000 × 20000", "268"}},
+        {"only the resize", small, 100000, Kind::tooLarge, {text("someValuesTooLarge.info")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Refresh refresh;
+        refresh.request.resizeSettings.setIsResizeEnabled(c.percentage.has_value());
+        refresh.request.resizeSettings.resizeType = KVResizeType::percentage;
+        refresh.request.resizeSettings.percentage = c.percentage.value_or(100);
+        const KVPreviewState state = refresh.show(c.path);
+        EXPECT_EQ(state.kind, c.kind);
+        EXPECT_TRUE(state.isFailure());
+        EXPECT_EQ(state.panelTitle, text("someValuesTooLarge.title"));
+        for (const QString &part : c.says)
+            EXPECT_TRUE(state.panelInfo.contains(part)) << state.panelInfo.toStdString();
+        EXPECT_FALSE(state.showsDeleteButton);
+        EXPECT_TRUE(refresh.canvas.isBackgroundImageMissing());
+    }
 }
 
 TEST(PreviewRefresh, ShortenedPathsKeepBothEnds)

@@ -299,6 +299,62 @@ TEST(KVImageProcessor, LeavesThePhotoUnchangedWhenThereIsNothingToDraw)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+// A mark that lies wholly outside the photo is no mark drawn: the photo comes back unchanged and
+// the reason says so, for the photo to fail. Only the mark itself counts, not its turned box, and
+// a mark may lie outside one photo and over another of another size.
+TEST(KVImageProcessor, AMarkWhollyOutsideThePhotoFailsIt)
+{
+    const testsupport::TempDir dir;
+    const QString red = pictureFile(dir, 40, 20);
+    const auto placed = [](KVWatermark watermark, QPointF relative, double angle = 0) {
+        watermark.setRelativePosition(relative);
+        watermark.setRotationAngle(angle);
+        return watermark;
+    };
+    KVWatermark stamp = textWatermark(QString());
+    stamp.setType(KVWatermarkType::datestamp);
+    stamp.setDateStyle(2);
+    const KVWatermark longText = textWatermark(QStringLiteral("Korvane Korvane Korvane Korvane"), 40);
+    const struct
+    {
+        const char *name;
+        KVWatermark watermark;
+        QSize photo;
+        /// A word of the reason; none when the mark is drawn.
+        const char *reason;
+    } cases[] = {
+        {"text past the top-left corner", placed(textWatermark(QStringLiteral("Text")), {-1, -1}), {400, 300},
+            "text watermark"},
+        {"date stamp past the right edge", placed(stamp, {2, 0.5}), {400, 300}, "date stamp"},
+        {"image above the photo", placed(imageWatermark(red, 40, 20), {0.5, -1.5}), {400, 300},
+            "image watermark"},
+        {"image a tenth over the left edge", placed(imageWatermark(red, 40, 20), {-0.9, 0.5}), {400, 300},
+            nullptr},
+        // Turned across the top-left corner: its turned box reaches over a small photo, the mark
+        // passes beside it; over a larger photo the same box holds the mark's middle.
+        {"long text turned across a small photo's corner", placed(longText, {0, 0}, -45), {100, 100},
+            "text watermark"},
+        {"the same on a larger photo", placed(longText, {0, 0}, -45), {1000, 1000}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::Image photo = greyPhoto(c.photo.width(), c.photo.height());
+        QString failure;
+        const QImage result = KVImageProcessor::shared()
+                                  .applyWatermark(c.watermark, photo, QString(), nullptr, &failure)
+                                  .toQImage();
+        if (c.reason) {
+            EXPECT_TRUE(
+                failure.contains(QString::fromUtf8(c.reason)) && failure.contains(QStringLiteral("outside")))
+                << failure.toStdString();
+            EXPECT_EQ(result, photo.toQImage());
+        } else {
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+            EXPECT_NE(result, photo.toQImage());
+        }
+    }
+}
+
 TEST(KVImageProcessor, KeepsThePhotosAlphaAndColoursAGreyPhoto)
 {
     // A transparent photo gains the mark's opacity only where the mark is.

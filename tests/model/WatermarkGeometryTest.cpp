@@ -92,3 +92,32 @@ TEST(WatermarkGeometry, ProportionalImageSizes)
     EXPECT_EQ(proportionalImageSize({300, 200}, {4000, 3000}, 0.1, false), QSizeF(450, 300));
     EXPECT_EQ(proportionalImageSize({3, 2}, {1001, 10}, 0.5, true), QSizeF(500.5, 334));
 }
+
+TEST(WatermarkGeometry, AMarkMeetsThePhotoOnlyWhereSomeOfItLiesOverIt)
+{
+    // A 100 × 20 mark on a 400 × 300 photo.
+    const QSizeF photo(400, 300);
+    const QSizeF mark(100, 20);
+    struct Case
+    {
+        const char *name;
+        QPointF centre;
+        double angle;
+        bool meets;
+    };
+    const Case cases[] = {
+        {"centred", {200, 150}, 0, true},
+        {"one pixel over the left edge", {-49, 150}, 0, true},
+        {"touching the left edge from outside", {-50, 150}, 0, false},
+        {"wholly past the top-left corner (relative position -1)", {-50, -10}, 0, false},
+        {"wholly below the photo", {200, 311}, 0, false},
+        {"turned upright: the box fits past the right edge", {420, 150}, 90, false},
+        {"turned upright: one pixel over the right edge", {409, 150}, 90, true},
+        // Turned either way, the turned box overlaps the photo's corner; only one mark reaches it.
+        {"turned towards the photo, the mark reaches over its corner", {-30, -30}, 45, true},
+        {"turned across it, the mark lies beside the corner", {-30, -30}, -45, false},
+        {"not a number", {std::nan(""), 150}, 0, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(markMeetsPhoto(photo, c.centre, mark, c.angle), c.meets) << c.name;
+}

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -105,6 +106,27 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+bool runInEventLoop(const std::function<void()> &steps, int timeoutMs)
+{
+    bool done = false;
+    bool late = false;
+    QTimer::singleShot(0, [&] {
+        steps();
+        done = true;
+        if (!late)
+            QCoreApplication::exit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+        late = true;
+        QCoreApplication::exit();
+    });
+    deadline.start(timeoutMs);
+    QCoreApplication::exec();
+    return done && !late;
 }
 
 bool moveToNativePath(const QString &file, const QByteArray &target)

@@ -61,6 +61,11 @@ private:
 /// Runs the event loop until `condition` holds or `timeoutMs` passes; returns the condition.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
+/// Runs `steps` from inside the application's own event loop (`QCoreApplication::exec`), as a
+/// user's clicks and drags arrive, and returns when they are done; false when they did not return
+/// to the loop within `timeoutMs`.
+bool runInEventLoop(const std::function<void()> &steps, int timeoutMs = 60000);
+
 /// Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString &path);
 

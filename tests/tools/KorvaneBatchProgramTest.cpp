@@ -126,6 +126,33 @@ TEST(KorvaneBatchProgram, FindsTheOptimiserAndSaysWhyAPhotoFailed)
         << run.lines.join(u'\n').toStdString();
 }
 
+// A preset whose text mark was dragged wholly off the photo: no photo is reported done without it.
+TEST(KorvaneBatchProgram, AMarkWhollyOutsideThePhotosFailsThemWithTheReason)
+{
+    TempDir dir;
+    const QStringList photos = writePhotos(dir, 2);
+    KVWatermark watermark;
+    watermark.setPostsPropertyChangedNotifications(false);
+    watermark.setText(QStringLiteral("© Korvane"));
+    watermark.setRelativePosition(QPointF(-1.0, -1.0));
+    const QString preset = writePreset(
+        dir, {{rawValue(KVPresetKeys::watermarks), QVariantList {watermark.dictionaryRepresentation()}}});
+    const QString output = dir.file(QStringLiteral("out"));
+    const DriverRun run = runDriver(
+        {QStringLiteral("--preset"), preset, QStringLiteral("--output"), output, photos[0], photos[1]});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const QString &photo : photos) {
+        EXPECT_EQ(run.lines.filter(QStringLiteral("failed %1: ").arg(photo))
+                      .filter(QStringLiteral("outside"))
+                      .size(),
+            1)
+            << run.lines.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(run.lines.last().startsWith(QStringLiteral("2 files, 2 failed")))
+        << run.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(QDir(output).entryList(QDir::Files).isEmpty());
+}
+
 TEST(KorvaneBatchProgram, EveryLineReachesAPipeAsSoonAsItIsPrinted)
 {
     TempDir dir;
