@@ -137,6 +137,8 @@ KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request, LastDeco
     if (upright.isEmpty())
         return result;
     const QSize pixelSize = request.resize ? KVPreviewHelper::targetSize(*request.resize, upright) : upright;
+    result.requestedSize =
+        request.resize ? KVPreviewHelper::requestedSize(*request.resize, upright) : upright;
     if (!PhotoSizeLimit::allows(pixelSize) || !PhotoSizeLimit::allows(upright)) {
         result.outcome = Outcome::tooLarge;
         return result;
