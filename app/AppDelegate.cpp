@@ -13,6 +13,7 @@
 #include "app/KVPageLinks.h"
 #include "app/KVPresetsPopUpController.h"
 #include "app/KVProcessingViewController.h"
+#include "app/KVScreenFit.h"
 #include "app/KVSuccessViewController.h"
 #include "app/KVWatermarkQuickTourWindowController.h"
 #include "app/KVWelcomeWindowController.h"
@@ -85,6 +86,8 @@ AppDelegate::AppDelegate(
 {
     if (!sharedDelegate)
         sharedDelegate = this;
+    // Every window opens within its screen, whatever the scale.
+    new KVScreenFit(this);
     // Registered before the window reads its stored frame, so that every reader sees them.
     KorvaneDefaults::initializeDefaults(m_defaults);
     m_presetStore.setDelegate(this);

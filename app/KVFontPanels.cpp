@@ -12,6 +12,7 @@
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 
 #include <optional>
@@ -44,6 +45,24 @@ void hideEffects(QFontDialog *panel)
     }
 }
 
+/// The panel's own sample text (a line that takes whatever height its box gets).
+QLineEdit *sampleOf(const QFontDialog *panel)
+{
+    return panel->findChild<QLineEdit *>(QStringLiteral("qt_fontDialog_sampleEdit"));
+}
+
+/// The sample's box shares its rows with the effects, which the panel hides: on its own it keeps
+/// only the height of the rows beside it, which leaves the sample (the chosen face at the chosen
+/// size, which the panel keeps up to date) no line to show. It gets room for a line of a usual
+/// watermark size.
+constexpr int sampleBoxHeight = 130;
+
+void makeRoomForSample(QFontDialog *panel)
+{
+    if (QLineEdit *sample = sampleOf(panel); sample && sample->parentWidget())
+        sample->parentWidget()->setMinimumHeight(sampleBoxHeight);
+}
+
 } // namespace
 
 KVFontPanels::KVFontPanels(KVFontPanelTarget &target, QWidget *parent, const platform::FontRegistry &fonts)
@@ -72,6 +91,7 @@ void KVFontPanels::makeFontPanel()
     m_fontPanel->setModal(false);
     m_fontPanel->setWindowFlag(Qt::Tool);
     hideEffects(m_fontPanel);
+    makeRoomForSample(m_fontPanel);
     connect(m_fontPanel, &QFontDialog::currentFontChanged, this, [this](const QFont &font) {
         if (!m_updatingPanels)
             changeFont(font);

@@ -19,7 +19,8 @@ class FontRegistry;
 /// date-stamp or script watermark as the user picks. Each pick is applied at once; a panel opened with
 /// nothing to edit changes nothing.
 ///
-/// The font panel shows the font of the watermark it edits: the editor sets it when another
+/// The font panel shows the font of the watermark it edits, and a sample of the chosen face at the
+/// chosen size that follows each change: the editor sets it when another
 /// watermark's row is selected (`setPanelFont`), and a font or size that watermark gets elsewhere
 /// (the sidebar, the canvas, the menus) shows in the open panel at once, so that the next pick
 /// starts from what the watermark has. Main thread.

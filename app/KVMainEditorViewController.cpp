@@ -118,6 +118,8 @@ void KVMainEditorViewController::buildGallery(QWidget *column)
     stack->setStackingMode(QStackedLayout::StackAll);
     m_lblGalleryHint = new QLabel(text("emptyGallery.hint"), stripHolder);
     m_lblGalleryHint->setAlignment(Qt::AlignCenter);
+    // On a narrow window the hint takes two lines rather than widening the window past its screen.
+    m_lblGalleryHint->setWordWrap(true);
     stack->addWidget(m_lblGalleryHint);
 
     m_galleryScrollView = new KVFadingScrollView(stripHolder);

@@ -1,5 +1,7 @@
 #include "controls/RBLPopover.h"
 
+#include "platform/WindowCompositing.h"
+
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -38,6 +40,14 @@ void RBLPopoverBackgroundView::setPopoverEdge(unsigned edge)
 void RBLPopoverBackgroundView::setFillColor(const QColor &color)
 {
     m_fillColor = color;
+    update();
+}
+
+void RBLPopoverBackgroundView::setFillsTranslucently(bool translucent)
+{
+    if (m_fillsTranslucently == translucent)
+        return;
+    m_fillsTranslucently = translucent;
     update();
 }
 
@@ -82,7 +92,10 @@ void RBLPopoverBackgroundView::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 40));
     painter.drawPath(shape.translated(0, 1.5));
-    painter.setBrush(m_fillColor);
+    QColor fill = m_fillColor;
+    if (!m_fillsTranslucently)
+        fill.setAlpha(255);
+    painter.setBrush(fill);
     painter.setPen(QPen(QColor(0, 0, 0, 60), 0.5));
     painter.drawPath(shape);
 }
@@ -222,6 +235,7 @@ void RBLPopover::showRelativeToRect(const QRectF &rect, QWidget *view, RBLPopove
     if (behavior != applicationDefined)
         installEventMonitors(window);
 
+    background->setFillsTranslucently(platform::windowCompositing::isActive());
     background->setPopoverEdge(placement.edge);
     background->setGeometry(frame);
     background->setPopoverOrigin(anchor.translated(-placement.frame.topLeft()));

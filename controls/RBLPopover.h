@@ -98,6 +98,11 @@ public:
     void setPopoverEdge(unsigned edge);
     QColor fillColor() const { return m_fillColor; }
     void setFillColor(const QColor &color);
+    /// Whether a translucent fill is painted translucent. Only where windows are composed does it
+    /// read as glass; elsewhere the controls under the shape show through as clutter, so the
+    /// popover paints its fill opaque there (it asks each time it opens).
+    bool fillsTranslucently() const { return m_fillsTranslucently; }
+    void setFillsTranslucently(bool translucent);
     QSizeF arrowSize() const { return m_arrowSize; }
     void setArrowSize(QSizeF size);
     /// The anchor rectangle in this view's y-up coordinates.
@@ -120,6 +125,7 @@ protected:
 private:
     unsigned m_popoverEdge = RBLPopoverGeometry::minX;
     QColor m_fillColor = Qt::white;
+    bool m_fillsTranslucently = true;
     QSizeF m_arrowSize {35, 17};
     QRectF m_popoverOrigin;
 };

@@ -142,6 +142,8 @@ KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request, LastDeco
         return result;
     }
     const QSize pixelSize = request.resize ? KVPreviewHelper::targetSize(*request.resize, upright) : upright;
+    result.requestedSize =
+        request.resize ? KVPreviewHelper::requestedSize(*request.resize, upright) : upright;
     if (!PhotoSizeLimit::allows(pixelSize)) {
         result.outcome = Outcome::tooLarge;
         result.pixelSize = pixelSize;

@@ -63,6 +63,10 @@ public:
         QImage image;
         /// The photo's pixel size, upright and resized; for a photo too large, the size that is.
         QSize pixelSize;
+        /// The size the resize asks for, as the editor names it: `pixelSize`, except that a side
+        /// the resize makes 0 or negative stays so (the batch refuses such a resize; the photo
+        /// is shown at 1 pixel for it).
+        QSize requestedSize;
         /// The image is the embedded preview scaled up; the full one follows for this request.
         bool provisional = false;
     };

@@ -197,7 +197,7 @@ void KVPreviewRefresh::apply(const KVPreviewLoader::Result &result)
     }
     if (kind != Kind::photo && m_canvas)
         m_canvas->showPlaceholder(true);
-    KVPreviewState state = stateFor(kind, m_request, result.pixelSize);
+    KVPreviewState state = stateFor(kind, m_request, result.requestedSize);
     state.provisional = kind == Kind::photo && result.provisional;
     setState(state);
 }

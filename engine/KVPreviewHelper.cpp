@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -18,15 +19,18 @@ namespace {
 const QString temporaryFolderName = QStringLiteral("PreviewTemporaryFiles");
 
 // A computed size as pixel counts: a size beyond the largest side libvips can hold is reduced
-// with its aspect ratio, and each side is at least 1 (zero and negative sides included).
-QSize clampedSize(double width, double height)
+// with its aspect ratio; a side of 0 or less stays so (within what a count can hold).
+QSize pixelCounts(double width, double height)
 {
     const double largest = std::max(width, height);
     if (largest > VIPS_MAX_COORD) {
         width = std::floor(width * VIPS_MAX_COORD / largest);
         height = std::floor(height * VIPS_MAX_COORD / largest);
     }
-    return {width >= 1.0 ? int(width) : 1, height >= 1.0 ? int(height) : 1};
+    const auto count = [](double side) {
+        return int(std::max(side, double(std::numeric_limits<int>::min())));
+    };
+    return {count(width), count(height)};
 }
 
 // The widest size inside maxWidth × maxHeight with the photo's aspect ratio: the width is
@@ -49,6 +53,13 @@ QSizeF sizeWithin(double maxWidth, double maxHeight, double ratio)
 } // namespace
 
 QSize KVPreviewHelper::targetSize(const KVResizeSettings &settings, const QSize &photoSize)
+{
+    if (photoSize.width() < 1 || photoSize.height() < 1)
+        return photoSize;
+    return requestedSize(settings, photoSize).expandedTo(QSize(1, 1));
+}
+
+QSize KVPreviewHelper::requestedSize(const KVResizeSettings &settings, const QSize &photoSize)
 {
     const double pw = photoSize.width();
     const double ph = photoSize.height();
@@ -101,7 +112,7 @@ QSize KVPreviewHelper::targetSize(const KVResizeSettings &settings, const QSize 
         }
         break;
     }
-    return clampedSize(w, h);
+    return pixelCounts(w, h);
 }
 
 platform::Image KVPreviewHelper::resizeCIImage(const platform::Image &photo, const KVResizeSettings &settings)

@@ -20,6 +20,10 @@ public:
     /// type needs but lacks keeps the photo's size; every side is at least 1 and at most the
     /// largest side an image can have.
     static QSize targetSize(const KVResizeSettings &settings, const QSize &photoSize);
+    /// The size `settings` ask for, as `targetSize` computes it but before a side below 1 is made
+    /// 1: a width of 0 from a preset asks for 0 × 0. The batch refuses such a resize; the preview
+    /// names the size it asks for.
+    static QSize requestedSize(const KVResizeSettings &settings, const QSize &photoSize);
 
     /// `photo` (already upright) scaled with Lanczos to `targetSize`, or `photo` itself when it
     /// cannot be scaled. Whether resizing is switched on is the caller's concern.

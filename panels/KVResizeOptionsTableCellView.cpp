@@ -36,11 +36,11 @@ TypeIcon iconOf(KVResizeType type)
     return {"resTypeMaxSizeImage", "resTypeMaxSizeActiveImage"};
 }
 
-/// A stored number as the field shows it: within the field's bounds, since a preset may hold any
-/// number; empty for none.
-QString numberText(const std::optional<qint64> &value, KVValueRange range)
+/// A stored number as the field shows it: as it stands, also outside what can be typed (a preset's
+/// 0 is shown as 0, the value the batch start names when it refuses it); empty for none.
+QString numberText(const std::optional<qint64> &value)
 {
-    return value ? QString::number(range.clamped(*value)) : QString();
+    return value ? QString::number(*value) : QString();
 }
 
 bool usesTwoFields(KVResizeType type)
@@ -151,14 +151,14 @@ void KVResizeOptionsTableCellView::updateResizeControls(KVResizeType type)
     updateImage();
 
     const KVResizeSettings &stored = settings();
-    m_textFieldWidthOrHeight->setText(numberText(stored.width, KVResizeSettings::sideRange));
+    m_textFieldWidthOrHeight->setText(numberText(stored.width));
     if (!stored.height)
         m_textFieldHeight->setText(QString());
     else if (stored.resizeType == KVResizeType::byHeight)
-        m_textFieldWidthOrHeight->setText(numberText(stored.height, KVResizeSettings::sideRange));
+        m_textFieldWidthOrHeight->setText(numberText(stored.height));
     else
-        m_textFieldHeight->setText(numberText(stored.height, KVResizeSettings::sideRange));
-    m_textFieldPercent->setText(numberText(stored.percentage, KVResizeSettings::percentageRange));
+        m_textFieldHeight->setText(numberText(stored.height));
+    m_textFieldPercent->setText(numberText(stored.percentage));
     if (!percentage)
         m_checkBoxDontEnlargeSmallerImages->setChecked(stored.dontEnlargeSmallerImages);
 }

@@ -76,11 +76,11 @@ void writePhoto(const QString &path, QSize upright, int orientation)
 }
 
 /// The changed box of the image's lower-right part (where the mark was put), in the image's pixels.
-QRect markBox(const QImage &image)
+QRect markBox(const QImage &image, int tolerance = 60)
 {
     const QRect part(image.width() * 2 / 5, image.height() * 2 / 5, image.width() - image.width() * 2 / 5,
         image.height() - image.height() * 2 / 5);
-    return testsupport::changedBox(image.copy(part), grey, 60).translated(part.topLeft());
+    return testsupport::changedBox(image.copy(part), grey, tolerance).translated(part.topLeft());
 }
 
 class EditorEndToEnd : public AppDelegateFixture
@@ -261,7 +261,9 @@ TEST_F(EditorEndToEnd, APhotoFolderWatermarkedResizedAndStrippedOfGpsFromTheWind
     const QRect frame = canvas().backgroundRect().toAlignedRect();
     const QImage shown = drawing.copy(frame);
     const double scale = canvas().scaleFactor();
-    const QRect previewBox = markBox(shown);
+    // The window fits the test's screen, so the canvas shows the photo small: the thin strokes of
+    // the mark's first glyph fade there, and are found with a finer threshold.
+    const QRect previewBox = markBox(shown, 25);
     ASSERT_FALSE(previewBox.isEmpty());
 
     ASSERT_TRUE(editor().btnStart()->isEnabled());

@@ -7,8 +7,13 @@
 #include "platform/NotificationCenter.h"
 #include "support/WatermarkChanges.h"
 
+#include "support/InkBox.h"
+
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -130,4 +135,52 @@ TEST_F(FontPanels, ThePanelsOpenOnTheSelectionAndApplyWhatTheUserPicks)
     EXPECT_EQ(target.cellColors, QList<QColor> {QColor(200, 10, 30)});
     fontPanel->hide();
     panels.colorPanel()->hide();
+}
+
+TEST_F(FontPanels, TheSampleShowsTheChosenFaceAtTheChosenSize)
+{
+    window.show();
+    panels.showFontPanel();
+    QFontDialog *fontPanel = panels.fontPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fontPanel));
+    auto *sample = fontPanel->findChild<QLineEdit *>(QStringLiteral("qt_fontDialog_sampleEdit"));
+    ASSERT_NE(sample, nullptr);
+    // The family, style and size lists, in this order.
+    const QList<QListView *> lists = fontPanel->findChildren<QListView *>();
+    ASSERT_EQ(lists.size(), 3);
+
+    const auto clickItem = [](QListView *list, const QString &text) {
+        const QModelIndexList found =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << qPrintable(text);
+        list->scrollTo(found.first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
+    };
+    const auto expectSample = [&](const char *family, const char *style, int size) {
+        QTest::qWait(20);
+        EXPECT_EQ(sample->font().family(), QString::fromLatin1(family));
+        EXPECT_EQ(sample->font().styleName(), QString::fromLatin1(style));
+        EXPECT_EQ(sample->font().pointSize(), size);
+        EXPECT_FALSE(sample->text().isEmpty());
+        // The line is tall enough to show the sample's letters, and they are drawn.
+        EXPECT_GE(sample->height(), QFontMetrics(sample->font()).ascent());
+        const QImage shown = sample->grab().toImage();
+        const QRgb background = shown.pixel(2, shown.height() / 2);
+        EXPECT_FALSE(testsupport::changedBox(shown, background, 60).isEmpty());
+    };
+    // Opened on the watermark's font.
+    expectSample("Liberation Sans", "Regular", 40);
+    clickItem(lists.at(1), QStringLiteral("Bold"));
+    expectSample("Liberation Sans", "Bold", 40);
+    clickItem(lists.at(2), QStringLiteral("24"));
+    expectSample("Liberation Sans", "Bold", 24);
+    clickItem(lists.at(0), QStringLiteral("Liberation Serif"));
+    expectSample("Liberation Serif", "Bold", 24);
+    EXPECT_EQ(watermark->fontName(), QStringLiteral("LiberationSerif-Bold"));
+    EXPECT_EQ(watermark->fontSize(), 24);
+
+    // A size the watermark gets elsewhere shows in the open panel's sample too.
+    watermark->setFontSize(60);
+    expectSample("Liberation Serif", "Bold", 60);
+    fontPanel->hide();
 }

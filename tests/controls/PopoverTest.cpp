@@ -1,5 +1,6 @@
 #include "controls/RBLPopover.h"
 #include "controls/RBLPopoverGeometry.h"
+#include "platform/WindowCompositing.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -192,6 +193,42 @@ TEST_F(PopoverWindow, SemitransientClosesOnlyForItsOwnWindow)
     EXPECT_TRUE(popover->isShown());
     QTest::mouseClick(other, Qt::LeftButton);
     EXPECT_FALSE(popover->isShown());
+}
+
+TEST_F(PopoverWindow, ATranslucentFillLetsTheControlsUnderItShowOnlyWhereWindowsAreComposed)
+{
+    // A red control under the popover's content; the content itself draws nothing.
+    auto *under = new QWidget(&window);
+    under->setGeometry(0, 40, 300, 200);
+    QPalette red = under->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    under->setPalette(red);
+    under->setAutoFillBackground(true);
+    under->show();
+    popover->setFillColor(QColor::fromRgbF(1, 1, 1, 0.9));
+
+    struct Case
+    {
+        std::optional<bool> composed;
+        bool redShows;
+    };
+    // Without an answer the offscreen platform counts as a desktop without a compositor.
+    for (const Case c : {Case {std::nullopt, false}, Case {false, false}, Case {true, true}}) {
+        SCOPED_TRACE(c.composed ? int(*c.composed) : -1);
+        platform::windowCompositing::setActiveForTesting(c.composed);
+        popover->showRelativeToRect(QRectF(), anchor, minY);
+        ASSERT_TRUE(popover->isShown());
+        QWidget *content = popover->contentViewController();
+        const QPoint middle = content->mapTo(&window, content->rect().center());
+        ASSERT_TRUE(under->geometry().contains(middle));
+        QTest::qWait(20);
+        const QColor shown = window.grab().toImage().pixelColor(middle);
+        EXPECT_EQ(shown.green() < 250, c.redShows) << qPrintable(shown.name());
+        if (!c.redShows)
+            EXPECT_EQ(shown, QColor(Qt::white));
+        popover->close();
+    }
+    platform::windowCompositing::setActiveForTesting(std::nullopt);
 }
 
 TEST_F(PopoverWindow, LeavesNothingBehindAndNeedsContentToShow)

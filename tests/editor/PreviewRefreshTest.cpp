@@ -69,6 +69,12 @@ TEST(PreviewRefresh, ShowsThePhotoUprightAtTheCanvasResolutionWithItsFullSize)
     refresh.show(path);
     EXPECT_EQ(refresh.canvas.backgroundImageSize(), QSizeF(500, 750));
     EXPECT_EQ(refresh.canvas.backgroundImage().cacheKey(), decoded);
+
+    // A width of 0 from a preset is named as it stands, as the batch start names it when it
+    // refuses it; the canvas keeps a photo of one pixel.
+    refresh.request.resizeSettings.width = 0;
+    EXPECT_EQ(refresh.show(path).imageInfo, QStringLiteral("turned.jpg (0 x 0)"));
+    EXPECT_EQ(refresh.canvas.backgroundImageSize(), QSizeF(1, 1));
 }
 
 // A photo whose name is not UTF-8 is shown like any other, its name in a readable form.

@@ -86,6 +86,35 @@ TEST(KVPreviewHelper, TargetSizeByEveryResizeType)
     }
 }
 
+TEST(KVPreviewHelper, TheRequestedSizeKeepsSidesBelowOne)
+{
+    constexpr qint64 huge = std::numeric_limits<qint64>::max();
+    constexpr int least = std::numeric_limits<int>::min();
+    const auto none = std::nullopt;
+    struct Case
+    {
+        KVResizeType type;
+        std::optional<qint64> width, height, percentage;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {KVResizeType::byWidth, 1000, none, none, {1000, 750}},
+        {KVResizeType::byWidth, 0, none, none, {0, 0}},
+        {KVResizeType::byWidth, -200, none, none, {-200, -150}},
+        {KVResizeType::byHeight, none, 0, none, {0, 0}},
+        {KVResizeType::percentage, none, none, 0, {0, 0}},
+        {KVResizeType::freeSize, -5, 0, none, {-5, 0}},
+        {KVResizeType::byWidth, -huge, none, none, {least, least}},
+    };
+    for (const Case &c : cases) {
+        const KVResizeSettings resize = settings(c.type, c.width, c.height, c.percentage, false);
+        SCOPED_TRACE(testing::Message() << "type " << rawValue(c.type) << " expected " << c.expected.width()
+                                        << "x" << c.expected.height());
+        EXPECT_EQ(KVPreviewHelper::requestedSize(resize, {4000, 3000}), c.expected);
+        EXPECT_EQ(KVPreviewHelper::targetSize(resize, {4000, 3000}), c.expected.expandedTo({1, 1}));
+    }
+}
+
 TEST(KVPreviewHelper, ResizesTheUprightPhotoToTheExactTargetSize)
 {
     // A photo stored 400 × 300 with orientation 6 is 300 × 400 upright; by width 150 it becomes

@@ -439,8 +439,9 @@ TEST(OptionsTable, TheKeyboardMovesTheSelectionWhileTheTableHasTheFocusAndTabWal
 }
 
 // Applying a preset writes the shared settings and reloads the table: the panels already shown
-// take the new values (out-of-range ones within their bounds) and nothing is announced, so the
-// preset is not marked edited and no rebuild is asked for.
+// take the new values (out-of-range ones within their bounds, a resize side of 0 or less as stored,
+// for the batch start names it when it refuses it) and nothing is announced, so the preset is not
+// marked edited and no rebuild is asked for.
 TEST(OptionsTable, APresetAppliedWhileThePanelsAreShownRefreshesThemWithoutAnnouncingAnything)
 {
     Table table({.resize = true, .optimize = true, .format = true, .exif = true, .rename = true});
@@ -468,7 +469,7 @@ TEST(OptionsTable, APresetAppliedWhileThePanelsAreShownRefreshesThemWithoutAnnou
 
     EXPECT_EQ(table.view.viewAtRow(0), resize) << "the same panels are handed out again";
     EXPECT_EQ(resize->popUpBtnResizeType()->currentIndex(), 3);
-    EXPECT_EQ(resize->textFieldWidthOrHeight()->text(), QStringLiteral("1"));
+    EXPECT_EQ(resize->textFieldWidthOrHeight()->text(), QStringLiteral("-40"));
     EXPECT_EQ(resize->textFieldHeight()->text(), QStringLiteral("1200"));
     EXPECT_EQ(optimize->sliderOptimizeLevel()->value(), 5);
     EXPECT_EQ(format->popUpBtnFormat()->currentIndex(), 1);

@@ -135,7 +135,7 @@ TEST(ResizePanel, TypingStoresTheValueTheTypeNeedsAndLightsTheIcon)
     EXPECT_EQ(cell.resizeTypeImageName(), "resTypeFreeSizeImage");
 }
 
-TEST(ResizePanel, RefusesOutOfRangeTypingAndShowsOddPresetValuesWithinBounds)
+TEST(ResizePanel, RefusesOutOfRangeTypingAndShowsOddPresetValuesAsStored)
 {
     struct Case
     {
@@ -167,14 +167,39 @@ TEST(ResizePanel, RefusesOutOfRangeTypingAndShowsOddPresetValuesWithinBounds)
         EXPECT_EQ(beeps.count, c.beeps);
     }
 
-    FakeHost host;
-    host.resize.resizeType = KVResizeType::freeSize;
-    host.resize.width = -20;
-    host.resize.height = 50000;
-    KVResizeOptionsTableCellView cell(host);
-    EXPECT_EQ(cell.textFieldWidthOrHeight()->text(), "1");
-    EXPECT_EQ(cell.textFieldHeight()->text(), "9999");
-    EXPECT_EQ(host.resize.width, -20) << "showing changes nothing";
+    // A preset's value that cannot be typed is shown as it is, the number the batch start names
+    // when it refuses it, and showing it changes nothing.
+    struct Stored
+    {
+        KVResizeType type;
+        std::optional<qint64> width, height, percentage;
+        const char *shownWidthOrHeight, *shownHeight, *shownPercent;
+    };
+    const Stored stored[] = {
+        {KVResizeType::byWidth, 0, {}, {}, "0 px", "", ""},
+        {KVResizeType::byHeight, {}, 0, {}, "0 px", "", ""},
+        {KVResizeType::freeSize, -20, 9999, {}, "-20 px", "9999 px", ""},
+        {KVResizeType::percentage, {}, {}, 0, "", "", "0%"},
+    };
+    for (const Stored &c : stored) {
+        SCOPED_TRACE(int(rawValue(c.type)));
+        FakeHost host;
+        host.resize.setIsResizeEnabled(true);
+        host.resize.resizeType = c.type;
+        host.resize.width = c.width;
+        host.resize.height = c.height;
+        host.resize.percentage = c.percentage;
+        QWidget window;
+        KVResizeOptionsTableCellView cell(host, &window);
+        window.show();
+        QTest::qWait(20);
+        EXPECT_EQ(cell.textFieldWidthOrHeight()->displayedText(), c.shownWidthOrHeight);
+        EXPECT_EQ(cell.textFieldHeight()->displayedText(), c.shownHeight);
+        EXPECT_EQ(cell.textFieldPercent()->displayedText(), c.shownPercent);
+        EXPECT_EQ(host.resize.width, c.width);
+        EXPECT_EQ(host.resize.height, c.height);
+        EXPECT_EQ(host.resize.percentage, c.percentage);
+    }
 }
 
 TEST(ResizePanel, TheCheckBoxStoresItsStateAndClickingAFieldSelectsTheRow)
