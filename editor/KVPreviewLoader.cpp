@@ -139,6 +139,7 @@ KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request, LastDeco
     if (!PhotoSizeLimit::allows(upright)) {
         result.outcome = Outcome::photoTooLarge;
         result.pixelSize = upright;
+        result.requestedSize = upright;
         return result;
     }
     const QSize pixelSize = request.resize ? KVPreviewHelper::targetSize(*request.resize, upright) : upright;
