@@ -5,6 +5,7 @@
 #include "controls/KVFadingScrollView.h"
 #include "controls/KVGalleryButton.h"
 #include "controls/KVImageExtras.h"
+#include "controls/KVTeardown.h"
 #include "controls/KVThumbnailPreviewArea.h"
 #include "editor/KVPreviewRefresh.h"
 #include "editor/KVRotationControlAnswers.h"
@@ -64,6 +65,7 @@ KVMainEditorViewController::KVMainEditorViewController(KVEditorHost *host, QWidg
 
 KVMainEditorViewController::~KVMainEditorViewController()
 {
+    KVTeardown::disconnectDescendants(this);
     platform::NotificationCenter::defaultCenter().removeObservers(this);
     if (m_rotationControlView)
         m_rotationControlView->setDelegate(nullptr);

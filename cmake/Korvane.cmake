@@ -58,3 +58,20 @@ function(korvane_test folder)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
                TIMEOUT 300)
 endfunction()
+
+# korvane_add_sanitizer_options(<folder>)
+# Links the sanitizers' run-time options into every program defined in <folder> and below, so a
+# sanitized program behaves the same however it is started (by ctest, by a test, or by hand).
+function(korvane_add_sanitizer_options folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/SanitizerOptions.cpp)
+    endif()
+  endforeach()
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder ${subfolders})
+    korvane_add_sanitizer_options(${subfolder})
+  endforeach()
+endfunction()

@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 
 #include "controls/KVPopUpButton.h"
+#include "controls/KVTeardown.h"
 #include "controls/KVTextField.h"
 
 #include <QLabel>
@@ -17,6 +18,7 @@ KVSettingsCellView::KVSettingsCellView(KVOptionsHost &host, QWidget *parent)
 
 KVSettingsCellView::~KVSettingsCellView()
 {
+    KVTeardown::disconnectDescendants(this);
     platform::NotificationCenter::defaultCenter().removeObservers(this);
 }
 

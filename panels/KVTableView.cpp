@@ -1,5 +1,6 @@
 #include "panels/KVTableView.h"
 
+#include "controls/KVTeardown.h"
 #include "panels/KVOptionsTableRowView.h"
 #include "panels/KVTableViewDataSource.h"
 
@@ -36,7 +37,10 @@ KVTableView::KVTableView(QWidget *parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &KVTableView::boundsDidChange);
 }
 
-KVTableView::~KVTableView() = default;
+KVTableView::~KVTableView()
+{
+    KVTeardown::disconnectDescendants(this);
+}
 
 void KVTableView::registerCellFactory(const QString &identifier, CellFactory factory)
 {

@@ -4,6 +4,7 @@
 #include "controls/KVImages.h"
 #include "controls/KVPopUpButton.h"
 #include "controls/KVSlider.h"
+#include "controls/KVTeardown.h"
 #include "controls/KVTextField.h"
 #include "model/KVNotification.h"
 #include "model/Localizer.h"
@@ -81,6 +82,7 @@ KVWatermarkCellView::KVWatermarkCellView(KVOptionsHost &host, KVWatermarkType sh
 
 KVWatermarkCellView::~KVWatermarkCellView()
 {
+    KVTeardown::disconnectDescendants(this);
     platform::NotificationCenter::defaultCenter().removeObservers(this);
 }
 

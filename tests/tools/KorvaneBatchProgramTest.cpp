@@ -9,6 +9,7 @@
 #include "platform/TemporaryOutputFile.h"
 
 #include "support/EncodedFixtures.h"
+#include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,58 @@ QString writeLargePhotosAndPngPreset(const TempDir &dir)
     const QVariantMap toPng {{rawValue(KVPresetKeys::format),
         QVariantMap {{rawValue(KVFormatSettings::KVFormatDefaultsKeys::outputType), qint64(2)}}}};
     return writePreset(dir, toPng);
+}
+
+/// The outputs the driver said it wrote ("ok SOURCE -> OUTPUT").
+QStringList writtenPaths(const DriverRun &run)
+{
+    QStringList paths;
+    for (const QString &line : run.lines) {
+        const qsizetype arrow = line.indexOf(QStringLiteral(" -> "));
+        if (line.startsWith(QStringLiteral("ok ")) && arrow > 0)
+            paths << line.mid(arrow + 4);
+    }
+    return paths;
+}
+
+/// `image` carrying libvips' sRGB profile, as a camera's photo carries its own.
+vips::VImage withSrgbProfile(const vips::VImage &image)
+{
+    VipsBlob *profile = vips::VImage::profile_load("srgb");
+    size_t length = 0;
+    const void *data = vips_blob_get(profile, &length);
+    vips::VImage profiled = image.copy();
+    vips_image_set_blob_copy(profiled.get_image(), VIPS_META_ICC_NAME, data, length);
+    vips_area_unref(VIPS_AREA(profile));
+    return profiled;
+}
+
+/// A blue text mark in the upper half of the photo.
+KVWatermark blueText()
+{
+    KVWatermark text;
+    text.setPostsPropertyChangedNotifications(false);
+    text.setText(QStringLiteral("KORVANE"));
+    text.setFontSize(60);
+    text.setFontColor({0, 0, 1, 1});
+    text.setOpacity(1);
+    text.setRelativePosition(QPointF(0.5, 0.25));
+    return text;
+}
+
+/// A red image mark (a picture written into `dir`) in the lower half of the photo.
+KVWatermark redPicture(const TempDir &dir)
+{
+    KVWatermark picture;
+    picture.setPostsPropertyChangedNotifications(false);
+    picture.setType(KVWatermarkType::image);
+    picture.setImagePath(
+        fixtures::write(fixtures::uniform(40, 20, {220, 20, 20, 255}), dir.file(QStringLiteral("logo.png"))));
+    picture.setImageWidth(80);
+    picture.setImageHeight(40);
+    picture.setOpacity(1);
+    picture.setRelativePosition(QPointF(0.5, 0.75));
+    return picture;
 }
 
 } // namespace
@@ -417,4 +470,63 @@ TEST(KorvaneBatchProgram, TheNextRunRemovesWhatAKilledRunLeft)
         dir.file(QStringLiteral("photos/photo0.jpg"))});
     EXPECT_EQ(next.exitCode, 0) << next.errors.toStdString();
     EXPECT_EQ(temporaryFilesIn(output), QStringList {writing.path()});
+}
+
+// Photos of each kind the driver reads, a HEIC one carrying a colour profile among them, each
+// given a text and an image mark and made 200 pixels wide, then written as JPEG, PNG and TIFF:
+// every output is a photo of the format asked for, 200 × 150, with both marks on it. Built with
+// the sanitizers, this is their run of the driver through its loaders, marks and writers.
+TEST(KorvaneBatchProgram, MarksAndResizesPhotosOfEveryKindIntoEachOutputFormat)
+{
+    TempDir dir;
+    const vips::VImage grey = fixtures::uniform(400, 300, {90, 90, 90});
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("photos"))));
+    const QString heic = fixtures::write(
+        withSrgbProfile(grey), dir.file(QStringLiteral("photos/heic.heic")), "[compression=hevc]");
+    ASSERT_NE(
+        vips::VImage::new_from_file(QFile::encodeName(heic).constData()).get_typeof(VIPS_META_ICC_NAME), 0)
+        << "the HEIC photo carries no colour profile";
+    fixtures::write(grey, dir.file(QStringLiteral("photos/tiff.tif")));
+    fixtures::write(grey, dir.file(QStringLiteral("photos/png.png")));
+    fixtures::write(grey, dir.file(QStringLiteral("photos/jpeg.jpg")));
+    const QVariantMap marksAndResize {
+        {rawValue(KVPresetKeys::watermarks),
+            QVariantList {blueText().dictionaryRepresentation(), redPicture(dir).dictionaryRepresentation()}},
+        {rawValue(KVPresetKeys::resize),
+            QVariantMap {{rawValue(KVResizeSettings::KVResizeDefaultsKeys::type), qint64(0)},
+                {rawValue(KVResizeSettings::KVResizeDefaultsKeys::width), qint64(200)}}}};
+
+    const struct
+    {
+        KVFormatSettings::KVOutputType type;
+        const char *loader;
+    } formats[] = {
+        {KVFormatSettings::KVOutputType::JPEG, "jpegload"},
+        {KVFormatSettings::KVOutputType::PNG, "pngload"},
+        {KVFormatSettings::KVOutputType::TIFF, "tiffload"},
+    };
+    for (const auto &format : formats) {
+        SCOPED_TRACE(format.loader);
+        QVariantMap sections = marksAndResize;
+        sections.insert(rawValue(KVPresetKeys::format),
+            QVariantMap {
+                {rawValue(KVFormatSettings::KVFormatDefaultsKeys::outputType), rawValue(format.type)}});
+        const DriverRun run =
+            runDriver({QStringLiteral("--preset"), writePreset(dir, sections), QStringLiteral("--output"),
+                dir.file(QStringLiteral("out-%1").arg(format.loader)), dir.file(QStringLiteral("photos"))});
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QStringList written = writtenPaths(run);
+        EXPECT_EQ(written.size(), 4) << run.lines.join(u'\n').toStdString() << run.errors.toStdString();
+        for (const QString &path : written) {
+            SCOPED_TRACE(path.toStdString());
+            const vips::VImage image = vips::VImage::new_from_file(QFile::encodeName(path).constData());
+            EXPECT_STREQ(image.get_string(VIPS_META_LOADER), format.loader);
+            EXPECT_EQ(image.width(), 200);
+            EXPECT_EQ(image.height(), 150);
+            const vips::VImage rgb =
+                image.extract_band(0, vips::VImage::option()->set("n", 3)).cast(VIPS_FORMAT_INT);
+            EXPECT_GT(((rgb[2] - rgb[0]) > 80).avg(), 0) << "no blue text";
+            EXPECT_GT(((rgb[0] - rgb[2]) > 80).avg(), 0) << "no red picture";
+        }
+    }
 }
