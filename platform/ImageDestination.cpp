@@ -2,6 +2,7 @@
 
 #include "platform/FileSystemProbe.h"
 #include "platform/Files.h"
+#include "platform/GifEncoder.h"
 #include "platform/JpegCodec.h"
 #include "platform/NativePaths.h"
 #include "platform/PlatformLog.h"
@@ -351,11 +352,37 @@ void writeTiff(const VImage &pixels, const std::optional<ImageProperties> &prope
         throw Failure {QStringLiteral("cannot write the TIFF metadata")};
 }
 
+// Korvane's own GIF writer rather than libvips' saver: the same colours, but it can be stopped
+// while it reduces and dithers a large photo, which the library's saver does in one piece.
 void writeGif(const VImage &pixels, TemporaryOutputFile &file, const DestinationOptions &options)
 {
-    file.closeDescriptor();
-    KillWhenCancelled guard(pixels, options);
-    pixels.gifsave(NativePaths::toNative(file.path()).constData());
+    std::FILE *stream = fdopen(file.releaseDescriptor(), "wb");
+    if (!stream)
+        throw Failure {QStringLiteral("cannot open the temporary file")};
+    gif::GifResult result = gif::GifResult::written;
+    {
+        KillWhenCancelled guard(pixels, options);
+        result = gif::writeGif(pixels, stream, options.isCancelled);
+    }
+    const bool flushed = std::fflush(stream) == 0;
+    const bool closed = std::fclose(stream) == 0;
+    if (result == gif::GifResult::written && (!flushed || !closed))
+        result = gif::GifResult::writeFailed;
+    switch (result) {
+    case gif::GifResult::written:
+        return;
+    case gif::GifResult::cancelled:
+        throw Failure {QStringLiteral("cancelled")};
+    case gif::GifResult::tooLarge:
+        throw Failure {QStringLiteral("image too large for GIF")};
+    case gif::GifResult::pixelsFailed:
+        throw Failure {QStringLiteral("the photo cannot be rendered")};
+    case gif::GifResult::colourReductionFailed:
+        throw Failure {QStringLiteral("the colours cannot be reduced for GIF")};
+    case gif::GifResult::writeFailed:
+        break;
+    }
+    throw Failure {libraryWriteFailure(file.path())};
 }
 
 void writeBmp(const VImage &pixels, TemporaryOutputFile &file, const DestinationOptions &options)
