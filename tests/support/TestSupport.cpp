@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,6 +63,21 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+std::unique_ptr<QTimer> once(std::function<bool()> condition, std::function<void()> action)
+{
+    auto timer = std::make_unique<QTimer>();
+    QTimer *looking = timer.get();
+    QObject::connect(
+        looking, &QTimer::timeout, [looking, condition = std::move(condition), action = std::move(action)] {
+            if (!condition())
+                return;
+            looking->stop();
+            action();
+        });
+    timer->start(1);
+    return timer;
 }
 
 bool moveToNativePath(const QString &file, const QByteArray &target)

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
+
+class QTimer;
 
 namespace testsupport {
 
@@ -44,6 +47,11 @@ private:
 
 /// Runs the event loop until `condition` holds or `timeoutMs` passes; returns the condition.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+
+/// Calls `action` once, from whichever event loop runs (a modal window's own loop included), as
+/// soon as `condition` holds: for answering a window once it shows. Looks every millisecond while
+/// the returned timer lives.
+std::unique_ptr<QTimer> once(std::function<bool()> condition, std::function<void()> action);
 
 /// Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString &path);
