@@ -1,5 +1,6 @@
 #include "app/Alerts.h"
 
+#include "app/KVUserInputBlock.h"
 #include "model/Localizer.h"
 #include "platform/UserDefaults.h"
 
@@ -105,6 +106,9 @@ AlertAnswer MessageBoxAlertRunner::answerOf(const QMessageBox &box)
 
 AlertAnswer MessageBoxAlertRunner::run(const AlertRequest &request)
 {
+    // A click or key the user made before the question was put, still on its way while the
+    // application was busy, must not answer it.
+    KVUserInputBlock::discardPendingInput();
     std::unique_ptr<QMessageBox> box = makeMessageBox(request, QApplication::activeWindow());
     box->setWindowModality(Qt::ApplicationModal);
     box->exec();

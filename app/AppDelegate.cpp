@@ -283,6 +283,9 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
 
 bool AppDelegate::requestQuit()
 {
+    // A batch that is stopping takes no command; a quit that stopped it goes on by itself.
+    if (m_batch.isStopping())
+        return false;
     if (applicationShouldTerminate() == TerminateReply::cancel)
         return false;
     // exit() rather than quit(): quit() first closes every window, and the main window's close

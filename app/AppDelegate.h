@@ -130,7 +130,8 @@ public:
     /// changes are saved, dropped or the quit cancelled.
     TerminateReply applicationShouldTerminate();
     /// Asks the quit questions once and, when they allow it, ends the application's event loop
-    /// (windows are not asked to close first); false when the quit was cancelled.
+    /// (windows are not asked to close first); false when the quit was cancelled, or refused
+    /// because a batch is stopping.
     bool requestQuit();
     void applicationWillTerminate();
 
@@ -196,10 +197,13 @@ public:
     void startProcessing();
     /// Counts one photo of the running batch; after the last one the success screen shows.
     void didFinishProcessing(const KVPhotoOutcome &outcome);
-    /// Stops the running batch, removes what it wrote and returns to the editor.
+    /// Stops the running batch, removes what it wrote and returns to the editor. Does nothing
+    /// while the batch is stopping.
     void cancelProcessing();
     /// Stops the running batch and removes what it wrote; the batch's fields are reset and the
-    /// editor takes input again, whichever screen shows.
+    /// editor takes input again, whichever screen shows. While the photos in hand come to a stop,
+    /// the event loop goes on (windows repaint), the processing screen shows that it is stopping,
+    /// and the user's input is dropped. Does nothing while the batch is stopping.
     void stopProcessing();
     /// Stops every operation, waits for them and removes what the batch wrote; the batch's fields
     /// and the screen stay as they are.

@@ -11,6 +11,7 @@
 #include "app/KVOpenPanel.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
+#include "app/KVUserInputBlock.h"
 #include "engine/KVBatchSettings.h"
 #include "engine/KVBatchStartCheck.h"
 #include "engine/KVImageProcessingOperation.h"
@@ -163,13 +164,26 @@ void AppDelegate::batchFinished(qint64 total, qint64 failed, const QString &outp
 
 void AppDelegate::cancelProcessing()
 {
+    if (m_batch.isStopping())
+        return;
     stopProcessing();
     m_mainEditorController->showViewWithTag(KVViewTag::editor);
 }
 
 void AppDelegate::stopProcessing()
 {
-    doCancelProcessing();
+    if (m_batch.isStopping())
+        return;
+    // The window goes on repainting while the photos in hand come to a stop; meanwhile it shows
+    // that it is stopping and takes no command, and what the user clicks or types is dropped.
+    if (KVProcessingViewController *processing = m_mainEditorController->processingVC())
+        processing->showStopping();
+    {
+        const KVUserInputBlock block;
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        doCancelProcessing();
+        QGuiApplication::restoreOverrideCursor();
+    }
     m_batch.reset();
     if (KVMainEditorViewController *editor = mainEditorVC())
         editor->setEditingLocked(false);

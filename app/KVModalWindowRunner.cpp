@@ -1,5 +1,7 @@
 #include "app/KVModalWindowRunner.h"
 
+#include "app/KVUserInputBlock.h"
+
 #include <QDialog>
 
 namespace {
@@ -21,6 +23,8 @@ void KVModalWindowRunner::setCurrent(KVModalWindowRunner *runner)
 
 int KVDialogModalRunner::runModalForWindow(QDialog &window)
 {
+    // Input made before the window is shown was meant for what was there before it.
+    KVUserInputBlock::discardPendingInput();
     window.setWindowModality(Qt::ApplicationModal);
     return window.exec();
 }

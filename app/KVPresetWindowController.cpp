@@ -2,6 +2,7 @@
 
 #include "app/Alerts.h"
 #include "app/KVNumbrelEvent.h"
+#include "app/KVUserInputBlock.h"
 #include "controls/KVControlStyle.h"
 #include "controls/KVGalleryButton.h"
 #include "controls/KVTextField.h"
@@ -100,6 +101,8 @@ int KVPresetWindowController::runModal()
 {
     m_textFieldPresetName->setFocus();
     m_textFieldPresetName->selectAll();
+    // Keys typed before the sheet is shown were meant for what was there before it.
+    KVUserInputBlock::discardPendingInput();
     exec();
     return m_modalResponse;
 }

@@ -67,6 +67,8 @@ void KVProcessingViewController::updateAnimation(const QString &path)
 
 void KVProcessingViewController::prepareForUse(qint64 total)
 {
+    m_lblProcessing->setText(Localizer::localizedStringForKey(QStringLiteral("lblProcessing")));
+    m_btnCancel->setEnabled(true);
     m_lblInfo->setText(progressText(0, total));
     m_progressIndicator->setDoubleValue(preparedProgress);
     m_animatedConveyorView->resume();
@@ -78,4 +80,10 @@ void KVProcessingViewController::updateProgress(qint64 done, qint64 total)
     if (total == 0)
         return;
     m_progressIndicator->setDoubleValue(double(done) / double(total) * 100.0);
+}
+
+void KVProcessingViewController::showStopping()
+{
+    m_lblProcessing->setText(Localizer::localizedStringForKey(QStringLiteral("lblStopping")));
+    m_btnCancel->setEnabled(false);
 }

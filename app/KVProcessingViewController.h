@@ -39,6 +39,9 @@ public:
     void prepareForUse(qint64 total);
     /// Shows that `done` of `total` photos are finished.
     void updateProgress(qint64 done, qint64 total);
+    /// Shows that the batch is stopping: the title says so and Cancel is off, until the screen is
+    /// prepared for the next batch.
+    void showStopping();
 
     /// The progress line: the localised "progressFormat" with the two numbers.
     static QString progressText(qint64 done, qint64 total);

@@ -6,6 +6,7 @@
 #include "engine/KVOutputReservations.h"
 #include "platform/MainThread.h"
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QtDebug>
 
@@ -82,12 +83,40 @@ void KVBatch::reportResult(qint64 batchNumber, const KVPhotoOutcome &outcome)
 void KVBatch::cancel()
 {
     platform::mainThread::assertOnMainThread();
+    if (m_isStopping)
+        return;
     // Results still on their way to the main thread belong to a stopped batch from now on.
     ++m_batchNumber;
+    m_isStopping = true;
     m_queue.cancelAllOperations();
-    m_queue.waitUntilAllOperationsAreFinished();
+    waitForOperationsToEnd();
     if (m_outputDirectoryPath && m_outputReservations)
         m_outputReservations->removeCreatedItems();
+    m_isStopping = false;
+}
+
+void KVBatch::waitForOperationsToEnd()
+{
+    // The loop is told from the main thread, where it lives; a call that arrives after the loop
+    // has ended finds it gone.
+    struct Waiter
+    {
+        QEventLoop *loop = nullptr;
+    };
+    const auto waiter = std::make_shared<Waiter>();
+    QEventLoop loop;
+    waiter->loop = &loop;
+    m_queue.notifyWhenIdle([waiter] {
+        platform::mainThread::post([waiter] {
+            if (waiter->loop)
+                waiter->loop->quit();
+        });
+    });
+    if (m_queue.operationCount() > 0)
+        loop.exec();
+    waiter->loop = nullptr;
+    // The loop also ends when the application's loop is ended from outside.
+    m_queue.waitUntilAllOperationsAreFinished();
 }
 
 void KVBatch::reset()

@@ -19,8 +19,9 @@
 /// the log, signals `progressed` with the outcome after each and `finished` after the last.
 /// `cancel` stops every operation, waits for them and removes exactly what the batch created in
 /// its output folder; reports still on their way then belong to a stopped batch (the batch number
-/// moved on) and are ignored. Main thread only; the operations run on the queue's workers and
-/// share only the snapshot and the reservations (which keep their own lock).
+/// moved on) and are ignored. The wait keeps the main thread's events flowing, so windows repaint
+/// while the operations come to a stop. Main thread only; the operations run on the queue's
+/// workers and share only the snapshot and the reservations (which keep their own lock).
 class KVBatch : public QObject
 {
     Q_OBJECT
@@ -44,12 +45,18 @@ public:
     /// none runs, are ignored.
     void reportResult(qint64 batchNumber, const KVPhotoOutcome &outcome);
     /// Stops every operation, waits for them and removes what the batch created; the counters stay
-    /// until `reset`.
+    /// until `reset`. While the running operations come to their next cancellation point, the
+    /// main thread's event loop goes on in a nested loop (`isStopping` holds meanwhile): events
+    /// are delivered, so a caller that must not act on user input meanwhile blocks it. Does
+    /// nothing when called again while it stops. When the application's loop is ended meanwhile,
+    /// it waits without the loop.
     void cancel();
     /// Leaves the running state and clears the counters and the output folder.
     void reset();
 
     bool isProcessing() const { return m_isProcessing; }
+    /// `cancel` is waiting for the operations to stop.
+    bool isStopping() const { return m_isStopping; }
     /// The number of the batch started last; it moves on when a batch is cancelled too.
     qint64 batchNumber() const { return m_batchNumber; }
     qint64 numberOfFilesProcessed() const { return m_numberOfFilesProcessed; }
@@ -83,9 +90,13 @@ Q_SIGNALS:
     void finished(qint64 total, qint64 failed, const QString &outputDirectoryPath);
 
 private:
+    /// Waits until no operation runs, serving the main thread's events meanwhile.
+    void waitForOperationsToEnd();
+
     platform::OperationQueue m_queue;
     OperationFactory m_operationFactory;
     bool m_isProcessing = false;
+    bool m_isStopping = false;
     qint64 m_batchNumber = 0;
     qint64 m_numberOfFilesProcessed = 0;
     qint64 m_numberOfFilesFailed = 0;

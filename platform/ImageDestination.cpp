@@ -1,6 +1,7 @@
 #include "platform/ImageDestination.h"
 
 #include "platform/Files.h"
+#include "platform/GifEncoder.h"
 #include "platform/JpegCodec.h"
 #include "platform/NativePaths.h"
 #include "platform/OutputFileStreams.h"
@@ -385,10 +386,37 @@ void writeTiff(const VImage &pixels, const std::optional<ImageProperties> &prope
         addTiffMetadata(*properties, pixels.width(), pixels.height(), file);
 }
 
+// Korvane's own GIF writer rather than libvips' saver: the same colours, but it can be stopped
+// while it reduces and dithers a large photo, which the library's saver does in one piece.
 void writeGif(const VImage &pixels, TemporaryOutputFile &file, const DestinationOptions &options)
 {
-    KillWhenCancelled guard(pixels, options);
-    pixels.gifsave_target(outputFileStreams::vipsTarget(file));
+    std::FILE *stream = outputFileStreams::openStdio(file);
+    if (!stream)
+        throw Failure {QStringLiteral("cannot open the temporary file")};
+    gif::GifResult result = gif::GifResult::written;
+    {
+        KillWhenCancelled guard(pixels, options);
+        result = gif::writeGif(pixels, stream, options.isCancelled);
+    }
+    const bool flushed = std::fflush(stream) == 0;
+    const bool closed = std::fclose(stream) == 0;
+    if (result == gif::GifResult::written && (!flushed || !closed))
+        result = gif::GifResult::writeFailed;
+    switch (result) {
+    case gif::GifResult::written:
+        return;
+    case gif::GifResult::cancelled:
+        throw Failure {QStringLiteral("cancelled")};
+    case gif::GifResult::tooLarge:
+        throw Failure {QStringLiteral("image too large for GIF")};
+    case gif::GifResult::pixelsFailed:
+        throw Failure {QStringLiteral("the photo cannot be rendered")};
+    case gif::GifResult::colourReductionFailed:
+        throw Failure {QStringLiteral("the colours cannot be reduced for GIF")};
+    case gif::GifResult::writeFailed:
+        break;
+    }
+    throw Failure {libraryWriteFailure(file)};
 }
 
 void writeBmp(const VImage &pixels, TemporaryOutputFile &file, const DestinationOptions &options)

@@ -1,6 +1,7 @@
 #include "platform/OperationQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -74,6 +75,7 @@ std::shared_ptr<Operation> OperationQueue::addOperation(std::function<void()> wo
 void OperationQueue::cancelAllOperations()
 {
     std::vector<std::shared_ptr<Operation>> toCancel;
+    std::vector<std::function<void()>> idleHandlers;
     {
         std::lock_guard lock(m_mutex);
         toCancel.assign(m_pending.begin(), m_pending.end());
@@ -81,17 +83,39 @@ void OperationQueue::cancelAllOperations()
         for (const auto &operation : m_pending)
             operation->m_finished.store(true);
         m_pending.clear();
+        idleHandlers = takeIdleHandlersLocked();
     }
     // cancel() may be overridden to interrupt work; call it without holding the queue's lock.
     for (const auto &operation : toCancel)
         operation->cancel();
     m_idle.notify_all();
+    for (const auto &handler : idleHandlers)
+        handler();
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished()
 {
     std::unique_lock lock(m_mutex);
     m_idle.wait(lock, [this] { return m_pending.empty() && m_running.empty(); });
+}
+
+void OperationQueue::notifyWhenIdle(std::function<void()> handler)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_pending.empty() || !m_running.empty()) {
+            m_idleHandlers.push_back(std::move(handler));
+            return;
+        }
+    }
+    handler();
+}
+
+std::vector<std::function<void()>> OperationQueue::takeIdleHandlersLocked()
+{
+    if (!m_pending.empty() || !m_running.empty())
+        return {};
+    return std::exchange(m_idleHandlers, {});
 }
 
 int OperationQueue::operationCount() const
@@ -131,10 +155,13 @@ void OperationQueue::workerLoop()
         operation->m_finished.store(true);
         std::erase(m_running, operation);
         const bool idle = m_pending.empty() && m_running.empty();
+        const std::vector<std::function<void()>> idleHandlers = takeIdleHandlersLocked();
         lock.unlock();
         operation.reset(); // release the operation outside the lock
         if (idle)
             m_idle.notify_all();
+        for (const auto &handler : idleHandlers)
+            handler();
         m_workAvailable.notify_one();
         lock.lock();
     }

@@ -57,12 +57,18 @@ public:
     void cancelAllOperations();
     /// Blocks until no operation is queued or running.
     void waitUntilAllOperationsAreFinished();
+    /// Calls `handler` once, as soon as no operation is queued or running: at once on the calling
+    /// thread when none is, else on the thread that ends the last one (a worker, or the caller of
+    /// `cancelAllOperations`). For waiting without blocking the thread that waits.
+    void notifyWhenIdle(std::function<void()> handler);
     /// Operations queued or running.
     int operationCount() const;
 
 private:
     void workerLoop();
     void spawnWorkersLocked();
+    /// The idle handlers to call now that the queue is idle; none while it is not.
+    std::vector<std::function<void()>> takeIdleHandlersLocked();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_workAvailable;
@@ -70,6 +76,7 @@ private:
     std::deque<std::shared_ptr<Operation>> m_pending;
     std::vector<std::shared_ptr<Operation>> m_running;
     std::vector<std::thread> m_workers;
+    std::vector<std::function<void()>> m_idleHandlers;
     int m_width = 1;
     bool m_stopping = false;
 };

@@ -2,11 +2,15 @@
 
 #include "ScriptedAlertRunner.h"
 #include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +154,89 @@ TEST(Alerts, SuppressionKeyIsReadAndStoredByTheRules)
             EXPECT_EQ(runner.requests[0].suppressionTitle, QStringLiteral("Don’t ask again"));
         }
     }
+}
+
+namespace {
+
+/// Stands for a click still on its way from the window system: it reaches whatever lies under
+/// its point when it is delivered, not what lay there when it was made.
+class ClickInTransit : public QObject
+{
+public:
+    explicit ClickInTransit(QPoint globalPoint)
+        : m_globalPoint(globalPoint)
+    {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QCoreApplication::postEvent(this,
+                new QMouseEvent(type, QPointF(), QPointF(globalPoint), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+        }
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+            return QObject::event(event);
+        if (QWidget *target = QApplication::widgetAt(m_globalPoint)) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            QMouseEvent delivered(mouse->type(), QPointF(target->mapFromGlobal(m_globalPoint)),
+                QPointF(m_globalPoint), mouse->button(), mouse->buttons(), mouse->modifiers());
+            QApplication::sendEvent(target, &delivered);
+        }
+        return true;
+    }
+
+private:
+    QPoint m_globalPoint;
+};
+
+} // namespace
+
+// A click made before a question is shown (while the application was busy) does not answer it,
+// even when it lands where the question's first button then shows: the question stays open until
+// the user answers it.
+TEST(Alerts, AClickMadeBeforeTheQuestionShowsDoesNotAnswerIt)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const AlertRequest request = question({QStringLiteral("Don’t Save"), QStringLiteral("Cancel")});
+    // The question shows centred on the window, each time at the same place.
+    QPoint firstButton;
+    {
+        std::unique_ptr<QMessageBox> box = MessageBoxAlertRunner::makeMessageBox(request, &window);
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        QAbstractButton *button = box->buttons().first();
+        firstButton = button->mapToGlobal(button->rect().center());
+    }
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    bool openOnceTheClickWasDelivered = false;
+    AlertAnswer answer;
+    QTimer::singleShot(0, [&] {
+        ClickInTransit click(firstButton);
+        // Posted after the click, so delivered after it.
+        bool clickDelivered = false;
+        QMetaObject::invokeMethod(
+            &window, [&] { clickDelivered = true; }, Qt::QueuedConnection);
+        const auto look = testsupport::once(
+            [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                return clickDelivered && box && box->isVisible();
+            },
+            [&] {
+                openOnceTheClickWasDelivered = true;
+                QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+            });
+        answer = MessageBoxAlertRunner().run(request);
+        QCoreApplication::exit(0);
+    });
+    QApplication::exec();
+    EXPECT_TRUE(openOnceTheClickWasDelivered);
+    EXPECT_EQ(answer.response, KVModalResponse::secondButton);
 }

@@ -10,6 +10,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QSet>
+#include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 /// Answers the batch start's questions about the output folder as a test wants.
 struct FakeFileSystemProbe : platform::FileSystemProbe
@@ -21,6 +27,58 @@ struct FakeFileSystemProbe : platform::FileSystemProbe
     ~FakeFileSystemProbe() override { platform::FileSystemProbe::setCurrent(nullptr); }
     bool isWritableFileAtPath(const QString &) const override { return writable; }
     std::optional<qint64> freeSpaceAtPath(const QString &) const override { return freeSpace; }
+};
+
+/// Lets a test look at the application while a batch stops. The photos in hand are held mid-photo
+/// from the moment they are cancelled until `whileStopping` has run from the event loop during the
+/// stop; then they stop. When the loop never runs during the stop (the window froze), a helper lets
+/// them stop after a time-out, so that the test fails instead of hanging.
+class HeldStop
+{
+public:
+    HeldStop(const KVBatch &batch, std::shared_ptr<FakeBatchWorld> world, std::function<void()> whileStopping)
+        : m_world(std::move(world))
+    {
+        m_world->setNoticesCancel(false);
+        QObject::connect(&m_look, &QTimer::timeout, [this, &batch, whileStopping = std::move(whileStopping)] {
+            if (!batch.isStopping())
+                return;
+            m_look.stop();
+            whileStopping();
+            ranDuringStop = true;
+            release();
+        });
+        m_look.start(1);
+        m_rescue = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            m_released.wait_for(lock, std::chrono::seconds(10), [this] { return m_isReleased; });
+            m_world->letStop();
+        });
+    }
+    ~HeldStop()
+    {
+        release();
+        m_rescue.join();
+    }
+
+    /// Whether `whileStopping` ran while the batch was stopping.
+    bool ranDuringStop = false;
+
+private:
+    void release()
+    {
+        m_world->letStop();
+        std::lock_guard lock(m_mutex);
+        m_isReleased = true;
+        m_released.notify_all();
+    }
+
+    std::shared_ptr<FakeBatchWorld> m_world;
+    QTimer m_look;
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_isReleased = false;
+    std::thread m_rescue;
 };
 
 /// A delegate whose batches run fake operations into folders of a temporary folder, with the
@@ -88,6 +146,7 @@ protected:
     void TearDown() override
     {
         world->setGateOpen(true);
+        world->letStop();
         delegate->batch().queue().cancelAllOperations();
         delegate->batch().queue().waitUntilAllOperationsAreFinished();
     }

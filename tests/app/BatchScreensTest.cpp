@@ -1,3 +1,4 @@
+#include "ApplicationLoop.h"
 #include "BatchFixture.h"
 
 #include "app/KVMainMenu.h"
@@ -14,11 +15,34 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
 
 namespace {
 
 using BatchScreens = BatchFixture;
+
+/// Counts the events of one type that reach an object while it lives.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject *target, QEvent::Type type)
+        : m_type(type)
+    {
+        target->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == m_type;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
 
 } // namespace
 
@@ -220,4 +244,65 @@ TEST_F(BatchScreens, SuccessScreenStaysPaintedUnderWindowsOpenedOverIt)
         EXPECT_EQ(under, before);
     }
     KVModalWindowRunner::setCurrent(&modalWindows);
+}
+
+// Cancel waits for the photos in hand without freezing the window: while they stop, the screen
+// repaints and says it is stopping, Cancel is off, the window takes no clicks, and neither the
+// menu's Cancel nor the close box starts anything; then the editor is back without the batch's
+// output, and the next batch shows its screen as before.
+TEST_F(BatchScreens, CancelKeepsTheWindowAliveWhileThePhotosInHandStop)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    listPhotos({"a.jpg", "b.jpg", "c.jpg"});
+    delegate->settings().metadataSettings.setIsMetadataEnabled(true);
+    chosenFolder = makeFolder(QStringLiteral("out"));
+    window().resize(900, 600);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    world->allow(1);
+    delegate->startProcessing();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return delegate->batch().numberOfFilesProcessed() == 1 && world->waitingCount() == 2; }));
+    KVProcessingViewController *screen = window().processingVC();
+
+    struct
+    {
+        QString title;
+        bool cancelEnabled = true;
+        bool repainted = false;
+        bool stillStopping = false;
+    } seen;
+    const EventCounter clicksThrough(window().windowHandle(), QEvent::MouseButtonPress);
+    HeldStop held(delegate->batch(), world, [&] {
+        seen.title = screen->lblProcessing()->text();
+        seen.cancelEnabled = screen->btnCancel()->isEnabled();
+        const EventCounter paints(screen, QEvent::Paint);
+        screen->update();
+        seen.repainted = testsupport::waitUntil([&] { return paints.count > 0; }, 2000);
+        QTest::mouseClick(
+            window().windowHandle(), Qt::LeftButton, {}, screen->mapTo(&window(), QPoint(20, 20)));
+        delegate->mainMenu()->action(KVMenuCommand::start)->trigger();
+        window().windowHandle()->close();
+        seen.stillStopping = delegate->batch().isStopping();
+    });
+    EXPECT_EQ(runInApplicationLoop([&] { QTest::mouseClick(screen->btnCancel(), Qt::LeftButton); }),
+        LoopEnd::stillRunning);
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    EXPECT_TRUE(held.ranDuringStop);
+    EXPECT_EQ(seen.title, text("lblStopping"));
+    EXPECT_FALSE(seen.cancelEnabled);
+    EXPECT_TRUE(seen.repainted);
+    EXPECT_EQ(clicksThrough.count, 0);
+    EXPECT_TRUE(seen.stillStopping);
+    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_FALSE(delegate->isProcessing());
+    EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
+    EXPECT_EQ(itemsBelow(*chosenFolder), QStringList());
+
+    world->setGateOpen(false);
+    delegate->startProcessing();
+    EXPECT_EQ(screen->lblProcessing()->text(), text("lblProcessing"));
+    EXPECT_TRUE(screen->btnCancel()->isEnabled());
 }

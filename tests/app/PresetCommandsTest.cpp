@@ -62,23 +62,25 @@ protected:
     void answerSheet(const QString &name, const QString &button, const std::function<void()> &action)
     {
         bool shown = false;
-        QTimer::singleShot(0, [&] {
-            KVPresetWindowController *sheet = delegate->presetWindowController();
-            shown = sheet->isVisible();
-            sheetTitle = sheet->windowTitle();
-            sheetOKEnabledAtStart = sheet->btnOK()->isEnabled();
-            sheetTextAtStart = sheet->textFieldPresetName()->text();
-            if (!name.isNull()) {
-                sheet->textFieldPresetName()->clear();
-                QTest::keyClicks(sheet->textFieldPresetName(), name);
-            }
-            if (button == QStringLiteral("ok"))
-                QTest::mouseClick(sheet->btnOK(), Qt::LeftButton);
-            if (button == QStringLiteral("return"))
-                QTest::keyClick(sheet->textFieldPresetName(), Qt::Key_Return);
-            if (sheet->isVisible())
-                sheet->close();
-        });
+        KVPresetWindowController *sheet = delegate->presetWindowController();
+        // Answered once its own modal loop shows it.
+        const auto answer = testsupport::once([sheet] { return sheet->isVisible(); },
+            [&] {
+                shown = true;
+                sheetTitle = sheet->windowTitle();
+                sheetOKEnabledAtStart = sheet->btnOK()->isEnabled();
+                sheetTextAtStart = sheet->textFieldPresetName()->text();
+                if (!name.isNull()) {
+                    sheet->textFieldPresetName()->clear();
+                    QTest::keyClicks(sheet->textFieldPresetName(), name);
+                }
+                if (button == QStringLiteral("ok"))
+                    QTest::mouseClick(sheet->btnOK(), Qt::LeftButton);
+                if (button == QStringLiteral("return"))
+                    QTest::keyClick(sheet->textFieldPresetName(), Qt::Key_Return);
+                if (sheet->isVisible())
+                    sheet->close();
+            });
         action();
         EXPECT_TRUE(shown);
     }

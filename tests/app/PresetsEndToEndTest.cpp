@@ -142,12 +142,13 @@ TEST_F(PresetsEndToEnd, PresetsFromAFirstLaunchWithEarlierPresetsToAQuitWithUnsa
     // Save As under a new name through the sheet.
     delegate->settings().formatSettings.quality = 70;
     delegate->presetChanged();
-    QTimer::singleShot(0, [this] {
-        KVPresetWindowController *sheet = delegate->presetWindowController();
-        QTest::keyClicks(sheet->textFieldPresetName(), QStringLiteral("Holiday for the web"));
-        screenshot(sheet, QStringLiteral("presets-name-sheet.png"));
-        QTest::mouseClick(sheet->btnOK(), Qt::LeftButton);
-    });
+    KVPresetWindowController *sheet = delegate->presetWindowController();
+    const auto answer = testsupport::once([sheet] { return sheet->isVisible(); },
+        [sheet] {
+            QTest::keyClicks(sheet->textFieldPresetName(), QStringLiteral("Holiday for the web"));
+            screenshot(sheet, QStringLiteral("presets-name-sheet.png"));
+            QTest::mouseClick(sheet->btnOK(), Qt::LeftButton);
+        });
     EXPECT_EQ(delegate->saveCurrentPresetAs(), 1);
     EXPECT_EQ(delegate->presetStore().currentPresetKey(), QStringLiteral("Holiday for the web"));
     EXPECT_FALSE(delegate->hasUnsavedPresetChanges());

@@ -1,10 +1,13 @@
+#include "ApplicationLoop.h"
 #include "BatchFixture.h"
 
 #include "app/KVMainEditorViewController.h"
 #include "app/KVMainMenu.h"
 #include "app/KVPresetWindowController.h"
+#include "app/KVProcessingViewController.h"
 #include "controls/KVPresetPopUpButton.h"
 #include "editor/KVPreviewView.h"
+#include "model/Localizer.h"
 #include "panels/KVTableView.h"
 
 #include <QApplication>
@@ -14,13 +17,6 @@
 #include <QWindow>
 
 namespace {
-
-/// How a run of the application's event loop ended.
-enum class LoopEnd {
-    quit = 0, ///< the application quit (its own exit code)
-    stillRunning = 70, ///< the loop went on after the action
-    deadlinePassed = 71, ///< the action never returned to the loop
-};
 
 /// The real window with its menu bar, quit from inside the application's own event loop, as a user
 /// quits: the File menu's Quit, its Ctrl+Q and the window's close box. The alerts are scripted.
@@ -48,29 +44,6 @@ protected:
         window().show();
         window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-    }
-
-    /// Runs `action` from QApplication::exec() and tells how the loop ended.
-    static LoopEnd runInApplicationLoop(const std::function<void()> &action)
-    {
-        QTimer start;
-        start.setSingleShot(true);
-        QTimer after;
-        after.setSingleShot(true);
-        QObject::connect(
-            &after, &QTimer::timeout, [] { QCoreApplication::exit(int(LoopEnd::stillRunning)); });
-        QObject::connect(&start, &QTimer::timeout, [&] {
-            action();
-            after.start(0);
-        });
-        // Only a loop that is stuck in the action ever sees this.
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(
-            &deadline, &QTimer::timeout, [] { QCoreApplication::exit(int(LoopEnd::deadlinePassed)); });
-        deadline.start(20000);
-        start.start(0);
-        return LoopEnd(QApplication::exec());
     }
 
     struct Way
@@ -169,4 +142,37 @@ TEST_F(QuitEndToEnd, AQuitThatStopsTheBatchAndIsCancelledUnlocksTheEditor)
                 EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
         }
     }
+}
+
+// Stopping the batch to quit keeps the window alive while the photos in hand stop: it says it is
+// stopping and a second close or Ctrl+Q asks nothing; the question about the edited preset comes
+// only once the batch has stopped and its output is gone, and its answer quits.
+TEST_F(QuitEndToEnd, StoppingToQuitKeepsTheWindowAliveAndAsksAboutThePresetAfterwards)
+{
+    chosenFolder = makeFolder(QStringLiteral("out"));
+    world->allow(1);
+    delegate->startProcessing();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return delegate->batch().numberOfFilesProcessed() == 1 && world->waitingCount() == 1; }));
+    delegate->presetStore().setHasUnsavedPresetChanges(true);
+    ScriptedAlertRunner answers({{KVModalResponse::firstButton, 0}, {KVModalResponse::thirdButton, 0}});
+
+    qsizetype askedWhileStopping = -1;
+    QString title;
+    QStringList outputWhileStopping;
+    HeldStop held(delegate->batch(), world, [&] {
+        title = window().processingVC()->lblProcessing()->text();
+        window().windowHandle()->close();
+        QTest::keyClick(window().windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        askedWhileStopping = answers.requests.size();
+        outputWhileStopping = itemsBelow(*chosenFolder);
+    });
+    EXPECT_EQ(runInApplicationLoop([&] { window().windowHandle()->close(); }), LoopEnd::quit);
+    EXPECT_TRUE(held.ranDuringStop);
+    EXPECT_EQ(title, text("lblStopping"));
+    EXPECT_EQ(askedWhileStopping, 1);
+    EXPECT_FALSE(outputWhileStopping.isEmpty());
+    ASSERT_EQ(answers.requests.size(), 2);
+    EXPECT_EQ(answers.requests[1].buttons.size(), 3);
+    EXPECT_TRUE(itemsBelow(*chosenFolder).isEmpty());
 }

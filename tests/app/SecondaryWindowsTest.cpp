@@ -170,10 +170,11 @@ TEST_F(SecondaryWindows, ModalRunEndsHoweverTheWindowCloses)
     for (const auto &[window, close] : closings) {
         SCOPED_TRACE(index++);
         bool closeRan = false;
-        QTimer::singleShot(0, window, [&] {
-            close();
-            closeRan = true;
-        });
+        const auto closing = testsupport::once([window] { return window->isVisible(); },
+            [&] {
+                close();
+                closeRan = true;
+            });
         // A window that failed to close would hold the test here; the guard closes it late.
         QTimer guard;
         guard.setSingleShot(true);

@@ -136,6 +136,45 @@ TEST(OperationQueue, AnOperationCancelledBeforeItStartsNeverRuns)
     EXPECT_TRUE(second->isFinished());
 }
 
+// Whoever waits without blocking is told once the queue is idle: at once when it is, after the
+// last running operation otherwise, and when a cancel leaves nothing running.
+TEST(OperationQueue, IdleIsToldOnceWhenTheLastOperationEnds)
+{
+    std::atomic<bool> release {false};
+    std::atomic<int> started {0};
+    std::atomic<int> ran {0};
+    OperationQueue queue(1);
+    std::atomic<int> toldWhenIdle {0};
+    queue.notifyWhenIdle([&] { ++toldWhenIdle; });
+    EXPECT_EQ(toldWhenIdle.load(), 1);
+
+    std::atomic<int> toldAfterWork {0};
+    std::atomic<int> ranWhenTold {-1};
+    queue.addOperation(std::make_shared<BlockingOperation>(release, started, ran));
+    queue.addOperation(std::make_shared<BlockingOperation>(release, started, ran));
+    queue.notifyWhenIdle([&] {
+        ranWhenTold = ran.load();
+        ++toldAfterWork;
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return started.load() == 1; }));
+    EXPECT_EQ(toldAfterWork.load(), 0);
+    release = true;
+    queue.waitUntilAllOperationsAreFinished();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toldAfterWork.load() == 1; }));
+    EXPECT_EQ(ranWhenTold.load(), 2);
+
+    // After a cancel, once the running operation has noticed it.
+    std::atomic<int> toldOnCancel {0};
+    release = false;
+    queue.addOperation(std::make_shared<BlockingOperation>(release, started, ran));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return started.load() == 3; }));
+    queue.notifyWhenIdle([&] { ++toldOnCancel; });
+    queue.cancelAllOperations();
+    queue.waitUntilAllOperationsAreFinished();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toldOnCancel.load() == 1; }));
+    EXPECT_EQ(toldAfterWork.load(), 1);
+}
+
 TEST(OperationQueue, DestructionCancelsAndWaits)
 {
     std::atomic<bool> release {false};

@@ -24,6 +24,9 @@ struct FakeBatchWorld
     /// How many operations may still pass the gate.
     int passes = std::numeric_limits<int>::max();
     int waiting = 0;
+    /// While false, an operation waiting at the gate does not notice that it was cancelled, as a
+    /// photo in the middle of a long step would not: a stop then waits until `letStop`.
+    bool noticesCancel = true;
     QSet<QString> failingNames;
     QList<KVBatchJob> jobs;
 
@@ -35,6 +38,14 @@ struct FakeBatchWorld
         passes = count;
         changed.notify_all();
     }
+    void setNoticesCancel(bool notices)
+    {
+        std::lock_guard lock(mutex);
+        noticesCancel = notices;
+        changed.notify_all();
+    }
+    /// The operations held mid-photo notice their cancel now.
+    void letStop() { setNoticesCancel(true); }
     int waitingCount()
     {
         std::lock_guard lock(mutex);
@@ -60,7 +71,8 @@ public:
         {
             std::unique_lock lock(m_world->mutex);
             ++m_world->waiting;
-            m_world->changed.wait(lock, [this] { return m_world->passes > 0 || isCancelled(); });
+            m_world->changed.wait(
+                lock, [this] { return m_world->passes > 0 || (isCancelled() && m_world->noticesCancel); });
             --m_world->waiting;
             if (isCancelled())
                 return;

@@ -129,6 +129,21 @@ bool runInEventLoop(const std::function<void()> &steps, int timeoutMs)
     return done && !late;
 }
 
+std::unique_ptr<QTimer> once(std::function<bool()> condition, std::function<void()> action)
+{
+    auto timer = std::make_unique<QTimer>();
+    QTimer *looking = timer.get();
+    QObject::connect(
+        looking, &QTimer::timeout, [looking, condition = std::move(condition), action = std::move(action)] {
+            if (!condition())
+                return;
+            looking->stop();
+            action();
+        });
+    timer->start(1);
+    return timer;
+}
+
 bool moveToNativePath(const QString &file, const QByteArray &target)
 {
     for (qsizetype slash = target.indexOf('/', 1); slash > 0; slash = target.indexOf('/', slash + 1))

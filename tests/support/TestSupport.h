@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
+
+class QTimer;
 
 namespace testsupport {
 
@@ -65,6 +68,11 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 /// user's clicks and drags arrive, and returns when they are done; false when they did not return
 /// to the loop within `timeoutMs`.
 bool runInEventLoop(const std::function<void()> &steps, int timeoutMs = 60000);
+
+/// Calls `action` once, from whichever event loop runs (a modal window's own loop included), as
+/// soon as `condition` holds: for answering a window once it shows. Looks every millisecond while
+/// the returned timer lives.
+std::unique_ptr<QTimer> once(std::function<bool()> condition, std::function<void()> action);
 
 /// Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString &path);
