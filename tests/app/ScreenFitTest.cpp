@@ -46,10 +46,11 @@ public:
     int runModalForWindow(QDialog &window) override
     {
         windows << window.objectName();
-        QTimer::singleShot(0, &window, [&window] {
-            expectOpensWithinTheScreen(window);
-            window.close();
-        });
+        const auto check = testsupport::once([&window] { return window.isVisible(); },
+            [&window] {
+                expectOpensWithinTheScreen(window);
+                window.close();
+            });
         return KVDialogModalRunner().runModalForWindow(window);
     }
 
