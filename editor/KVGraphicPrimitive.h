@@ -116,7 +116,7 @@ public:
     virtual void reposition();
     /// Records the place on the canvas as the relative position (graphic and watermark).
     virtual void recalculateRelativePosition();
-    /// Takes what depends on the photo (a date stamp's date).
+    /// Takes what depends on the photo (a date stamp's date, the colours of an image mark).
     virtual void update();
 
     // Plain operations -------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PixelFormat.h"
+
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -18,6 +20,9 @@ public:
     virtual double backgroundScaleFactor() const = 0;
     /// The photo's size in pixels (upright and resized, as the batch composites it).
     virtual QSizeF backgroundImageSize() const = 0;
+    /// The photo's pixel format as decoded (the default one, taken as sRGB, without a photo): its
+    /// colour model and profile tell the colour space the batch draws an image mark's colours in.
+    virtual platform::PixelFormat backgroundPixelFormat() const = 0;
     /// The photo's date as a date stamp prints it, in the date-formatter style `dateStyle`.
     virtual QString backgroundImageCreationDateStringWithDateStyle(qint64 dateStyle) = 0;
     /// Shows the floating label with `text` over `rect` (canvas points) for a moment.

@@ -61,6 +61,9 @@ void KVImage::loadContents()
 {
     // Decoded only as large as the canvas shows it: a picture of many megapixels costs its decode,
     // not its memory. A picture that cannot be read, or is too large, shows the stand-in.
+    m_picture = platform::Image();
+    m_contents = QImage();
+    m_contentsColourSpace.reset();
     const watermarkPicture::Opened opened =
         underlyingWatermark() ? watermarkPicture::open(*underlyingWatermark()) : watermarkPicture::Opened {};
     if (opened.source && !opened.size.isEmpty()) {
@@ -69,14 +72,33 @@ void KVImage::loadContents()
             shown = shown.scaled(QSize(maximumDisplaySide, maximumDisplaySide), Qt::KeepAspectRatio)
                         .expandedTo(QSize(1, 1));
         if (const std::optional<platform::Image> picture = watermarkPicture::decode(*opened.source, shown)) {
-            m_imageActualSize = opened.size;
-            m_contents = picture->toQImage();
+            m_picture = *picture;
+            takePhotoColourSpace();
+            if (!m_contents.isNull())
+                m_imageActualSize = opened.size;
         }
     }
     if (m_contents.isNull()) {
+        m_picture = platform::Image();
         m_contents = standInPicture();
         m_imageActualSize = m_contents.size();
     }
+}
+
+void KVImage::takePhotoColourSpace()
+{
+    const platform::PixelFormat photo =
+        delegate() ? delegate()->backgroundPixelFormat() : platform::PixelFormat {};
+    const std::pair colourSpace(photo.colorModel, photo.iccProfile);
+    if (m_picture.isNull() || m_contentsColourSpace == colourSpace)
+        return;
+    m_contentsColourSpace = colourSpace;
+    m_contents = m_picture.inColourSpaceOver(photo).toQImage();
+}
+
+void KVImage::update()
+{
+    takePhotoColourSpace();
 }
 
 QSize KVImage::markPixelSize(const QSize &photo) const
@@ -230,7 +252,6 @@ void KVImage::settingsChanged(KVWatermarkChangeType change)
         post();
         break;
     case KVWatermarkChangeType::imagePathChanged:
-        m_contents = QImage();
         loadContents();
         if (watermark->imageWidth() && watermark->imageHeight()) {
             m_imageWidth = roundHalf(*watermark->imageWidth());

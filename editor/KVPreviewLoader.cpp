@@ -136,6 +136,7 @@ KVPreviewLoader::Result KVPreviewLoader::decode(const Request &request, LastDeco
     const QSize upright = source->info().uprightSize();
     if (upright.isEmpty())
         return result;
+    result.format = source->info().format;
     if (!PhotoSizeLimit::allows(upright)) {
         result.outcome = Outcome::photoTooLarge;
         result.pixelSize = upright;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/KVResizeSettings.h"
+#include "platform/PixelFormat.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -61,6 +62,9 @@ public:
         Outcome outcome = Outcome::unsupportedFormat;
         /// The photo as shown, upright, at the frame's device pixels; 8-bit sRGB.
         QImage image;
+        /// The photo's pixel format as decoded. An RGB photo is shown as its file holds its
+        /// samples, in its own colour space.
+        platform::PixelFormat format;
         /// The photo's pixel size, upright and resized; for a photo too large, the size that is.
         QSize pixelSize;
         /// The size the resize asks for, as the editor names it: `pixelSize`, except that a side

@@ -180,7 +180,7 @@ void KVPreviewRefresh::apply(const KVPreviewLoader::Result &result)
         if (m_canvas && completesProvisional)
             m_canvas->replacePhotoImage(result.image);
         else if (m_canvas)
-            m_canvas->showPhoto(result.image, QSizeF(result.pixelSize), result.path);
+            m_canvas->showPhoto(result.image, QSizeF(result.pixelSize), result.path, result.format);
         break;
     case Outcome::missingFile:
         kind = Kind::missingFile;

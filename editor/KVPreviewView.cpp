@@ -68,21 +68,24 @@ QImage KVPreviewView::placeholderImage()
     return image;
 }
 
-void KVPreviewView::setPhoto(const QImage &image, const QSizeF &pixelSize, bool isTemplate)
+void KVPreviewView::setPhoto(
+    const QImage &image, const QSizeF &pixelSize, const platform::PixelFormat &format, bool isTemplate)
 {
     endDrag();
     m_isTemplate = isTemplate;
     m_backgroundImage = image;
     m_photoSize = pixelSize;
+    m_photoFormat = format;
     m_creationDate.reset();
     recalculateBackgroundRectWithNeedsUpdateGraphics(true);
 }
 
-void KVPreviewView::showPhoto(const QImage &image, const QSizeF &pixelSize, const QString &path)
+void KVPreviewView::showPhoto(
+    const QImage &image, const QSizeF &pixelSize, const QString &path, const platform::PixelFormat &format)
 {
     m_isMissing = false;
     m_backgroundImagePath = path;
-    setPhoto(image, pixelSize.isEmpty() ? QSizeF(image.size()) : pixelSize, false);
+    setPhoto(image, pixelSize.isEmpty() ? QSizeF(image.size()) : pixelSize, format, false);
 }
 
 void KVPreviewView::replacePhotoImage(const QImage &image)
@@ -102,7 +105,7 @@ void KVPreviewView::showPlaceholder(bool missing)
     const QImage placeholder = placeholderImage();
     // The placeholder counts at its size in points: a bitmap drawn at twice the resolution counts
     // at half its pixels.
-    setPhoto(placeholder, placeholder.deviceIndependentSize(), true);
+    setPhoto(placeholder, placeholder.deviceIndependentSize(), {}, true);
 }
 
 double KVPreviewView::calculatePreviewImageScaleFactorFor(const QSizeF &size) const

@@ -51,8 +51,10 @@ public:
 
     // The photo ----------------------------------------------------------------------------------
     /// Shows `image` as the photo at `path`, whose full pixel size (upright, resized) is
-    /// `pixelSize`; the graphics take its date and are placed anew.
-    void showPhoto(const QImage &image, const QSizeF &pixelSize, const QString &path);
+    /// `pixelSize` and whose pixel format as decoded is `format`; the graphics take its date and
+    /// its colour space and are placed anew.
+    void showPhoto(const QImage &image, const QSizeF &pixelSize, const QString &path,
+        const platform::PixelFormat &format = {});
     /// Puts a better picture of the photo shown in place (the full one after a preview), at the
     /// same pixel size: the graphics stay where they are and a drag goes on. Ignored while no
     /// photo is shown.
@@ -140,6 +142,7 @@ public:
     QRectF backgroundRect() const override { return m_backgroundRect; }
     double backgroundScaleFactor() const override;
     QSizeF backgroundImageSize() const override;
+    platform::PixelFormat backgroundPixelFormat() const override { return m_photoFormat; }
     QString backgroundImageCreationDateStringWithDateStyle(qint64 dateStyle) override;
     void showToolTip(const QString &text, const QRectF &rect) override;
     /// Repaints only the graphic's old and new areas (a script's is the photo).
@@ -174,7 +177,8 @@ private:
         resize,
     };
 
-    void setPhoto(const QImage &image, const QSizeF &pixelSize, bool isTemplate);
+    void setPhoto(
+        const QImage &image, const QSizeF &pixelSize, const platform::PixelFormat &format, bool isTemplate);
     void selectAndTrack(const QPointF &point, Qt::KeyboardModifiers modifiers);
     void dragTo(const QPointF &point, Qt::KeyboardModifiers modifiers);
     /// Where a graphic paints itself and its handles.
@@ -195,6 +199,7 @@ private:
     QImage m_shownBackground;
     qint64 m_shownBackgroundKey = 0;
     QSizeF m_photoSize;
+    platform::PixelFormat m_photoFormat;
     QRectF m_backgroundRect;
 
     QPointer<QWidget> m_editingView;

@@ -178,7 +178,7 @@ void KVImageProcessingOperation::copySource()
         [this, extension] { return reserveNextOutputPath(extension); }, &error);
     if (!outputPath) {
         if (!isCancelled())
-            didFail(QStringLiteral("the file cannot be copied to %1: %2").arg(*reservedPath, error));
+            didFail(error);
         return;
     }
     m_outputWritten.store(true);

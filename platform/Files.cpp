@@ -300,14 +300,17 @@ std::optional<QString> copyFile(const QString &source, const QString &target,
     const std::function<bool()> &isCancelled, const std::function<std::optional<QString>()> &nextTarget,
     QString *error)
 {
-    const auto fail = [error](const QString &reason) -> std::optional<QString> {
+    const auto fail = [error](const QString &message) -> std::optional<QString> {
         if (error)
-            *error = reason;
+            *error = message;
         return std::nullopt;
+    };
+    const auto cannotCopy = [&target](const QString &reason) {
+        return QStringLiteral("the file cannot be copied to %1: %2").arg(target, reason);
     };
     const int input = platform::Files::openRegularFileForReading(source);
     if (input < 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(cannotCopy(QString::fromLocal8Bit(std::strerror(errno))));
     struct stat status
     { };
     platform::TemporaryOutputFile output(target);
@@ -324,25 +327,19 @@ std::optional<QString> copyFile(const QString &source, const QString &target,
                 reason = QString::fromLocal8Bit(std::strerror(errno));
             break;
         }
-        for (ssize_t written = 0; ok && written < count;) {
-            const ssize_t result =
-                ::write(output.descriptor(), buffer.data() + written, size_t(count - written));
-            if (result < 0 && errno == EINTR)
-                continue;
-            ok = result > 0;
-            if (!ok)
-                reason = QString::fromLocal8Bit(std::strerror(result < 0 ? errno : ENOSPC));
-            written += ok ? result : 0;
-        }
+        ok = output.write(buffer.data(), count);
+        if (!ok)
+            reason = output.errorString();
     }
     ::close(input);
+    // A full disk is named as every output's write names it.
     if (!ok || isCancelled())
-        return fail(reason);
+        return fail(output.failureReason(cannotCopy(reason)));
     const timespec times[2] = {status.st_atim, status.st_mtim};
     ::futimens(output.descriptor(), times);
     std::optional<QString> placed = output.commitWithoutReplacing(nextTarget);
     if (!placed)
-        return fail(output.errorString());
+        return fail(output.failureReason(cannotCopy(output.errorString())));
     return placed;
 }
 

@@ -89,7 +89,9 @@ bool canOpenRegularFile(const QString &path, QString *error = nullptr);
 /// modification time; nothing is left at `target` when the copy fails or is cancelled. A file that
 /// has appeared at `target` meanwhile is never replaced: `nextTarget` gives another name. Returns
 /// where the copy was placed; none on failure or cancellation, with the reason in `error` when
-/// asked. Any thread.
+/// asked: "the disk holding the output folder is full" when the copy found no room (as every
+/// output's write says it, `TemporaryOutputFile::failureReason`), else "the file cannot be copied
+/// to <target>: " and the system's reason. Any thread.
 std::optional<QString> copyFile(const QString &source, const QString &target,
     const std::function<bool()> &isCancelled, const std::function<std::optional<QString>()> &nextTarget,
     QString *error = nullptr);

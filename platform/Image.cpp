@@ -125,14 +125,22 @@ VImage withoutMetadata(const VImage &image)
     return copy;
 }
 
+// Whether an image of `model` is made RGB to have `overlay` drawn over it: any but an RGB one,
+// except a grey one under a grey overlay.
+bool becomesRgbUnder(ColorModel model, const VImage &overlay)
+{
+    return model != ColorModel::rgb
+        && !(model == ColorModel::grey && colorModelOf(overlay) == ColorModel::grey);
+}
+
 // The colours of `overlay`, which carries a profile of its own, moved into the colour space of an
-// RGB `reference`: its embedded profile, else sRGB. Depth and alpha stay. An overlay without a
-// profile, with the reference's, or with one that cannot be used stays as it is.
-VImage inColourSpaceOf(const VImage &overlay, const VImage &reference)
+// RGB reference whose embedded profile is `target` (sRGB when empty). Depth and alpha stay. An
+// overlay without a profile, with the reference's, with one that cannot be used, or over a
+// reference of another `model` stays as it is.
+VImage inColourSpaceOf(const VImage &overlay, ColorModel model, const QByteArray &target)
 {
     const QByteArray own = profileOf(overlay);
-    const QByteArray target = profileOf(reference);
-    if (own.isEmpty() || own == target || colorModelOf(reference) != ColorModel::rgb)
+    if (own.isEmpty() || own == target || model != ColorModel::rgb)
         return overlay;
     try {
         const VImage colour = overlay.has_alpha() ? withoutAlpha(overlay) : overlay;
@@ -165,7 +173,8 @@ VImage inColourSpaceOf(const VImage &overlay, const VImage &reference)
 // metadata of its own (the compositing would hand it to the result where `reference` has none).
 VImage matchedOverlay(const VImage &overlay, const VImage &reference)
 {
-    VImage converted = withSaneInterpretation(inColourSpaceOf(overlay, reference));
+    VImage converted =
+        withSaneInterpretation(inColourSpaceOf(overlay, colorModelOf(reference), profileOf(reference)));
     if (converted.interpretation() != reference.interpretation())
         converted = converted.colourspace(reference.interpretation());
     converted = withOpaqueAlpha(converted);
@@ -524,9 +533,7 @@ std::optional<Image> Image::composited(const Image &overlay, int x, int y) const
         return *this;
     return vipsCall("composite", [&] {
         VImage base = withSaneInterpretation(m_image);
-        const ColorModel model = colorModelOf(base);
-        const bool overlayIsGrey = colorModelOf(overlay.m_image) == ColorModel::grey;
-        if (model != ColorModel::rgb && !(model == ColorModel::grey && overlayIsGrey)) {
+        if (becomesRgbUnder(colorModelOf(base), overlay.m_image)) {
             const VipsBandFormat depth = isSixteenBit(base) ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR;
             base = withoutProfile(castRounded(base.colourspace(rgbInterpretationFor(base)), depth));
         }
@@ -541,6 +548,16 @@ std::optional<Image> Image::composited(const Image &overlay, int x, int y) const
             over.extract_area(covered.x() - x, covered.y() - y, covered.width(), covered.height());
         return Image(base.insert(blendedOver(under, visible, 0, 0), covered.x(), covered.y()), m_access);
     });
+}
+
+Image Image::inColourSpaceOver(const PixelFormat &base) const
+{
+    if (isNull())
+        return *this;
+    // The conversion keeps the overlay as it is when it fails.
+    if (becomesRgbUnder(base.colorModel, m_image))
+        return Image(inColourSpaceOf(m_image, ColorModel::rgb, QByteArray()), m_access);
+    return Image(inColourSpaceOf(m_image, base.colorModel, base.iccProfile), m_access);
 }
 
 std::optional<Image> Image::cropped(const QRect &rect) const

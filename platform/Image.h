@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PixelFormat.h"
+
 #include <vips/vips8>
 
 #include <QByteArray>
@@ -11,30 +13,6 @@
 #include <optional>
 
 namespace platform {
-
-/// The colour family of an image's samples.
-enum class ColorModel {
-    rgb,
-    grey,
-    cmyk,
-    lab,
-    other,
-};
-
-/// How an image's pixels are laid out: what a saver needs to write them without loss.
-struct PixelFormat
-{
-    /// Samples per pixel, the alpha band included.
-    int bands = 0;
-    /// 8, 16, 32 or 64.
-    int bitsPerSample = 0;
-    bool isFloat = false;
-    /// The last band is a straight (not premultiplied) alpha band.
-    bool hasAlpha = false;
-    ColorModel colorModel = ColorModel::other;
-    /// The embedded ICC profile; empty when there is none.
-    QByteArray iccProfile;
-};
 
 /// Whether the pixels of an image may be read in any order (random) or only top to bottom once
 /// (sequential: cheapest for a file that is decoded, scaled and written in one pass).
@@ -116,10 +94,16 @@ public:
     /// outside are clipped and the result has this image's size, depth and alpha. The overlay is
     /// converted to this image's colour model; a grey image under a colour overlay, and a CMYK or
     /// Lab image, become RGB (sRGB, at their own depth) and lose their profile. An overlay with a
-    /// colour profile of its own has its colours converted from it into the profile of the RGB
-    /// image it is drawn on (sRGB when that has none); none of the overlay's metadata reaches the
-    /// result. Only the covered rectangle is blended.
+    /// colour profile of its own has its colours converted as `inColourSpaceOver` says; none of
+    /// the overlay's metadata reaches the result. Only the covered rectangle is blended.
     std::optional<Image> composited(const Image &overlay, int x, int y) const;
+
+    /// This image's colours as `composited` draws them over an image of `base`'s format: when it
+    /// carries a colour profile of its own, converted from it into the profile of the RGB image it
+    /// is drawn on (`base`'s own, or sRGB when `base` has none or becomes RGB under it). Depth and
+    /// alpha stay; the result carries the profile converted into. The image as it is when it
+    /// carries no profile, the target's, or one that cannot be used.
+    Image inColourSpaceOver(const PixelFormat &base) const;
 
     /// The part of the image inside `rect`, clipped to the image; none when nothing is left.
     std::optional<Image> cropped(const QRect &rect) const;

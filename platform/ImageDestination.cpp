@@ -44,18 +44,12 @@ bool cancelled(const DestinationOptions &options)
     return options.isCancelled && options.isCancelled();
 }
 
-/// Why writing `file` failed: that its disk is full, when a step of the file found it so, else
-/// `otherwise`. Every byte an encoder writes goes through the file, which keeps the system's
-/// answer to that very write; a library's own error text is shared by every thread and may be
-/// another photo's.
-QString failureOf(const TemporaryOutputFile &file, const QString &otherwise)
-{
-    return file.diskIsFull() ? QStringLiteral("the disk holding the output folder is full") : otherwise;
-}
-
+// Why an encoder's write into `file` failed. Every byte it writes goes through the file, which
+// keeps the system's answer to that very write; the library's own error text is shared by every
+// thread and may be another photo's.
 QString libraryWriteFailure(const TemporaryOutputFile &file)
 {
-    return failureOf(file, QStringLiteral("the output file cannot be written"));
+    return file.failureReason(QStringLiteral("the output file cannot be written"));
 }
 
 bool isGreyInterpretation(VipsInterpretation interpretation)
@@ -336,7 +330,7 @@ void writePng(const VImage &pixels, const std::optional<ImageProperties> &proper
     TemporaryOutputFile withChunks(path);
     if (!withChunks.isValid() || !copyPngWithChunks(file.path(), withChunks, chunks)
         || !withChunks.closeDescriptor())
-        throw Failure {failureOf(withChunks, QStringLiteral("cannot add the metadata chunks"))};
+        throw Failure {withChunks.failureReason(QStringLiteral("cannot add the metadata chunks"))};
     // The copy takes the place of the first temporary file.
     if (std::rename(NativePaths::toNative(withChunks.path()).constData(),
             NativePaths::toNative(file.path()).constData())
@@ -369,7 +363,7 @@ void addTiffMetadata(const ImageProperties &properties, int width, int height, T
         });
     ::munmap(mapped, size);
     if (!written)
-        throw Failure {failureOf(file, QStringLiteral("cannot write the TIFF metadata"))};
+        throw Failure {file.failureReason(QStringLiteral("cannot write the TIFF metadata"))};
 }
 
 void writeTiff(const VImage &pixels, const std::optional<ImageProperties> &properties,
@@ -457,7 +451,7 @@ bool write(const VImage &image, BitmapFileType type, const std::optional<ImagePr
         return fail(QStringLiteral("cancelled"));
     TemporaryOutputFile file(path);
     if (!file.isValid())
-        return fail(failureOf(file, file.errorString()));
+        return fail(file.failureReason(file.errorString()));
     try {
         const VImage pixels = withOutputFields(storablePixels(image, type), properties);
         switch (type) {
@@ -488,14 +482,14 @@ bool write(const VImage &image, BitmapFileType type, const std::optional<ImagePr
         return fail(QStringLiteral("cancelled"));
     if (!options.nextFreePath) {
         if (!file.commit())
-            return fail(failureOf(file, file.errorString()));
+            return fail(file.failureReason(file.errorString()));
         if (writtenPath)
             *writtenPath = path;
         return true;
     }
     const std::optional<QString> placed = file.commitWithoutReplacing(options.nextFreePath);
     if (!placed)
-        return fail(failureOf(file, file.errorString()));
+        return fail(file.failureReason(file.errorString()));
     if (writtenPath)
         *writtenPath = *placed;
     return true;

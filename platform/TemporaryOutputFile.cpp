@@ -244,6 +244,11 @@ void TemporaryOutputFile::noteFailure(int errorNumber)
         m_diskIsFull = true;
 }
 
+QString TemporaryOutputFile::failureReason(const QString &otherwise) const
+{
+    return m_diskIsFull ? QStringLiteral("the disk holding the output folder is full") : otherwise;
+}
+
 void TemporaryOutputFile::setCapacityForTesting(std::optional<qint64> bytes)
 {
     capacityForTesting.store(bytes.value_or(-1));

@@ -46,6 +46,9 @@ public:
     /// Whether a step of this file failed for want of room on its file system, or of the user's
     /// quota on it, as the system said of that very step.
     bool diskIsFull() const { return m_diskIsFull; }
+    /// Why writing this file failed, as a photo's failure names it: "the disk holding the output
+    /// folder is full" when `diskIsFull`, else `otherwise`.
+    QString failureReason(const QString &otherwise) const;
 
     /// Renames the temporary file over the target; false (and the temporary file removed) on error.
     bool commit();

@@ -1,13 +1,17 @@
 // What the user places on the canvas is what the batch writes: the same watermark rendered by the
 // batch and drawn by the canvas covers the same box of the photo, within one canvas pixel.
 
+#include "editor/KVPreviewRefresh.h"
 #include "editor/KVPreviewView.h"
 #include "engine/KVBatchSettings.h"
+#include "engine/KVImageProcessingOperation.h"
 #include "engine/KVImageProcessor.h"
 #include "model/KVOldPresetImport.h"
 #include "model/KVPresetConfiguration.h"
 #include "platform/FontRegistry.h"
+#include "platform/ImageSource.h"
 
+#include "support/ColourProfiles.h"
 #include "support/ImageFixtures.h"
 #include "support/InkBox.h"
 #include "support/TestSupport.h"
@@ -231,4 +235,75 @@ TEST(PreviewMatchesBatch, APictureStoredWithoutItsPathIsDrawnOnBothSides)
     const QPointF centre(photoWidth / 2.0, photoHeight / 2.0);
     EXPECT_NEAR((inkCentre(previewImage) * scale - centre).manhattanLength(), 0, scale);
     EXPECT_NEAR((inkCentre(batchImage) - centre).manhattanLength(), 0, 1);
+}
+
+// A logo with a colour profile of its own comes out in the photo's colours, converted from its
+// profile; the canvas shows the photo as the file holds it, and the logo as the output will.
+TEST(PreviewMatchesBatch, APictureWithItsOwnProfileShowsTheColoursTheOutputHolds)
+{
+    const QByteArray p3 = fixtures::displayP3Profile();
+    const QByteArray srgb = fixtures::srgbProfile();
+    ASSERT_FALSE(p3.isEmpty());
+    const struct
+    {
+        const char *name;
+        QByteArray photoProfile;
+        QByteArray logoProfile;
+    } cases[] = {
+        {"P3 logo, photo without a profile", {}, p3},
+        {"P3 logo, photo in sRGB", srgb, p3},
+        {"sRGB logo, photo in P3", p3, srgb},
+    };
+    const auto tagged = [](const vips::VImage &image, const QByteArray &profile) {
+        return profile.isEmpty() ? image : fixtures::withProfile(image, profile);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString photoPath = fixtures::write(
+            tagged(fixtures::uniform(photoWidth, photoHeight, {128, 128, 128}), c.photoProfile),
+            dir.file("photo.png"));
+        const std::shared_ptr<KVWatermark> watermark = mark(KVWatermarkType::image, 0, {0.5, 0.5});
+        watermark->setImagePath(fixtures::write(
+            tagged(fixtures::uniform(200, 100, {100, 170, 120}), c.logoProfile), dir.file("logo.png")));
+
+        KVSettings settings;
+        settings.watermarks = {watermark};
+        testsupport::TempDir output;
+        KVImageProcessingOperation batch(photoPath, 0, output.path(),
+            KVBatchSettings::snapshot(settings, {}, true), std::make_shared<KVOutputReservations>(), {}, {});
+        batch.main();
+        const std::optional<platform::ImageSource> written =
+            platform::ImageSource::open(output.file(QStringLiteral("photo.png")));
+        ASSERT_TRUE(written);
+        const QImage outputImage = written->image()->toQImage();
+        const QColor inOutput = outputImage.pixelColor(photoWidth / 2, photoHeight / 2);
+        EXPECT_NE(inOutput, QColor(100, 170, 120)) << "the output holds the logo's colours converted";
+
+        // The mark is added while the photo is shown, or before, and takes the photo's colour
+        // space when it comes.
+        for (const bool markFirst : {false, true}) {
+            SCOPED_TRACE(markFirst ? "mark added first" : "photo shown first");
+            KVPreviewView canvas;
+            canvas.resize(400, 340);
+            if (markFirst)
+                canvas.addGraphicFor(watermark, 0, false);
+            KVPreviewRequest request {photoPath, 0, 1};
+            KVPreviewRefresh refresh(&canvas, [&] { return request; });
+            refresh.changePreview();
+            ASSERT_TRUE(
+                testsupport::waitUntil([&] { return refresh.state().kind == KVPreviewState::Kind::photo; }));
+            if (!markFirst)
+                canvas.addGraphicFor(watermark, 0, false);
+            QImage drawing(canvas.size(), QImage::Format_RGB32);
+            canvas.render(&drawing);
+            const QColor inPreview = drawing.pixelColor(frame.center().toPoint());
+            EXPECT_NEAR(inPreview.red(), inOutput.red(), 2);
+            EXPECT_NEAR(inPreview.green(), inOutput.green(), 2);
+            EXPECT_NEAR(inPreview.blue(), inOutput.blue(), 2);
+            // The photo itself, as its file holds it, on both sides.
+            EXPECT_EQ(
+                drawing.pixelColor(frame.topLeft().toPoint() + QPoint(2, 2)), outputImage.pixelColor(6, 6));
+        }
+    }
 }

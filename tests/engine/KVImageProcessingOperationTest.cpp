@@ -17,6 +17,7 @@
 #include "support/HeicFixtures.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
+#include "support/WriteLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,51 @@ TEST(KVImageProcessingOperation, AnOutputFolderThatTakesNoFilesIsNamedWithTheRea
         EXPECT_TRUE(reason.endsWith(
             QStringLiteral("cannot create a file in %1: No such file or directory").arg(gone)))
             << reason.toStdString();
+    }
+}
+
+// A disk that fills up is named alike whether the photo is copied or rendered; a copy that fails
+// for another reason still says where it was going and why.
+TEST(KVImageProcessingOperation, AFullDiskIsNamedAlikeWhetherThePhotoIsCopiedOrRendered)
+{
+    TempDir sources;
+    // Noise does not compress: every file is far larger than 64 KiB.
+    const auto noise = [] { return vips::VImage::gaussnoise(400, 400).cast(VIPS_FORMAT_UCHAR); };
+    const vips::VImage photo = noise().bandjoin({noise(), noise()});
+    const QString jpeg = fixtures::write(photo, sources.file(QStringLiteral("noise.jpg")), "[Q=95]");
+    const QString gif = fixtures::write(photo, sources.file(QStringLiteral("noise.gif")));
+    struct Case
+    {
+        const char *name;
+        QString source;
+        Switches switches;
+        const char *output;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"rename only", jpeg, {.rename = true, .renameName = QStringLiteral("trip")}, "trip0000.jpg", true},
+        {"optimise on a type the optimiser does not take", gif, {.optimize = true}, "noise.gif", true},
+        {"converted", jpeg, {.format = OutputType::PNG}, "noise.png", false},
+    };
+    constexpr qint64 room = 64 * 1024;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir output;
+        const auto reason = [&] {
+            const auto reports = runOne(c.source, output.path(), settingsWith(c.switches));
+            EXPECT_EQ(filesIn(output.path()), QStringList());
+            EXPECT_EQ(reports->failures, 1);
+            return reports->outcomes.value(0).reason;
+        };
+        {
+            testsupport::FullDiskAt disk(room);
+            EXPECT_EQ(reason(), QStringLiteral("the disk holding the output folder is full"));
+        }
+        testsupport::FileSizeLimit limit(room);
+        EXPECT_EQ(reason(),
+            c.copied ? QStringLiteral("the file cannot be copied to %1: File too large")
+                           .arg(output.file(QString::fromLatin1(c.output)))
+                     : QStringLiteral("the output file cannot be written"));
     }
 }
 

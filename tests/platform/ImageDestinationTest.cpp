@@ -6,6 +6,7 @@
 #include "support/JpegSegments.h"
 #include "support/MetadataFixtures.h"
 #include "support/TestSupport.h"
+#include "support/WriteLimits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,14 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
-
-#include <sys/resource.h>
 
 using platform::BitmapFileType;
 using platform::ImageProperties;
 using testsupport::allBitmapFileTypes;
 using testsupport::extensionOf;
+using testsupport::FileSizeLimit;
+using testsupport::FullDiskAt;
 using testsupport::TempDir;
 using vips::VImage;
 namespace fixture = testsupport::fixture;
@@ -251,39 +251,6 @@ TEST(ImageDestination, AFailedOrCancelledWriteLeavesNoFile)
         QDir(dir.path()).rmdir("taken");
     }
 }
-
-/// Plays a disk on which no output file grows beyond `bytes`, while it lives: a write past them
-/// fails as on a full disk.
-class FullDiskAt
-{
-public:
-    explicit FullDiskAt(qint64 bytes) { platform::TemporaryOutputFile::setCapacityForTesting(bytes); }
-    ~FullDiskAt() { platform::TemporaryOutputFile::setCapacityForTesting(std::nullopt); }
-};
-
-/// Lets this process write no file beyond `bytes`, while it lives: a write past them fails as
-/// too large, not for want of room.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-
-private:
-    rlimit m_previous {};
-    void (*m_previousHandler)(int) = nullptr;
-};
 
 qint64 fileSize(const QString &path)
 {
