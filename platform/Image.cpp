@@ -1,5 +1,6 @@
 #include "platform/Image.h"
 
+#include "platform/IccProfile.h"
 #include "platform/VipsCall.h"
 #include "platform/VipsRuntime.h"
 
@@ -101,16 +102,6 @@ VImage withoutProfile(const VImage &image)
     return copy;
 }
 
-// The embedded profile of `image`; empty when it has none.
-QByteArray profileOf(const VImage &image)
-{
-    if (image.get_typeof(VIPS_META_ICC_NAME) == 0)
-        return QByteArray();
-    size_t length = 0;
-    const void *data = image.get_blob(VIPS_META_ICC_NAME, &length);
-    return QByteArray(static_cast<const char *>(data), qsizetype(length));
-}
-
 // A copy without metadata: no profile, EXIF, XMP or loader's field of its own. The library's own
 // bookkeeping ("vips-sequential" ...) stays.
 VImage withoutMetadata(const VImage &image)
@@ -139,7 +130,7 @@ bool becomesRgbUnder(ColorModel model, const VImage &overlay)
 // reference of another `model` stays as it is.
 VImage inColourSpaceOf(const VImage &overlay, ColorModel model, const QByteArray &target)
 {
-    const QByteArray own = profileOf(overlay);
+    const QByteArray own = iccProfileOf(overlay);
     if (own.isEmpty() || own == target || model != ColorModel::rgb)
         return overlay;
     try {
@@ -174,7 +165,7 @@ VImage inColourSpaceOf(const VImage &overlay, ColorModel model, const QByteArray
 VImage matchedOverlay(const VImage &overlay, const VImage &reference)
 {
     VImage converted =
-        withSaneInterpretation(inColourSpaceOf(overlay, colorModelOf(reference), profileOf(reference)));
+        withSaneInterpretation(inColourSpaceOf(overlay, colorModelOf(reference), iccProfileOf(reference)));
     if (converted.interpretation() != reference.interpretation())
         converted = converted.colourspace(reference.interpretation());
     converted = withOpaqueAlpha(converted);
@@ -334,7 +325,7 @@ PixelFormat Image::pixelFormat() const
     format.isFloat = isFloatFormat(m_image.format());
     format.hasAlpha = m_image.has_alpha();
     format.colorModel = colorModelOf(m_image);
-    format.iccProfile = profileOf(m_image);
+    format.iccProfile = iccProfileOf(m_image);
     return format;
 }
 

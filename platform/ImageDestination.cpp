@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/GifEncoder.h"
+#include "platform/IccProfile.h"
 #include "platform/JpegCodec.h"
 #include "platform/NativePaths.h"
 #include "platform/OutputFileStreams.h"
@@ -109,17 +110,6 @@ VImage withOutputFields(const VImage &pixels, const std::optional<ImagePropertie
     const double dpiX = properties && properties->dpiWidth ? *properties->dpiWidth : defaultDpi;
     const double dpiY = properties && properties->dpiHeight ? *properties->dpiHeight : defaultDpi;
     return out.copy(VImage::option()->set("xres", dpiX / 25.4)->set("yres", dpiY / 25.4));
-}
-
-QByteArray iccProfileOf(const VImage &image)
-{
-    if (vips_image_get_typeof(image.get_image(), VIPS_META_ICC_NAME) == 0)
-        return QByteArray();
-    const void *data = nullptr;
-    size_t length = 0;
-    if (vips_image_get_blob(image.get_image(), VIPS_META_ICC_NAME, &data, &length) != 0)
-        return QByteArray();
-    return QByteArray(static_cast<const char *>(data), qsizetype(length));
 }
 
 // Stops a libvips computation of the image once the options say it was cancelled.
