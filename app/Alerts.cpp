@@ -1,5 +1,6 @@
 #include "app/Alerts.h"
 
+#include "app/KVQuestionClickGuard.h"
 #include "app/KVUserInputBlock.h"
 #include "model/Localizer.h"
 #include "platform/UserDefaults.h"
@@ -111,6 +112,7 @@ AlertAnswer MessageBoxAlertRunner::run(const AlertRequest &request)
     KVUserInputBlock::discardPendingInput();
     std::unique_ptr<QMessageBox> box = makeMessageBox(request, QApplication::activeWindow());
     box->setWindowModality(Qt::ApplicationModal);
+    KVQuestionClickGuard::install(*box);
     box->exec();
     return answerOf(*box);
 }

@@ -1,4 +1,5 @@
 #include "app/Alerts.h"
+#include "app/KVQuestionClickGuard.h"
 
 #include "ScriptedAlertRunner.h"
 #include "platform/UserDefaults.h"
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -239,4 +241,60 @@ TEST(Alerts, AClickMadeBeforeTheQuestionShowsDoesNotAnswerIt)
     QApplication::exec();
     EXPECT_TRUE(openOnceTheClickWasDelivered);
     EXPECT_EQ(answer.response, KVModalResponse::secondButton);
+}
+
+// A question that appears under the pointer, just after another was answered there, ignores the
+// clicks of the next moments (a double-click meant for the first); then its buttons answer again.
+TEST(Alerts, AClickAsTheQuestionAppearsDoesNotAnswerIt)
+{
+    const AlertRequest request =
+        question({QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don’t Save")});
+    // Clicks "Don’t Save" as soon as the question shows, then again every few milliseconds.
+    struct Clicker : QObject
+    {
+        QElapsedTimer sinceShown;
+        qint64 firstClickAt = -1;
+        bool openAfterFirstClick = false;
+        qint64 answeredAfter = -1;
+        QTimer again;
+
+        void click(QMessageBox *box)
+        {
+            if (!box->isVisible())
+                return;
+            const qint64 now = sinceShown.elapsed();
+            QTest::mouseClick(box->buttons().at(2), Qt::LeftButton);
+            if (firstClickAt < 0) {
+                firstClickAt = now;
+                openAfterFirstClick = box->isVisible();
+            }
+            if (!box->isVisible())
+                answeredAfter = now;
+        }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *box = qobject_cast<QMessageBox *>(watched);
+            if (box && event->type() == QEvent::Show && !sinceShown.isValid()) {
+                sinceShown.start();
+                QMetaObject::invokeMethod(
+                    this, [this, box] { click(box); }, Qt::QueuedConnection);
+                QObject::connect(&again, &QTimer::timeout, this, [this, box] { click(box); });
+                again.start(20);
+            }
+            return false;
+        }
+    } clicker;
+    qApp->installEventFilter(&clicker);
+    AlertAnswer answer;
+    QTimer::singleShot(0, [&] {
+        answer = MessageBoxAlertRunner().run(request);
+        QCoreApplication::exit(0);
+    });
+    QApplication::exec();
+    qApp->removeEventFilter(&clicker);
+    EXPECT_EQ(answer.response, KVModalResponse::firstButton + 2);
+    ASSERT_GE(clicker.firstClickAt, 0);
+    if (clicker.firstClickAt < KVQuestionClickGuard::reactionTime)
+        EXPECT_TRUE(clicker.openAfterFirstClick) << "clicked after " << clicker.firstClickAt << " ms";
+    EXPECT_GE(clicker.answeredAfter, KVQuestionClickGuard::reactionTime);
 }

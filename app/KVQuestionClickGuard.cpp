@@ -1,0 +1,44 @@
+#include "app/KVQuestionClickGuard.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+
+bool isClick(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+        || type == QEvent::MouseButtonDblClick;
+}
+
+bool isWithin(const QObject *watched, const QWidget &question)
+{
+    const auto *widget = qobject_cast<const QWidget *>(watched);
+    return widget && (widget == &question || question.isAncestorOf(widget));
+}
+
+} // namespace
+
+KVQuestionClickGuard::KVQuestionClickGuard(QWidget &question)
+    : QObject(&question)
+    , m_question(question)
+{
+    // The application sees a click before the button under it does, whichever child that is.
+    qApp->installEventFilter(this);
+}
+
+void KVQuestionClickGuard::install(QWidget &question)
+{
+    new KVQuestionClickGuard(question);
+}
+
+bool KVQuestionClickGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_question && event->type() == QEvent::Show)
+        m_shown.start();
+    if (isClick(event->type()) && isWithin(watched, m_question)
+        && (!m_shown.isValid() || m_shown.elapsed() < reactionTime))
+        return true;
+    return QObject::eventFilter(watched, event);
+}
