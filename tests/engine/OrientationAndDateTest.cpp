@@ -124,7 +124,7 @@ bool writePhotoWithDates(const QString &path, const Dates &dates)
         Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
         std::vector<uint8_t> payload = {'E', 'x', 'i', 'f', 0, 0};
         payload.insert(payload.end(), blob.begin(), blob.end());
-        image.set("exif-data", nullptr, payload.data(), payload.size());
+        vips_image_set_blob_copy(image.get_image(), "exif-data", payload.data(), payload.size());
     }
     try {
         if (path.endsWith(".heic"))
