@@ -7,6 +7,9 @@
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QtTest/QTest>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,6 +31,22 @@ protected:
     }
 
     KVMainEditorWindowController &window() { return *delegate->mainEditorController(); }
+
+    /// Shows the editor's window at `size` to a user who has launched before, and finishes the
+    /// launch; a batch then writes into the folder "out" of the test's folder, which is returned.
+    QString openWindowWritingIntoOut(const QSize &size)
+    {
+        const QString output = dir.file(QStringLiteral("out"));
+        QDir().mkpath(output);
+        delegate->setFolderChooser([output](const QString &) -> std::optional<QString> { return output; });
+        defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
+        defaults.setBool(QStringLiteral("KVHasLaunchedBefore"), true);
+        window().resize(size);
+        window().show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        delegate->applicationDidFinishLaunching();
+        return output;
+    }
 
     /// The welcome window and the quick tour are recorded, never run.
     RecordingModalRunner modalWindows;

@@ -144,16 +144,8 @@ TEST_F(EditorEndToEnd, APhotoFolderWatermarkedResizedAndStrippedOfGpsFromTheWind
     fixtures::writeExif(harbour + "/" + names[3],
         {{"Exif.GPSInfo.GPSLatitudeRef", "N"}, {"Exif.GPSInfo.GPSLatitude", "52/1 30/1 0/1"}}, 0);
     ASSERT_FALSE(testsupport::metadataValue(harbour + "/" + names[3], "Exif.GPSInfo.GPSLatitude").isEmpty());
-    const QString output = dir.file(QStringLiteral("out"));
-    QDir().mkpath(output);
-    delegate->setFolderChooser([output](const QString &) -> std::optional<QString> { return output; });
-    defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
-    defaults.setBool(QStringLiteral("KVHasLaunchedBefore"), true);
-
-    window().resize(1400, 900);
-    window().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
-    delegate->applicationDidFinishLaunching();
+    const QString output = openWindowWritingIntoOut({1400, 900});
+    ASSERT_FALSE(HasFailure());
     delegate->openFiles({harbour});
     ASSERT_EQ(delegate->pathsToProcess().size(), 4);
 

@@ -35,15 +35,8 @@ TEST_F(MarksStayOnThePhotoEndToEnd, ATextMarkDraggedPastTheCornerStaysPartlyOver
     ScriptedAlertRunner alerts;
     const QString photo =
         fixtures::write(fixtures::uniform(1200, 800, {128, 128, 128}), dir.file(QStringLiteral("grey.png")));
-    const QString output = dir.file(QStringLiteral("out"));
-    QDir().mkpath(output);
-    delegate->setFolderChooser([output](const QString &) -> std::optional<QString> { return output; });
-    defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
-    defaults.setBool(QStringLiteral("KVHasLaunchedBefore"), true);
-    window().resize(1200, 800);
-    window().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
-    delegate->applicationDidFinishLaunching();
+    const QString output = openWindowWritingIntoOut({1200, 800});
+    ASSERT_FALSE(HasFailure());
     delegate->openFiles({photo});
     ASSERT_TRUE(testsupport::waitUntil([&] {
         return editor().previewRefresh()->state().kind == KVPreviewState::Kind::photo

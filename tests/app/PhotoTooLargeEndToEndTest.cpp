@@ -50,15 +50,8 @@ TEST_F(PhotoTooLargeEndToEnd, ItsSizeAgainstTheLimitIsShownInThePreviewAndAfterT
         fixtures::write(fixtures::uniform(600, 400, {128, 128, 128}), dir.file(QStringLiteral("small.png")));
     // Its header claims 20000 × 20000 pixels; the limit is checked before any pixel is decoded.
     const QString huge = dir.write(QStringLiteral("huge.png"), fixtures::pngHeaderOnly({20000, 20000}));
-    const QString output = dir.file(QStringLiteral("out"));
-    QDir().mkpath(output);
-    delegate->setFolderChooser([output](const QString &) -> std::optional<QString> { return output; });
-    defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
-    defaults.setBool(QStringLiteral("KVHasLaunchedBefore"), true);
-    window().resize(1200, 800);
-    window().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
-    delegate->applicationDidFinishLaunching();
+    const QString output = openWindowWritingIntoOut({1200, 800});
+    ASSERT_FALSE(HasFailure());
     delegate->openFiles({small, huge});
     ASSERT_EQ(delegate->pathsToProcess().size(), 2);
     ASSERT_TRUE(testsupport::waitUntil([&] { return editor().selectedIndex() < 2; }));

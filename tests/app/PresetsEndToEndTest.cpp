@@ -99,7 +99,41 @@ QStringList storedKeys(const AppDelegate &delegate)
 } // namespace
 
 class PresetsEndToEnd : public AppDelegateFixture
-{ };
+{
+protected:
+    static QVariantMap storedPreset(const char *name, const char *savePath)
+    {
+        return QVariantMap {{"name", QString::fromLatin1(name)}, {"creationDate", 1000.0},
+            {"savePath", QString::fromLatin1(savePath)}};
+    }
+
+    /// Puts `bytes` where the store is read at launch, for a user who has launched before.
+    void writeStore(const QByteArray &bytes)
+    {
+        const QString store = delegate->presetStore().storeFilePath().value();
+        QDir().mkpath(QFileInfo(store).absolutePath());
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        defaults.setBool(QStringLiteral("KVHasLaunchedBefore"), true);
+        defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
+        defaults.setBool(QStringLiteral("SendStatistics"), false);
+    }
+
+    /// Launches in the event loop, answering each alert with Return; the alerts' texts, each title
+    /// and information on two lines.
+    QStringList launchAnsweringAlerts(const QString &screenshotName)
+    {
+        QStringList alerts;
+        launchInTheEventLoop(*delegate, [&](QMessageBox &box) {
+            alerts << box.text() + u'\n' + box.informativeText();
+            screenshot(&box, screenshotName);
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+        return alerts;
+    }
+};
 
 TEST_F(PresetsEndToEnd, PresetsFromAFirstLaunchWithEarlierPresetsToAQuitWithUnsavedChanges)
 {
@@ -281,32 +315,16 @@ TEST_F(PresetsEndToEnd, ADamagedStoreIsToldInTheWindowAndKeptUntilAChange)
 {
     const QString store = delegate->presetStore().storeFilePath().value();
     const QString folder = QFileInfo(store).absolutePath();
-    QDir().mkpath(folder);
-    const auto preset = [](const char *name, const char *savePath) {
-        return QVariantMap {{"name", QString::fromLatin1(name)}, {"creationDate", 1000.0},
-            {"savePath", QString::fromLatin1(savePath)}};
-    };
-    QByteArray bytes =
-        platform::PropertyList::toXml(QVariantMap {{"Good", preset("Good", "/x")},
-                                          {"Hurt", preset("Hurt", "/y")}, {"Later", preset("Later", "/z")}})
-            .value();
+    QByteArray bytes = platform::PropertyList::toXml(
+        QVariantMap {{"Good", storedPreset("Good", "/x")}, {"Hurt", storedPreset("Hurt", "/y")},
+            {"Later", storedPreset("Later", "/z")}})
+                           .value();
     bytes.replace("<string>/y<", "<string>/\xff<"); // one bad byte inside one preset
-    QFile file(store);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-    file.close();
-    defaults.setBool(QStringLiteral("KVHasLaunchedBefore"), true);
-    defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
-    defaults.setBool(QStringLiteral("SendStatistics"), false);
+    ASSERT_NO_FATAL_FAILURE(writeStore(bytes));
 
     KVPresetPopUpButton popUp;
     delegate->presetsPopUp().setButton(&popUp);
-    QStringList alerts;
-    launchInTheEventLoop(*delegate, [&](QMessageBox &box) {
-        alerts << box.text() + u'\n' + box.informativeText();
-        screenshot(&box, QStringLiteral("presets-damaged.png"));
-        QTest::keyClick(&box, Qt::Key_Return);
-    });
+    const QStringList alerts = launchAnsweringAlerts(QStringLiteral("presets-damaged.png"));
     const QStringList copies = QDir(folder).entryList({QStringLiteral("presets.plist.unreadable-*")});
     ASSERT_EQ(copies.size(), 1);
     ASSERT_EQ(alerts.size(), 1);
@@ -331,31 +349,16 @@ TEST_F(PresetsEndToEnd, TwoPresetsUnderOneNameAreBothKeptAndToldInTheWindow)
 {
     const QString store = delegate->presetStore().storeFilePath().value();
     const QString folder = QFileInfo(store).absolutePath();
-    QDir().mkpath(folder);
-    const auto preset = [](const char *name, const char *savePath) {
-        return QVariantMap {{"name", QString::fromLatin1(name)}, {"creationDate", 1000.0},
-            {"savePath", QString::fromLatin1(savePath)}};
-    };
-    const QByteArray bytes = platform::PropertyList::toXml(
-        QVariantMap {{"Studio", preset("Studio", "/first")}, {"Travel", preset("Studio", "/second")}})
-                                 .value()
-                                 .replace("<key>Travel</key>", "<key>Studio</key>");
-    QFile file(store);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-    file.close();
-    defaults.setBool(QStringLiteral("KVHasLaunchedBefore"), true);
-    defaults.setBool(QStringLiteral("welcomeWindowWasShown"), true);
-    defaults.setBool(QStringLiteral("SendStatistics"), false);
+    const QByteArray bytes =
+        platform::PropertyList::toXml(QVariantMap {{"Studio", storedPreset("Studio", "/first")},
+                                          {"Travel", storedPreset("Studio", "/second")}})
+            .value()
+            .replace("<key>Travel</key>", "<key>Studio</key>");
+    ASSERT_NO_FATAL_FAILURE(writeStore(bytes));
 
     KVPresetPopUpButton popUp;
     delegate->presetsPopUp().setButton(&popUp);
-    QStringList alerts;
-    launchInTheEventLoop(*delegate, [&](QMessageBox &box) {
-        alerts << box.text() + u'\n' + box.informativeText();
-        screenshot(&box, QStringLiteral("presets-named-twice.png"));
-        QTest::keyClick(&box, Qt::Key_Return);
-    });
+    const QStringList alerts = launchAnsweringAlerts(QStringLiteral("presets-named-twice.png"));
     const QStringList copies = QDir(folder).entryList({QStringLiteral("presets.plist.unreadable-*")});
     ASSERT_EQ(copies.size(), 1);
     ASSERT_EQ(alerts.size(), 1);
