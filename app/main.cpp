@@ -10,6 +10,7 @@
 #include "platform/Bundle.h"
 #include "platform/CrashSignals.h"
 #include "platform/Files.h"
+#include "platform/ImageLibraries.h"
 #include "platform/LogFile.h"
 #include "platform/NativePaths.h"
 #include "platform/StandardPaths.h"
@@ -44,6 +45,8 @@ void tellThatTheRunningOneDoesNotAnswer()
 
 int main(int argc, char *argv[])
 {
+    // Before any thread exists: starting the image libraries writes the environment.
+    platform::imageLibraries::startOnMainThread();
     platform::crashSignals::install();
 
     QApplication app(argc, argv);

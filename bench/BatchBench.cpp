@@ -6,6 +6,7 @@
 #include "BenchImages.h"
 #include "engine/KVImageProcessingOperation.h"
 #include "platform/FileTypes.h"
+#include "platform/ImageLibraries.h"
 #include "platform/VipsRuntime.h"
 
 #include <QDir>
@@ -58,6 +59,7 @@ QStringList photosIn(const QString &folder)
 
 int main(int argc, char **argv)
 {
+    platform::imageLibraries::startOnMainThread();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     if (!platform::vipsRuntime::ensureStarted())

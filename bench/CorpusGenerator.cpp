@@ -12,6 +12,7 @@
 
 #include "platform/Exiv2Headers.h"
 #include "platform/Exiv2Runtime.h"
+#include "platform/ImageLibraries.h"
 #include "platform/VipsRuntime.h"
 
 #include <vips/vips8>
@@ -211,6 +212,7 @@ bool writeLogo(const QString &path)
 
 int main(int argc, char **argv)
 {
+    platform::imageLibraries::startOnMainThread();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     if (argc != 2) {

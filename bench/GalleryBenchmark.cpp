@@ -14,6 +14,7 @@
 #include "gallery/KVThumbnailCache.h"
 #include "gallery/KVThumbnailQueue.h"
 #include "gallery/KVThumbnailViewController.h"
+#include "platform/ImageLibraries.h"
 #include "platform/VipsRuntime.h"
 
 #include <vips/vips8>
@@ -242,6 +243,7 @@ void run(const QStringList &allPaths, int count, int largeCount, const QString &
 
 int main(int argc, char **argv)
 {
+    platform::imageLibraries::startOnMainThread();
     QApplication app(argc, argv);
     QList<int> counts {1000, 10000};
     int largeCount = 4;

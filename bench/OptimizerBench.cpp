@@ -9,6 +9,7 @@
 
 #include "BenchImages.h"
 #include "engine/KVOptimizerRunner.h"
+#include "platform/ImageLibraries.h"
 #include "platform/VipsRuntime.h"
 
 #include <vips/vips8>
@@ -103,6 +104,7 @@ void printRow(const char *tool, const Measured &measured, qint64 before, const M
 
 int main(int argc, char **argv)
 {
+    platform::imageLibraries::startOnMainThread();
     QCoreApplication application(argc, argv);
     if (!platform::vipsRuntime::ensureStarted())
         return 1;

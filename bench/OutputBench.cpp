@@ -3,6 +3,7 @@
 
 #include "BenchImages.h"
 #include "platform/ImageDestination.h"
+#include "platform/ImageLibraries.h"
 #include "platform/VipsRuntime.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ long peakMemoryMiB()
 
 int main(int argc, char **argv)
 {
+    platform::imageLibraries::startOnMainThread();
     QCoreApplication application(argc, argv);
     if (!platform::vipsRuntime::ensureStarted())
         return 1;

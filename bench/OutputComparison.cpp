@@ -9,6 +9,7 @@
 //
 // Usage: bench_compare [--verbose] BEFORE_FOLDER AFTER_FOLDER
 
+#include "platform/ImageLibraries.h"
 #include "platform/VipsRuntime.h"
 
 #include <vips/vips8>
@@ -61,6 +62,7 @@ Difference compare(const QString &before, const QString &after)
 
 int main(int argc, char **argv)
 {
+    platform::imageLibraries::startOnMainThread();
     QCoreApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
     const bool verbose = arguments.removeAll(QStringLiteral("--verbose")) > 0;

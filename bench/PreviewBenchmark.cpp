@@ -18,6 +18,7 @@
 #include "editor/KVRotationControlView.h"
 #include "editor/KVText.h"
 #include "editor/KVTextView.h"
+#include "platform/ImageLibraries.h"
 #include "platform/VipsRuntime.h"
 #include "support/HeicFixtures.h"
 
@@ -161,6 +162,7 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
 
 int main(int argc, char **argv)
 {
+    platform::imageLibraries::startOnMainThread();
     QApplication app(argc, argv);
     if (!platform::vipsRuntime::ensureStarted())
         return 1;

@@ -7,6 +7,7 @@
 #include "engine/ScriptLattice.h"
 #include "engine/WatermarkText.h"
 #include "platform/Image.h"
+#include "platform/ImageLibraries.h"
 #include "platform/VipsRuntime.h"
 
 #include <QElapsedTimer>
@@ -90,6 +91,7 @@ double timed(const KVWatermark &watermark, const platform::Image &input, platfor
 
 int main(int argc, char **argv)
 {
+    platform::imageLibraries::startOnMainThread();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

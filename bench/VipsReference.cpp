@@ -125,9 +125,10 @@ bool process(const QString &source, const Job &job, QString *output)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    // libvips writes the environment as it starts: before any thread exists.
     if (VIPS_INIT(argv[0]) != 0)
         return 1;
+    QCoreApplication application(argc, argv);
     vips_cache_set_max(0);
 
     Job job;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace platform::vipsRuntime {
 
@@ -37,6 +38,10 @@ bool ensureStarted()
     static std::once_flag once;
     static bool started = false;
     std::call_once(once, [] {
+        // The start writes the environment and the allocator's settings, which no other thread
+        // may be using meanwhile: programs start libvips in main (imageLibraries).
+        if (::gettid() != ::getpid())
+            qCWarning(lcPlatform) << "libvips is being started off the main thread, beside other threads";
         tuneAllocator();
         if (VIPS_INIT("korvane") != 0) {
             qCWarning(lcPlatform).noquote()

@@ -2,7 +2,10 @@
 
 namespace platform::vipsRuntime {
 
-/// Starts libvips once per process with the settings Korvane needs, from any thread:
+/// Starts libvips once per process with the settings Korvane needs. The first call writes state
+/// the whole process shares (the environment, the allocator's settings), so it belongs on the main
+/// thread before any other thread exists (`imageLibraries::startOnMainThread`); later calls, from
+/// any thread, only answer whether it started. The settings:
 /// - the operation cache off (files can change between runs, and the batch must see them fresh);
 /// - untrusted loaders blocked (only the well-known raster loaders may read user files);
 /// - a small thread count per image, since several images are processed at once (the

@@ -3,6 +3,8 @@
 #include "model/Localizer.h"
 #include "platform/StringFormat.h"
 #include "platform/UserDefaults.h"
+#include "support/EncodedFixtures.h"
+#include "support/ProcessStateWatch.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -106,6 +108,36 @@ TEST(ProcessEntry, StartsLogsHandsOverAndQuitsCleanly)
     EXPECT_FALSE(first.readAllStandardError().contains("started.")); // it went to the log
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("state/Korvane/Korvane.running"))));
     EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("config/Korvane/Korvane.plist")))); // frame saved
+}
+
+// Starting libvips writes the environment, which another thread may be reading at that moment
+// (the time zone of a file's date, for one) and then read freed memory: the window writes such
+// state before its first thread starts, not when its thumbnails or preview first need libvips.
+TEST(ProcessEntry, WritesProcessWideStateOnlyBeforeItsThreadsStart)
+{
+    testsupport::TempDir home;
+    markWelcomeShown(home);
+    const QString photo =
+        home.write(QStringLiteral("photo.jpg"), fixtures::makeJpeg({.width = 640, .height = 480}));
+    const testsupport::ProcessStateWatch watch(home);
+    QProcess window;
+    window.setProcessEnvironment(watch.environment(sessionIn(home)));
+    window.start(applicationPath(), {photo});
+    ASSERT_TRUE(window.waitForStarted(10000)) << applicationPath().toStdString();
+    // The photo is taken in, and its thumbnail and preview are being read.
+    const QString logPath = home.file(QStringLiteral("state/Korvane/Korvane.log"));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return testsupport::readFile(logPath).contains("Opening 1 item(s) handed over")
+                && watch.notes().join(u'\n').contains(QStringLiteral("setenv VIPSHOME"));
+        },
+        20000))
+        << watch.notes().join(u'\n').toStdString();
+    window.terminate();
+    ASSERT_TRUE(window.waitForFinished(20000));
+    EXPECT_EQ(window.exitCode(), 0);
+    const QStringList beside = watch.notesBesideOtherThreads();
+    EXPECT_TRUE(beside.isEmpty()) << beside.join(u'\n').toStdString();
 }
 
 // A second launch while the first does not answer (stopped, still holding its socket and lock)

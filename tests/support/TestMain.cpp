@@ -1,3 +1,4 @@
+#include "platform/ImageLibraries.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 // test reads or writes the user's own settings, presets or log.
 int main(int argc, char **argv)
 {
+    // Before any thread exists: starting the image libraries writes the environment.
+    platform::imageLibraries::startOnMainThread();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/korvane-test-home-XXXXXX"));

@@ -10,6 +10,7 @@
 
 #include "support/EncodedFixtures.h"
 #include "support/ImageFixtures.h"
+#include "support/ProcessStateWatch.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +80,11 @@ struct DriverRun
     QString errors;
 };
 
-DriverRun runProgram(const QString &program, const QStringList &arguments)
+DriverRun runProgram(const QString &program, const QStringList &arguments,
+    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     DriverRun run;
     if (!process.waitForFinished(120000))
@@ -245,6 +248,29 @@ TEST(KorvaneBatchProgram, AnInterruptedBatchLeavesNoTemporaryFiles)
         EXPECT_EQ(process.exitCode(), 1);
         EXPECT_TRUE(temporaryFilesIn(output).isEmpty()) << temporaryFilesIn(output).join(u' ').toStdString();
     }
+}
+
+// Starting libvips writes the environment, which another thread may be reading at that moment
+// (the time zone of a file's date, for one) and then read freed memory: such state is written
+// while the driver has its main thread alone, before its workers start.
+TEST(KorvaneBatchProgram, WritesProcessWideStateOnlyBeforeItsThreadsStart)
+{
+    TempDir dir;
+    const QStringList photos = writePhotos(dir, 3);
+    const QVariantMap toPng {{rawValue(KVPresetKeys::format),
+        QVariantMap {{rawValue(KVFormatSettings::KVFormatDefaultsKeys::outputType), qint64(2)}}}};
+    const testsupport::ProcessStateWatch watch(dir);
+    const DriverRun run = runProgram(driverProgram(),
+        QStringList {QStringLiteral("--preset"), writePreset(dir, toPng), QStringLiteral("--output"),
+            dir.file(QStringLiteral("out"))}
+            + photos,
+        watch.environment());
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(writtenPaths(run).size(), 3);
+    EXPECT_TRUE(watch.notes().join(u'\n').contains(QStringLiteral("setenv VIPSHOME"))) // the watch saw it
+        << watch.notes().join(u'\n').toStdString();
+    const QStringList beside = watch.notesBesideOtherThreads();
+    EXPECT_TRUE(beside.isEmpty()) << beside.join(u'\n').toStdString();
 }
 
 TEST(KorvaneBatchProgram, APresetOrSettingsItCannotUseSayWhatIsWrongAndWriteNothing)

@@ -193,9 +193,10 @@ QImage photoPlaceholder(bool lost)
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    // libvips writes the environment as it starts: before any thread exists.
     if (VIPS_INIT(argv[0]))
         return 1;
+    QGuiApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 2) {
         std::fprintf(stderr, "usage: korvane_artwork <resources folder>\n");

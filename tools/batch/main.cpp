@@ -34,6 +34,7 @@
 #include "engine/KVOutputReservations.h"
 #include "engine/KVPhotoOutcome.h"
 #include "platform/Files.h"
+#include "platform/ImageLibraries.h"
 #include "platform/NativePaths.h"
 #include "platform/TerminationSignals.h"
 
@@ -100,6 +101,8 @@ int refuse(const QString &problem)
 
 int main(int argc, char **argv)
 {
+    // Before any thread exists: starting the image libraries writes the environment.
+    platform::imageLibraries::startOnMainThread();
     // One line per photo, flushed as it is printed: a reader at the other end of a pipe has every
     // result so far even when this process is killed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
