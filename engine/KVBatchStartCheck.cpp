@@ -65,6 +65,36 @@ std::optional<QString> pictureProblem(const KVWatermark &watermark)
     return std::nullopt;
 }
 
+// How a text mark is named in a sentence: its text on one line, cut short when long.
+QString shownText(const KVWatermark &watermark)
+{
+    constexpr qsizetype longest = 40;
+    const QString line = watermark.text().simplified();
+    return line.size() <= longest ? line : line.left(longest - 1) + u'\u2026';
+}
+
+// A mark that takes effect but follows the photo at no share of it would draw nothing anywhere.
+std::optional<QString> proportionProblem(const KVWatermark &watermark)
+{
+    if (!watermark.isCorrect() || !watermark.followsPhotoAtNoSize())
+        return std::nullopt;
+    const double percent = watermark.sizeProportion() * 100.0;
+    switch (watermark.type()) {
+    case KVWatermarkType::text:
+        return platform::formatString(
+            text("alert.batchCannotStart.markProportion.text"), {shownText(watermark), percent});
+    case KVWatermarkType::script:
+        return platform::formatString(
+            text("alert.batchCannotStart.markProportion.script"), {shownText(watermark), percent});
+    case KVWatermarkType::datestamp:
+        return platform::formatString(text("alert.batchCannotStart.markProportion.datestamp"), {percent});
+    case KVWatermarkType::image:
+        return platform::formatString(text("alert.batchCannotStart.markProportion.image"),
+            {watermarkPicture::name(watermark), percent});
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace KVBatchStartCheck {
@@ -75,7 +105,11 @@ QStringList problems(const KVSettings &settings, qint64 photoCount)
     if (settings.resizeSettings.isResizeEnabled())
         problems << resizeProblems(settings.resizeSettings);
     for (const std::shared_ptr<KVWatermark> &watermark : settings.watermarks) {
-        if (!watermark || watermark->type() != KVWatermarkType::image)
+        if (!watermark)
+            continue;
+        if (const std::optional<QString> problem = proportionProblem(*watermark))
+            problems << *problem;
+        if (watermark->type() != KVWatermarkType::image)
             continue;
         if (!watermarkPicture::isGiven(*watermark)) {
             problems << text("alert.batchCannotStart.pictureNotChosen");

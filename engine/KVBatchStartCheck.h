@@ -9,8 +9,9 @@
 /// A setting switched on can be incomplete or make no sense: a resize without the width its type
 /// needs would leave every photo as it is, one to a width of 0 or to -50 percent would turn every
 /// photo into a single pixel, an image watermark without a picture, or whose picture is gone, too
-/// large or damaged, would be left out of every photo, and a starting number at the top of the
-/// number range leaves no numbers for the photos after the first. Each of these would run the
+/// large or damaged, would be left out of every photo, so would any watermark whose size follows
+/// the photo at a share of 0 or less (a preset file can hold one), and a starting number at the
+/// top of the number range leaves no numbers for the photos after the first. Each of these would run the
 /// whole batch for nothing, or report photos as done that lack what the user asked for; the batch
 /// start asks here first and shows the reasons instead, in the user's language. Settings that are
 /// off are not looked at. An image watermark's picture is looked at with or without its stored

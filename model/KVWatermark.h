@@ -109,6 +109,12 @@ public:
     /// Fraction of the photo's width or height that the mark occupies.
     double sizeProportion() const { return m_sizeProportion; }
     void setSizeProportion(double proportion) { m_sizeProportion = proportion; }
+    /// Whether the mark's size follows the photo at a share of it that is not more than 0: such a
+    /// mark draws nothing on any photo. The editor never stores one; a preset file can hold one.
+    bool followsPhotoAtNoSize() const
+    {
+        return m_adjustsSizeProportionallyToImage && !(m_sizeProportion > 0);
+    }
 
     QString text() const { return m_text; }
     /// Stores the text, cut to `maximumTextLength`; posts only when it differs (as canonically

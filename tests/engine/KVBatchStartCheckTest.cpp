@@ -53,6 +53,14 @@ KVSettings textWatermark(KVWatermarkType type, const QString &text)
     return settings;
 }
 
+// A watermark of `settings` made to follow the photo's size at `share` of it.
+KVSettings followingThePhoto(KVSettings settings, double share, bool follows = true)
+{
+    settings.watermarks.front()->setSizeProportion(share);
+    settings.watermarks.front()->setAdjustsSizeProportionallyToImage(follows);
+    return settings;
+}
+
 KVSettings switchedOn(const std::function<void(KVSettings &)> &switchOn)
 {
     KVSettings settings;
@@ -133,6 +141,27 @@ TEST(KVBatchStartCheck, RefusesSettingsThatWouldRunTheBatchForNothing)
         {"blank text watermark", textWatermark(KVWatermarkType::text, QStringLiteral(" \n")), 3, nullptr},
         {"blank script watermark", textWatermark(KVWatermarkType::script, QString()), 3, nullptr},
         {"date stamp", textWatermark(KVWatermarkType::datestamp, QString()), 3, nullptr},
+        // A mark that follows the photo at no share of it would draw nothing on any photo.
+        {"text at a share of 0",
+            followingThePhoto(textWatermark(KVWatermarkType::text, QStringLiteral("\u00a9 Studio")), 0), 3,
+            "\u201c\u00a9 Studio\u201d keeps its size in proportion to each photo at 0 %"},
+        {"text at a negative share",
+            followingThePhoto(textWatermark(KVWatermarkType::text, QStringLiteral("Studio")), -0.25), 3,
+            "at -25 %"},
+        {"script at a share of 0",
+            followingThePhoto(textWatermark(KVWatermarkType::script, QStringLiteral("Proof")), 0), 3,
+            "script watermark \u201cProof\u201d"},
+        {"date stamp at a share of 0", followingThePhoto(textWatermark(KVWatermarkType::datestamp, {}), 0), 3,
+            "date stamp keeps its size"},
+        {"image at a share of 0", followingThePhoto(imageWatermark(logo), 0), 3, "at 0 %"},
+        {"text at a share of 0.3",
+            followingThePhoto(textWatermark(KVWatermarkType::text, QStringLiteral("Studio")), 0.3), 3,
+            nullptr},
+        {"a share of 0 not followed",
+            followingThePhoto(textWatermark(KVWatermarkType::text, QStringLiteral("Studio")), 0, false), 3,
+            nullptr},
+        {"blank text at a share of 0",
+            followingThePhoto(textWatermark(KVWatermarkType::text, QStringLiteral(" ")), 0), 3, nullptr},
         {"rename without a name or a number", numberedFrom({}), 3, nullptr},
         {"metadata keeping every kind",
             switchedOn([](KVSettings &s) { s.metadataSettings.setIsMetadataEnabled(true); }), 3, nullptr},

@@ -296,6 +296,17 @@ TEST(KorvaneBatchProgram, APresetOrSettingsItCannotUseSayWhatIsWrongAndWriteNoth
     noWidth.insert(optimizing());
     QVariantMap noPicture = imageWatermarkAt(std::nullopt);
     noPicture.insert(optimizing());
+    // A text mark whose size follows the photo at no share of it, as a preset file can hold it.
+    const QVariantMap textAtNoSize = [] {
+        KVWatermark watermark;
+        watermark.setPostsPropertyChangedNotifications(false);
+        watermark.setType(KVWatermarkType::text);
+        watermark.setText(QStringLiteral("Studio"));
+        watermark.setSizeProportion(0);
+        watermark.setAdjustsSizeProportionallyToImage(true);
+        return QVariantMap {
+            {rawValue(KVPresetKeys::watermarks), QVariantList {watermark.dictionaryRepresentation()}}};
+    }();
     const struct
     {
         const char *name;
@@ -326,6 +337,8 @@ TEST(KorvaneBatchProgram, APresetOrSettingsItCannotUseSayWhatIsWrongAndWriteNoth
         {"resize without a width", [&] { return writePreset(dir, noWidth); }, "resize width is not set"},
         {"image watermark without a picture", [&] { return writePreset(dir, noPicture); },
             "An image watermark has no picture"},
+        {"text watermark sized to no share of the photo", [&] { return writePreset(dir, textAtNoSize); },
+            "The text watermark \u201cStudio\u201d keeps its size in proportion to each photo at 0 %"},
         {"missing watermark picture",
             [&] { return writePreset(dir, imageWatermarkAt(dir.file(QStringLiteral("logo.png")))); },
             "picture of an image watermark is missing"},
