@@ -34,3 +34,25 @@ TEST(DateStyleFormatter, StylesOfTheLocaleWithoutTime)
     }
     EXPECT_TRUE(DateStyleFormatter::format(QDateTime(), DateStyle::full, QStringLiteral("en_US")).isEmpty());
 }
+
+// A date is read in today's calendar, so it is printed in the same one, also before the Gregorian
+// reform of October 1582 (where a calendar that switches to Julian would be ten days off).
+TEST(DateStyleFormatter, DaysBeforeTheCalendarReformKeepTheirDate)
+{
+    const struct
+    {
+        QDate day;
+        const char *text;
+    } cases[] = {
+        {QDate(1500, 6, 15), "Friday, June 15, 1500"},
+        {QDate(1066, 10, 14), "Sunday, October 14, 1066"},
+        {QDate(1582, 10, 4), "Monday, October 4, 1582"},
+        {QDate(1582, 10, 14), "Thursday, October 14, 1582"},
+        {QDate(1582, 10, 15), "Friday, October 15, 1582"},
+    };
+    for (const auto &c : cases) {
+        const QDateTime noon(c.day, QTime(12, 0), Qt::UTC);
+        EXPECT_EQ(DateStyleFormatter::format(noon, DateStyle::full, QStringLiteral("en_US")),
+            QString::fromUtf8(c.text));
+    }
+}
