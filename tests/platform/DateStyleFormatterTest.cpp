@@ -52,7 +52,7 @@ TEST(DateStyleFormatter, DaysBeforeTheCalendarReformKeepTheirDate)
     };
     for (const auto &c : cases) {
         const QDateTime noon(c.day, QTime(12, 0), Qt::UTC);
-        EXPECT_EQ(DateStyleFormatter::format(noon, DateStyle::full, QStringLiteral("en_US")),
-            QString::fromUtf8(c.text));
+        EXPECT_EQ(
+            DateStyleFormatter::format(noon, DateStyle::full, QStringLiteral("en_US")).toStdString(), c.text);
     }
 }
