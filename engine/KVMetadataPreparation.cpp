@@ -195,7 +195,7 @@ std::optional<ImageProperties> outputProperties(
     }
     if (kinds != Options::all()) {
         filterXmp(properties, kinds);
-        properties.jpegComment.clear();
+        properties.jpegComments.clear();
     }
     if (quality)
         properties.lossyCompressionQuality = quality;

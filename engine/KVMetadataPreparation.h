@@ -18,7 +18,7 @@ KVMetadataSettings::KVMetadataOptions keptKinds(const KVMetadataSettings &settin
 ///
 /// The orientation value is written back unchanged (the pixels keep the source's stored layout).
 /// XMP follows the same kinds as EXIF and IPTC: its GPS, camera, and rights and creator properties
-/// go with their kinds, the others stay unless nothing is kept. The JPEG comment stays only when
+/// go with their kinds, the others stay unless nothing is kept. The JPEG comments stay only when
 /// every kind is kept.
 std::optional<platform::ImageProperties> outputProperties(const platform::ImageProperties &source,
     KVMetadataSettings::KVMetadataOptions kept, std::optional<double> quality);

@@ -26,6 +26,8 @@ void ensureStarted()
     std::call_once(once, [] {
         static std::recursive_mutex xmpLock;
         Exiv2::XmpParser::initialize(lockXmpToolkit, &xmpLock);
+        // The namespace that names a JPEG's extended XMP, unknown to exiv2 until a packet declares it.
+        Exiv2::XmpProperties::registerNs("http://ns.adobe.com/xmp/note/", "xmpNote");
 #ifdef EXV_ENABLE_BMFF
         Exiv2::enableBMFF(true);
 #endif

@@ -4,6 +4,7 @@
 #include "platform/GifEncoder.h"
 #include "platform/IccProfile.h"
 #include "platform/JpegCodec.h"
+#include "platform/JpegXmp.h"
 #include "platform/NativePaths.h"
 #include "platform/OutputFileStreams.h"
 #include "platform/PlatformLog.h"
@@ -32,7 +33,6 @@ using vips::VImage;
 
 constexpr double defaultDpi = 72.0;
 const QByteArray exifHeader("Exif\0\0", 6);
-const QByteArray xmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
 const QByteArray photoshopHeader("Photoshop 3.0\0", 14);
 
 struct Failure
@@ -201,14 +201,16 @@ void writeJpeg(const VImage &pixels, const std::optional<ImageProperties> &prope
             properties->exifBlock(
                 settings.width, settings.height, jpeg::maximumMarkerPayload - exifHeader.size()),
             "EXIF");
-        appendMarker(settings.markers, JPEG_APP0 + 1, xmpHeader,
-            properties->xmpForOutput(settings.width, settings.height), "XMP");
+        for (const QByteArray &payload :
+            jpegXmp::app1Payloads(properties->xmpForOutput(settings.width, settings.height)))
+            appendMarker(settings.markers, JPEG_APP0 + 1, QByteArray(), payload, "XMP");
     }
     settings.markers += jpeg::iccProfileMarkers(iccProfileOf(pixels));
     if (properties) {
         appendMarker(
             settings.markers, JPEG_APP0 + 13, photoshopHeader, properties->iptcResourceBlock(), "IPTC");
-        appendMarker(settings.markers, JPEG_COM, QByteArray(), properties->jpegComment, "Comment");
+        for (const QByteArray &comment : properties->jpegComments)
+            appendMarker(settings.markers, JPEG_COM, QByteArray(), comment, "Comment");
     }
 
     std::FILE *stream = outputFileStreams::openStdio(file);

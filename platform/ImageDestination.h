@@ -32,8 +32,9 @@ struct DestinationOptions
 /// TIFF keep 16-bit samples and alpha, GIF keeps transparency. The ICC profile attached to the
 /// image ("icc-profile-data") is embedded in JPEG, PNG and TIFF; metadata the source's loader left
 /// on the image is never written, only `properties`: EXIF, XMP and IPTC in JPEG and TIFF; EXIF
-/// (eXIf), XMP and the {PNG} text entries in PNG; none in GIF and BMP. The resolution comes from
-/// the properties (72 dpi without).
+/// (eXIf), XMP and the {PNG} text entries in PNG; none in GIF and BMP. XMP is one packet, except
+/// in a JPEG where it does not fit one marker: there it is extended XMP (see `jpegXmp`). The
+/// resolution comes from the properties (72 dpi without).
 ///
 /// The file is written to a new temporary file in the target's folder and renamed over the target
 /// only when complete: a failed or cancelled write leaves no file and returns false, with `error`

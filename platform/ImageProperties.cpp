@@ -3,9 +3,12 @@
 #include "platform/Exiv2Headers.h"
 #include "platform/Exiv2Runtime.h"
 #include "platform/Files.h"
+#include "platform/JpegMarkerReader.h"
+#include "platform/JpegXmp.h"
 #include "platform/NativePaths.h"
 #include "platform/PlatformLog.h"
 #include "platform/VipsRuntime.h"
+#include "platform/XmpProperty.h"
 
 #include <vips/vips.h>
 
@@ -311,6 +314,20 @@ void readWithVips(const QString &path, bool exifFound, ImageProperties &properti
     g_object_unref(image);
 }
 
+// Reads the comments of a JPEG file into the properties; returns the payloads of its APP1 markers,
+// where an extended XMP is stored.
+QList<QByteArray> readJpegMarkers(const QString &path, ImageProperties &properties)
+{
+    QList<QByteArray> app1Payloads;
+    for (const jpeg::Marker &marker : jpeg::markersBeforeFirstScan(path, {JPEG_COM, JPEG_APP0 + 1})) {
+        if (marker.code == JPEG_COM)
+            properties.jpegComments.append(marker.data);
+        else
+            app1Payloads.append(marker.data);
+    }
+    return app1Payloads;
+}
+
 } // namespace
 
 std::optional<QString> ImageProperties::Entry::string() const
@@ -336,7 +353,7 @@ std::optional<qint64> ImageProperties::Entry::integer() const
 bool ImageProperties::isEmpty() const
 {
     return !orientation && !dpiWidth && !dpiHeight && !lossyCompressionQuality && dictionaries.isEmpty()
-        && xmpPacket.isEmpty() && jpegComment.isEmpty();
+        && xmpPacket.isEmpty() && jpegComments.isEmpty();
 }
 
 const ImageProperties::Entry *ImageProperties::entry(const QString &dictionary, const QString &key) const
@@ -397,12 +414,9 @@ void ImageProperties::removeXmpProperties(const std::function<bool(const QString
             xmpPacket.clear();
             return;
         }
-        static const QRegularExpression fieldOrItem(QStringLiteral("[/\\[]"));
         bool removed = false;
         for (auto it = data.begin(); it != data.end();) {
-            const QString key = QString::fromStdString(it->key());
-            // "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork" is a field of its property.
-            if (drops(key.left(key.indexOf(fieldOrItem)))) {
+            if (drops(QString::fromStdString(xmpPropertyOf(it->key())))) {
                 it = data.erase(it);
                 removed = true;
             } else {
@@ -449,9 +463,11 @@ ImageProperties ImageProperties::readFromFile(const QString &path)
             readExif(image->exifData(), properties);
             exifFound = !image->exifData().empty();
             readIptc(image->iptcData(), properties);
-            properties.xmpPacket = QByteArray::fromStdString(image->xmpPacket());
+            QList<QByteArray> app1Payloads;
             if (image->imageType() == Exiv2::ImageType::jpeg)
-                properties.jpegComment = QByteArray::fromStdString(image->comment());
+                app1Payloads = readJpegMarkers(path, properties);
+            properties.xmpPacket =
+                jpegXmp::wholePacket(QByteArray::fromStdString(image->xmpPacket()), app1Payloads);
             uprightWhenDecoded = image->imageType() == Exiv2::ImageType::bmff;
         }
     } catch (const Exiv2::AnyError &error) {

@@ -19,8 +19,8 @@ namespace platform {
 /// The metadata of one image as property dictionaries: a few top-level values (orientation,
 /// resolution, compression quality) and one dictionary per kind of metadata ({TIFF}, {Exif},
 /// {GPS}, {IPTC}, {PNG}, the camera makers' dictionaries), each entry mapped to the exiv2 key it
-/// is read from and written to. XMP travels beside them as one packet, and a JPEG's comment as
-/// its bytes.
+/// is read from and written to. XMP travels beside them as one packet, and a JPEG's comments as
+/// their bytes.
 ///
 /// Read one with `readFromFile`; the engine filters the dictionaries and hands the result to the
 /// image destination, which writes it through the serialisers below. Values are immutable and
@@ -94,10 +94,12 @@ public:
     std::optional<double> lossyCompressionQuality;
     /// The dictionaries by name.
     QMap<QString, Dictionary> dictionaries;
-    /// The XMP packet as stored (UTF-8), empty when none.
+    /// The whole XMP (UTF-8) in one packet, empty when none: as stored, or for a JPEG whose XMP
+    /// does not fit one marker, its main packet with the extension merged in. It never names an
+    /// extension (xmpNote:HasExtendedXMP); the JPEG writer adds one when it needs one.
     QByteArray xmpPacket;
-    /// The comment of a JPEG file (its first COM marker) as stored, empty when none.
-    QByteArray jpegComment;
+    /// The comments of a JPEG file (its COM markers) as stored, in file order.
+    QList<QByteArray> jpegComments;
 
     /// True when the properties hold nothing at all.
     bool isEmpty() const;
@@ -123,7 +125,8 @@ public:
 
     /// Reads the properties of an image file (JPEG, TIFF, PNG, GIF, BMP, HEIC/HEIF). Files whose
     /// decoded pixels are upright already (HEIC/HEIF) report orientation 1. A file that cannot be
-    /// read gives empty properties.
+    /// read gives empty properties. An extended XMP that cannot be assembled or read is left out
+    /// with a log line.
     static ImageProperties readFromFile(const QString &path);
 
     // Serialisers used by the image destination. `width` and `height` are the output's pixel size.

@@ -138,6 +138,10 @@ TEST(KVJpegTools, RecompressKeepsTheFourCarriedMarkersAndDropsTheOthers)
     const QString path = dir.file("marked.jpg");
     const QList<Marker> markers = {
         {JPEG_APP0 + 1, QByteArray("Exif\0\0MM\0*fake-exif", 20)},
+        // A chunk of extended XMP as long as one may be.
+        {JPEG_APP0 + 1,
+            QByteArray("http://ns.adobe.com/xmp/extension/\0", 35) + QByteArray(32, 'F')
+                + QByteArray("\0\x01\0\0\0\0\0\0", 8) + QByteArray(65400, 'x')},
         {JPEG_APP0 + 2, QByteArray("ICC_PROFILE\0\x01\x01profile-bytes", 27)},
         {JPEG_APP0 + 14, QByteArray("Adobe\0\x64\0\0\0\0\x01", 12)},
         {JPEG_APP0 + 13, QByteArray("Photoshop 3.0\0iptc-bytes", 24)},
@@ -156,10 +160,10 @@ TEST(KVJpegTools, RecompressKeepsTheFourCarriedMarkersAndDropsTheOthers)
         if ((segment.code >= 0xE1 && segment.code <= 0xEF) || segment.code == 0xFE)
             carried.append({segment.code, segment.payload});
     }
-    ASSERT_EQ(carried.size(), 4);
-    const int expectedOrder[] = {JPEG_APP0 + 1, JPEG_APP0 + 2, JPEG_APP0 + 13, JPEG_COM};
-    const qsizetype sourceIndex[] = {0, 1, 3, 4};
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(carried.size(), 5);
+    const int expectedOrder[] = {JPEG_APP0 + 1, JPEG_APP0 + 1, JPEG_APP0 + 2, JPEG_APP0 + 13, JPEG_COM};
+    const qsizetype sourceIndex[] = {0, 1, 2, 4, 5};
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(carried[i].code, expectedOrder[i]);
         EXPECT_EQ(carried[i].data, markers[sourceIndex[i]].data);
     }

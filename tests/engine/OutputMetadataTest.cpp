@@ -2,14 +2,18 @@
 // settings and the steps that make a photo be rendered anew.
 
 #include "engine/KVImageProcessingOperation.h"
+#include "engine/KVOptimizerRunner.h"
 #include "platform/OperationQueue.h"
 
 #include "BatchSettingsFixture.h"
+#include "support/EncodedFixtures.h"
+#include "support/ExtendedXmpFixtures.h"
 #include "support/MetadataFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -158,4 +162,90 @@ TEST(OutputMetadata, EachBlockKeepsTheChosenKindsAndTheCommentStaysWhileNothingI
     }
     EXPECT_EQ(read.value("off-resized").at("File:Comment"), testsupport::fixture::comment);
     EXPECT_EQ(read.value("copyright-resized").at("IPTC:By-line"), testsupport::fixture::iptcByline);
+}
+
+// XMP larger than one JPEG marker, read from a JPEG's extension or from one PNG or TIFF packet,
+// reaches every output whole and names no extension that is not written; it follows the kinds
+// kept like any XMP. Every comment of a JPEG is kept, in order, with every kind.
+TEST(OutputMetadata, XmpLargerThanOneJpegMarkerReachesEveryOutputWhole)
+{
+    namespace xmp = testsupport::largeXmp;
+    testsupport::TempDir dir;
+    const QList<QByteArray> comments = {"First comment", "Second comment"};
+    const QMap<QString, QString> sources = {
+        {"jpg", xmp::writeJpegWithExtendedXmp(dir.file("editor.jpg"), comments)},
+        {"png", xmp::writeWithLargeXmp(dir.file("large.png"))},
+        {"tif", xmp::writeWithLargeXmp(dir.file("large.tif"))},
+    };
+    for (const QString &source : sources)
+        ASSERT_FALSE(source.isEmpty());
+    struct XmpRow
+    {
+        const char *name;
+        const char *source;
+        Switches switches;
+    };
+    const XmpRow rows[] = {
+        {"jpeg-resized", "jpg", {.resizeWidth = 24}},
+        {"jpeg-resized-optimised", "jpg", {.optimize = true, .resizeWidth = 24}},
+        {"jpeg-every-kind", "jpg", {.metadataKept = 7, .resizeWidth = 24}},
+        {"jpeg-to-png", "jpg", {.format = OutputType::PNG}},
+        {"jpeg-to-tiff", "jpg", {.format = OutputType::TIFF}},
+        {"jpeg-without-copyright", "jpg", {.metadataKept = 3, .resizeWidth = 24}},
+        {"jpeg-to-png-without-copyright", "jpg", {.format = OutputType::PNG, .metadataKept = 3}},
+        {"png-to-jpeg", "png", {.format = OutputType::JPEG}},
+        {"tiff-to-jpeg", "tif", {.format = OutputType::JPEG}},
+        {"png-to-jpeg-without-copyright", "png", {.format = OutputType::JPEG, .metadataKept = 3}},
+    };
+    QStringList copies;
+    QList<Row> renderRows;
+    ASSERT_TRUE(QDir().mkpath(dir.file("sources")));
+    for (const XmpRow &row : rows) {
+        copies << dir.file(QString("sources/%1.%2").arg(row.name, row.source));
+        ASSERT_TRUE(QFile::copy(sources.value(row.source), copies.last()));
+        renderRows.append({row.name, row.switches});
+    }
+    const QString output = dir.file("out");
+    ASSERT_TRUE(QDir().mkpath(output));
+    KVOptimizerRunner::setExecutablePathForTesting(fixtures::optimizerProgram());
+    render(copies, renderRows, output);
+    KVOptimizerRunner::setExecutablePathForTesting(std::nullopt);
+
+    QMap<QString, QString> outputs;
+    for (const QFileInfo &file : QDir(output).entryInfoList(QDir::Files))
+        outputs.insert(file.completeBaseName(), file.filePath());
+    ASSERT_EQ(outputs.size(), std::size(rows));
+    const QMap<QString, testsupport::ExiftoolTags> read =
+        testsupport::readWithExiftool(outputs.values(), {"-XMP:all", "-ExifTool:Warning"});
+    for (const XmpRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        const testsupport::ExiftoolTags tags = read.value(row.name);
+        const bool keepsCopyright = row.switches.metadataKept.value_or(7) & 4;
+        const OutputType type =
+            row.switches.format.value_or(QString(row.source) == "jpg" ? OutputType::JPEG : OutputType::TIFF);
+        const auto value = [&tags](const char *tag) {
+            return tags.count(tag) ? QByteArray::fromStdString(tags.at(tag)) : QByteArray();
+        };
+        EXPECT_TRUE(value("XMP-dc:Description") == xmp::description())
+            << "a description of " << value("XMP-dc:Description").size() << " bytes";
+        EXPECT_EQ(value("XMP-photoshop:City"), xmp::city);
+        EXPECT_EQ(value("XMP-dc:Rights"), keepsCopyright ? xmp::rights : "");
+        EXPECT_EQ(value("ExifTool:Warning"), "");
+
+        const QByteArray written = testsupport::readFile(outputs.value(row.name));
+        const QByteArray guid = xmp::namedGuid(written);
+        if (type != OutputType::JPEG) {
+            EXPECT_EQ(value("XMP-xmpNote:HasExtendedXMP"), "");
+            continue;
+        }
+        EXPECT_EQ(xmp::comments(written),
+            row.switches.metadataKept.value_or(7) == 7 && QString(row.source) == "jpg" ? comments
+                                                                                       : QList<QByteArray>());
+        EXPECT_FALSE(guid.isEmpty()) << "a description of 100 KB does not fit one marker";
+        const std::optional<QByteArray> extension = xmp::assembledExtension(written, guid);
+        EXPECT_TRUE(extension) << "the main packet names an extension that is not written";
+        if (extension) {
+            EXPECT_EQ(xmp::guidOf(*extension), guid);
+        }
+    }
 }

@@ -1,8 +1,10 @@
 #include "platform/ImageDestination.h"
+#include "platform/Exiv2Headers.h"
 #include "platform/TemporaryOutputFile.h"
 #include "platform/VipsRuntime.h"
 
 #include "support/BitmapFileTypes.h"
+#include "support/ExtendedXmpFixtures.h"
 #include "support/JpegSegments.h"
 #include "support/MetadataFixtures.h"
 #include "support/TestSupport.h"
@@ -186,6 +188,90 @@ TEST(ImageDestination, WritesTheChosenMetadataAndNothingTheLoaderLeft)
         EXPECT_FALSE(testsupport::hasExifThumbnail(written));
         EXPECT_EQ(ImageProperties::readFromFile(written).string(ImageProperties::pngDictionary, "Author"),
             type == BitmapFileType::PNG ? std::optional<QString>(fixture::artist) : std::nullopt);
+    }
+}
+
+// XMP that one JPEG marker cannot hold is split as readers expect: a main packet that fits and
+// names the rest by its MD5, and the rest in numbered chunks. XMP that fits stays one packet.
+TEST(ImageDestination, JpegCarriesXmpLargerThanOneMarkerAsExtendedXmp)
+{
+    namespace xmp = testsupport::largeXmp;
+    const auto headline = [](char letter) {
+        return "<photoshop:Headline>" + QByteArray(20000, letter) + "</photoshop:Headline>";
+    };
+    const auto withText = [](qsizetype packetSize) {
+        const qsizetype frame = xmp::packet("",
+            "<dc:title>"
+            "</dc:title>")
+                                    .size();
+        return xmp::packet("", "<dc:title>" + QByteArray(packetSize - frame, 't') + "</dc:title>");
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray packet;
+        bool extended;
+    };
+    const Case cases[] = {
+        {"small", xmp::packet("photoshop:City=\"Berlin\""), false},
+        {"fills one marker", withText(65533 - 29), false},
+        {"one byte more than a marker", withText(65533 - 29 + 1), true},
+        {"one long description",
+            xmp::packet("photoshop:City=\"Berlin\"", xmp::descriptionAndRightsElements()), true},
+        {"many properties, none too long alone",
+            xmp::packet("photoshop:City=\"Berlin\"",
+                headline('a') + xmp::descriptionAndRightsElements("b") + "<photoshop:Instructions>"
+                    + QByteArray(30000, 'c') + "</photoshop:Instructions>" + "<photoshop:CaptionWriter>"
+                    + QByteArray(30000, 'd') + "</photoshop:CaptionWriter>"),
+            true},
+    };
+    TempDir dir;
+    const VImage image = source(8, false, false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageProperties properties;
+        properties.xmpPacket = c.packet;
+        properties.jpegComments = {"first", "second"};
+        const QString path = dir.file("written.jpg");
+        ASSERT_TRUE(platform::ImageDestination::write(image, BitmapFileType::JPEG, properties, path));
+        const QByteArray written = testsupport::readFile(path);
+        EXPECT_EQ(xmp::comments(written), properties.jpegComments);
+
+        const QByteArray guid = xmp::namedGuid(written);
+        EXPECT_EQ(!guid.isEmpty(), c.extended);
+        EXPECT_EQ(!xmp::extensionChunkLengths(written).isEmpty(), c.extended);
+        if (c.extended) {
+            const std::optional<QByteArray> extension = xmp::assembledExtension(written, guid);
+            ASSERT_TRUE(extension);
+            EXPECT_EQ(xmp::guidOf(*extension), guid);
+            for (qsizetype length : xmp::extensionChunkLengths(written))
+                EXPECT_LE(length, 65400);
+        }
+        // Another reader finds every property of the packet, and so does ours.
+        Exiv2::XmpData expected;
+        ASSERT_EQ(Exiv2::XmpParser::decode(expected, c.packet.toStdString()), 0);
+        Exiv2::XmpData read;
+        ASSERT_EQ(
+            Exiv2::XmpParser::decode(read, ImageProperties::readFromFile(path).xmpPacket.toStdString()), 0);
+        testsupport::ExiftoolTags tags = testsupport::readWithExiftool({path}, {"-XMP:all"}).value("written");
+        const auto exiftoolHas = [&tags](const std::string &tag) {
+            return std::any_of(tags.begin(), tags.end(), [&tag](const auto &entry) {
+                return QString::fromStdString(entry.first)
+                           .compare(QString::fromStdString(tag), Qt::CaseInsensitive)
+                    == 0;
+            });
+        };
+        for (const Exiv2::Xmpdatum &datum : expected) {
+            SCOPED_TRACE(datum.key());
+            const auto found = read.findKey(Exiv2::XmpKey(datum.key()));
+            ASSERT_NE(found, read.end());
+            EXPECT_TRUE(found->toString(0) == datum.toString(0));
+            const std::string tag = "XMP-" + datum.groupName() + ":" + datum.tagName();
+            EXPECT_TRUE(exiftoolHas(tag));
+        }
+        EXPECT_EQ(tags.count("XMP-dc:Description") == 1 && tags.at("XMP-dc:Description").size() > 100000,
+            std::string(c.name) == "one long description");
+        EXPECT_EQ(tags.count("ExifTool:Warning"), 0u) << tags["ExifTool:Warning"];
     }
 }
 

@@ -3,7 +3,9 @@
 #include "platform/Exiv2Runtime.h"
 #include "platform/VipsRuntime.h"
 
+#include "support/ExtendedXmpFixtures.h"
 #include "support/ImageFixtures.h"
+#include "support/MessageCapture.h"
 #include "support/MetadataFixtures.h"
 #include "support/TestSupport.h"
 
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+using fixtures::JpegMarker;
 using platform::ImageProperties;
 using testsupport::TempDir;
 namespace fixture = testsupport::fixture;
@@ -207,7 +210,9 @@ TEST(ImageProperties, XmpPropertiesAreRemovedWithTheirFieldsAndTheCommentIsRead)
     TempDir dir;
     ImageProperties properties =
         ImageProperties::readFromFile(testsupport::writeJpegWithEveryKindOfMetadata(dir.file("photo.jpg")));
-    EXPECT_EQ(properties.jpegComment, fixture::comment);
+    // As stored: exiv2 ends the comment it writes with a NUL.
+    EXPECT_EQ(properties.jpegComments,
+        QList<QByteArray> {QByteArray(fixture::comment, qstrlen(fixture::comment) + 1)});
     const QByteArray packet = properties.xmpPacket;
     QStringList asked;
     properties.removeXmpProperties([&asked](const QString &key) {
@@ -234,6 +239,85 @@ TEST(ImageProperties, XmpPropertiesAreRemovedWithTheirFieldsAndTheCommentIsRead)
     properties.xmpPacket = "<x:xmpmeta><unclosed";
     properties.removeXmpProperties([](const QString &) { return false; });
     EXPECT_TRUE(properties.xmpPacket.isEmpty());
+}
+
+// The XMP of a JPEG is read whole, its extension merged into the main packet; an extension that
+// cannot be assembled is left out. Either way the packet names no extension of its own.
+TEST(ImageProperties, ReadsAJpegsExtendedXmpWithItsMainPacketOrLeavesItOut)
+{
+    namespace xmp = testsupport::largeXmp;
+    const QByteArray extended = xmp::packet("", xmp::descriptionAndRightsElements());
+    const QByteArray guid = xmp::guidOf(extended);
+    const QByteArray otherGuid = xmp::guidOf("another photo's extension");
+    const auto mainNaming = [](const QByteArray &named) {
+        return xmp::mainMarker(xmp::packet(
+            "photoshop:City=\"" + QByteArray(xmp::city) + "\" xmpNote:HasExtendedXMP=\"" + named + "\""));
+    };
+    const QList<JpegMarker> chunks = xmp::extensionMarkers(extended, guid);
+    ASSERT_EQ(chunks.size(), 2);
+    QList<JpegMarker> reversed(chunks.crbegin(), chunks.crend());
+    const QByteArray notXml = "this is not XML, and not an XMP packet either";
+    struct Case
+    {
+        const char *name;
+        QList<JpegMarker> markers;
+        bool extensionRead;
+    };
+    const Case cases[] = {
+        {"whole", QList<JpegMarker> {mainNaming(guid)} + chunks, true},
+        {"chunks out of order", QList<JpegMarker> {mainNaming(guid)} + reversed, true},
+        {"another GUID's chunks between",
+            QList<JpegMarker> {mainNaming(guid), chunks[0]} + xmp::extensionMarkers(notXml, otherGuid)
+                + QList<JpegMarker> {chunks[1]},
+            true},
+        {"a chunk missing", {mainNaming(guid), chunks[0]}, false},
+        {"no chunk", {mainNaming(guid)}, false},
+        {"longer than declared",
+            QList<JpegMarker> {mainNaming(guid)}
+                + xmp::extensionMarkers(extended, guid, 65400, quint32(extended.size() - 100)),
+            false},
+        {"shorter than declared",
+            QList<JpegMarker> {mainNaming(guid)}
+                + xmp::extensionMarkers(extended, guid, 65400, quint32(extended.size() + 100)),
+            false},
+        {"chunk header cut short", {mainNaming(guid), {0xE1, chunks[0].second.left(50)}}, false},
+        {"extension is not XMP",
+            QList<JpegMarker> {mainNaming(xmp::guidOf(notXml))}
+                + xmp::extensionMarkers(notXml, xmp::guidOf(notXml)),
+            false},
+        {"chunks of a GUID the main packet does not name", QList<JpegMarker> {mainNaming(otherGuid)} + chunks,
+            false},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.write("photo.jpg", fixtures::makeJpeg({.markers = c.markers}));
+        testsupport::MessageCapture log;
+        const ImageProperties properties = ImageProperties::readFromFile(path);
+        EXPECT_EQ(log.contains("extended XMP"), !c.extensionRead) << "a log line says what was left out";
+        Exiv2::XmpData data;
+        ASSERT_EQ(Exiv2::XmpParser::decode(data, properties.xmpPacket.toStdString()), 0);
+        const auto value = [&data](const char *key) {
+            const auto found = data.findKey(Exiv2::XmpKey(key));
+            return found == data.end() ? QByteArray() : QByteArray::fromStdString(found->toString(0));
+        };
+        EXPECT_EQ(value("Xmp.photoshop.City"), xmp::city);
+        EXPECT_EQ(value("Xmp.dc.description") == xmp::description(), c.extensionRead);
+        EXPECT_EQ(value("Xmp.dc.rights") == xmp::rights, c.extensionRead);
+        EXPECT_EQ(value("Xmp.xmpNote.HasExtendedXMP"), QByteArray());
+    }
+}
+
+TEST(ImageProperties, ReadsEveryCommentOfAJpegInOrder)
+{
+    TempDir dir;
+    const QList<QByteArray> comments = {
+        "First comment", "Second comment", QByteArray("third\0with a NUL", 16)};
+    QList<JpegMarker> markers;
+    for (const QByteArray &comment : comments)
+        markers.append({0xFE, comment});
+    const QString path = dir.write("photo.jpg", fixtures::makeJpeg({.markers = markers}));
+    EXPECT_EQ(ImageProperties::readFromFile(path).jpegComments, comments);
 }
 
 TEST(ImageProperties, HeifPhotosAreUprightWhenDecoded)
