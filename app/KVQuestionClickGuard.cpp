@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -12,8 +13,14 @@ bool isClick(QEvent::Type type)
         || type == QEvent::MouseButtonDblClick;
 }
 
+// A click from the window system reaches the question's window first, and the window hands it to
+// the button under the pointer; on the way the button takes the focus (and with it Return, as the
+// question's default button) before any filter of the button sees the click. Only a click stopped
+// at the window leaves the focus where it was.
 bool isWithin(const QObject *watched, const QWidget &question)
 {
+    if (watched->isWindowType())
+        return watched == question.windowHandle();
     const auto *widget = qobject_cast<const QWidget *>(watched);
     return widget && (widget == &question || question.isAncestorOf(widget));
 }

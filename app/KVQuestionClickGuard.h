@@ -11,7 +11,9 @@ class QWidget;
 /// and when the first is answered quickly the second can appear under the pointer before the
 /// user's second click, a double-click or an impatient one, meant for the first. No one can read a
 /// question and answer it within `reactionTime`; a click that early was aimed at what was there
-/// before. Keys are left alone: Return and Escape answer deliberately and are never mistaken.
+/// before. Such a click does nothing at all: it presses no button and moves no focus, so Return
+/// still answers with the question's default button. Keys are left alone: Return, Escape and Tab
+/// act deliberately and are never mistaken.
 ///
 /// Install it on the question before it is shown; the question owns it. Main thread only.
 class KVQuestionClickGuard : public QObject

@@ -1,5 +1,6 @@
 #include "app/KVScreenStyle.h"
 
+#include "controls/KVElidedLabel.h"
 #include "controls/KVGalleryButton.h"
 #include "controls/KVSplitView.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 const QColor windowGrey(17, 17, 17);
 const QColor galleryGrey(41, 41, 41);
+// The lighter grey of the lines under a heading.
+const QColor infoGrey(170, 170, 170);
 // The gallery bar: a 35-point strip between margins of 6.
 constexpr int barHeight = 47;
 
@@ -26,11 +29,9 @@ void fill(QWidget *widget, const QColor &background, const QColor &text)
     widget->setAutoFillBackground(true);
 }
 
-QLabel *makeLabel(QWidget *parent, int pixelSize, bool bold, const QColor &colour)
+QLabel *styleLabel(QLabel *label, int pixelSize, bool bold, const QColor &colour)
 {
-    auto *label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -39,6 +40,13 @@ QLabel *makeLabel(QWidget *parent, int pixelSize, bool bold, const QColor &colou
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     return label;
+}
+
+QLabel *makeLabel(QWidget *parent, int pixelSize, bool bold, const QColor &colour)
+{
+    auto *label = new QLabel(parent);
+    label->setWordWrap(true);
+    return styleLabel(label, pixelSize, bold, colour);
 }
 
 } // namespace
@@ -84,7 +92,14 @@ QLabel *makeTitleLabel(QWidget *parent)
 
 QLabel *makeInfoLabel(QWidget *parent)
 {
-    return makeLabel(parent, 13, false, QColor(170, 170, 170));
+    return makeLabel(parent, 13, false, infoGrey);
+}
+
+KVElidedLabel *makeNameLabel(QWidget *parent)
+{
+    auto *label = new KVElidedLabel(parent);
+    styleLabel(label, 13, false, infoGrey);
+    return label;
 }
 
 QWidget *makeButtonBar(QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class KVElidedLabel;
 class KVGalleryButton;
 class KVSplitView;
 class QLabel;
@@ -32,8 +33,10 @@ KVGalleryButton *finishScreen(const ScreenParts &parts, const QString &buttonTit
 QWidget *makeContentPane(QWidget *parent);
 /// A centred heading in white.
 QLabel *makeTitleLabel(QWidget *parent);
-/// A centred line of lighter grey text.
+/// A centred line of lighter grey text; it wraps when it is longer than the room it gets.
 QLabel *makeInfoLabel(QWidget *parent);
+/// A name in the info text's look, on one line, cut in the middle when it does not fit.
+KVElidedLabel *makeNameLabel(QWidget *parent);
 /// The bar along the bottom of a screen, in the gallery's grey.
 QWidget *makeButtonBar(QWidget *parent);
 /// Adds a gallery button (primary look) with `title` at the right end of a bar made by `makeButtonBar`.

@@ -5,6 +5,7 @@
 #include "app/KVScreenStyle.h"
 #include "app/KVSuccessHost.h"
 #include "controls/KVButtonCell.h"
+#include "controls/KVElidedLabel.h"
 #include "controls/KVGalleryButton.h"
 #include "controls/KVSplitView.h"
 #include "controls/KVTaggedTextField.h"
@@ -29,6 +30,8 @@ namespace {
 const QColor separatorGrey = QColor::fromRgbF(0.2, 0.2, 0.2, 1.0);
 // The grey of the hint about saving a preset.
 const QColor hintGrey = QColor(137, 137, 137);
+// The widest the box with the output folder's name grows.
+constexpr int outputFolderBoxMaximumWidth = 560;
 
 QString formatted(const char *key, const QVariantList &arguments)
 {
@@ -81,9 +84,12 @@ KVSuccessViewController::KVSuccessViewController(QWidget *parent)
     m_box->setObjectName(QStringLiteral("outputFolderBox"));
     m_box->setStyleSheet(QStringLiteral("#outputFolderBox { border: 1px solid %1; border-radius: 4px; }")
                              .arg(separatorGrey.name()));
+    // The box is as wide as the folder's name, up to a width that keeps the centred column a column
+    // and not a band across the window; a longer name is cut to fit.
+    m_box->setMaximumWidth(outputFolderBoxMaximumWidth);
     auto *boxLayout = new QVBoxLayout(m_box);
     boxLayout->setContentsMargins(24, 12, 24, 12);
-    m_lblOutputFolderName = KVScreenStyle::makeInfoLabel(m_box);
+    m_lblOutputFolderName = KVScreenStyle::makeNameLabel(m_box);
     boxLayout->addWidget(m_lblOutputFolderName);
     auto *showInFinder = new KVButtonWithCursor(text("showInFinder"), m_box);
     showInFinder->setFlat(true);

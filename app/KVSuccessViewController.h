@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class KVElidedLabel;
 class KVSuccessHost;
 class KVSplitView;
 class KVTaggedTextField;
@@ -36,7 +37,8 @@ public:
     /// Offered while the batch ran with unsaved preset changes: saves them as a preset.
     QPushButton *btnSavePreset() const { return m_btnSavePreset; }
     KVTaggedTextField *lblHint() const { return m_lblHint; }
-    QLabel *lblOutputFolderName() const { return m_lblOutputFolderName; }
+    /// The output folder's name, cut in the middle when the window is too narrow for it.
+    KVElidedLabel *lblOutputFolderName() const { return m_lblOutputFolderName; }
     QPushButton *btnShowInFinder() const { return m_btnShowInFinder; }
     QLabel *imageViewResult() const { return m_imageViewResult; }
     std::optional<QString> outputDirectoryPath() const { return m_outputDirectoryPath; }
@@ -85,7 +87,7 @@ private:
     QPushButton *m_btnSavePreset = nullptr;
     KVTaggedTextField *m_lblHint = nullptr;
     std::function<Qt::KeyboardModifiers()> m_modifierSource;
-    QLabel *m_lblOutputFolderName = nullptr;
+    KVElidedLabel *m_lblOutputFolderName = nullptr;
     QPushButton *m_btnShowInFinder = nullptr;
     QLabel *m_imageViewResult = nullptr;
     std::optional<QString> m_outputDirectoryPath;

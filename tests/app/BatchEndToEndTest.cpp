@@ -6,6 +6,7 @@
 #include "app/KVMainEditorViewController.h"
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
+#include "controls/KVElidedLabel.h"
 #include "controls/KVPopUpButton.h"
 #include "engine/KVOutputFolder.h"
 #include "model/Localizer.h"

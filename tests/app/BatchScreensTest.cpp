@@ -6,15 +6,19 @@
 #include "app/KVProcessingViewController.h"
 #include "app/KVSuccessViewController.h"
 #include "controls/KVAnimationView.h"
+#include "controls/KVElidedLabel.h"
 #include "controls/KVProgressIndicator.h"
 #include "controls/KVSplitView.h"
+#include "controls/KVTaggedTextField.h"
 #include "model/Localizer.h"
 #include "platform/Workspace.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 #include <QtTest/QTest>
 
@@ -43,6 +47,33 @@ protected:
 private:
     QEvent::Type m_type;
 };
+
+/// Whether `label` shows all of its text: every line it wraps into fits its height, or its one
+/// line fits its width and height.
+bool showsWholeText(const QLabel &label)
+{
+    const QRect room = label.contentsRect();
+    if (label.wordWrap())
+        return label.minimumSizeHint().width() <= label.width()
+            && label.heightForWidth(label.width()) <= label.height();
+    const QFontMetrics metrics = label.fontMetrics();
+    return metrics.horizontalAdvance(label.text()) <= room.width() && metrics.height() <= room.height();
+}
+
+/// The tool tip that shows while the pointer rests on `widget`; empty when none shows.
+QString toolTipShown(QWidget &widget)
+{
+    const QPoint at = widget.rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, widget.mapToGlobal(at));
+    QApplication::sendEvent(&widget, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+/// Where `widget` lies in `screen`.
+QRect rectIn(const QWidget &screen, const QWidget &widget)
+{
+    return QRect(widget.mapTo(&screen, QPoint(0, 0)), widget.size());
+}
 
 } // namespace
 
@@ -305,4 +336,62 @@ TEST_F(BatchScreens, CancelKeepsTheWindowAliveWhileThePhotosInHandStop)
     delegate->startProcessing();
     EXPECT_EQ(screen->lblProcessing()->text(), text("lblProcessing"));
     EXPECT_TRUE(screen->btnCancel()->isEnabled());
+}
+
+// The output folder's name shows whole on the success screen, or, longer than the room it has, cut
+// with the whole name as its tool tip; the rest of the screen stays in view, each part apart: the
+// folder of a second batch into the same folder, and names wider than the window, with spaces and
+// without.
+TEST_F(BatchScreens, SuccessScreenShowsTheOutputFolderNameWhole)
+{
+    delegate->settings().optimizeSettings.setIsOptimizeEnabled(true);
+    delegate->settings().formatSettings.setIsFormatEnabled(true);
+    delegate->settings().metadataSettings.setIsMetadataEnabled(true);
+    delegate->settings().renameSettings.setIsRenameEnabled(true);
+    delegate->presetChanged();
+    chosenFolder = makeFolder(QStringLiteral("out"));
+    // An earlier batch with the same settings wrote into the same folder.
+    makeFolder(QStringLiteral("out/[Optimize + Format + Metadata + Rename]"));
+    listPhotos({"a.jpg"});
+    window().resize(900, 600);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    delegate->startProcessing();
+    ASSERT_TRUE(waitForBatchEnd());
+    ASSERT_EQ(window().currentViewTag(), KVViewTag::success);
+    KVSuccessViewController *screen = window().successVC();
+    const QSize windowSize = window().size();
+
+    const QString second = QStringLiteral("[Optimize + Format + Metadata + Rename] 2");
+    const QString names[] = {
+        second, QStringLiteral("[Optimize + Format + Metadata + Rename] ").repeated(8), QString(200, u'x')};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        if (name != second)
+            screen->updateTotalCount(1, 0, *chosenFolder + u'/' + name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QLabel *label = screen->lblOutputFolderName();
+        ASSERT_EQ(label->text().toStdString(), name.toStdString());
+        const bool whole = showsWholeText(*label);
+        EXPECT_TRUE(whole || toolTipShown(*label) == name);
+        EXPECT_GE(label->height(), label->fontMetrics().height());
+        EXPECT_EQ(whole, name == second);
+
+        QList<QWidget *> column = {screen->imageViewResult(), screen->lblSuccess(), screen->lblInfo(),
+            screen->horizontalLine(), screen->box()};
+        if (screen->lblHint()->isVisible())
+            column << screen->lblHint();
+        for (qsizetype i = 0; i < column.size(); ++i) {
+            EXPECT_TRUE(screen->rect().contains(rectIn(*screen, *column[i]))) << i;
+            if (i > 0) {
+                EXPECT_LE(rectIn(*screen, *column[i - 1]).bottom(), rectIn(*screen, *column[i]).top()) << i;
+            }
+        }
+        const QRect box = screen->box()->contentsRect();
+        EXPECT_TRUE(box.contains(label->geometry()));
+        EXPECT_TRUE(box.contains(screen->btnShowInFinder()->geometry()));
+        EXPECT_LE(label->geometry().bottom(), screen->btnShowInFinder()->geometry().top());
+        EXPECT_TRUE(screen->rect().contains(rectIn(*screen, *screen->btnDone())));
+        EXPECT_EQ(window().size(), windowSize);
+    }
 }

@@ -5,6 +5,7 @@
 #include "app/KVMainMenu.h"
 #include "app/KVPresetWindowController.h"
 #include "app/KVProcessingViewController.h"
+#include "app/KVQuestionClickGuard.h"
 #include "controls/KVPresetPopUpButton.h"
 #include "editor/KVPreviewView.h"
 #include "model/Localizer.h"
@@ -12,6 +13,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -62,6 +66,16 @@ protected:
                 }},
             {"close box", [](QuitEndToEnd &t) { t.window().windowHandle()->close(); }},
         };
+    }
+
+    /// The button of a real question that gives `response`.
+    static QPushButton *buttonAnswering(const QMessageBox &box, int response)
+    {
+        for (QPushButton *button : box.findChildren<QPushButton *>()) {
+            if (button->property("korvaneResponse") == response)
+                return button;
+        }
+        return nullptr;
     }
 
     int presetQuestionsAsked(const ScriptedAlertRunner &runner) const
@@ -175,4 +189,59 @@ TEST_F(QuitEndToEnd, StoppingToQuitKeepsTheWindowAliveAndAsksAboutThePresetAfter
     ASSERT_EQ(answers.requests.size(), 2);
     EXPECT_EQ(answers.requests[1].buttons.size(), 3);
     EXPECT_TRUE(itemsBelow(*chosenFolder).isEmpty());
+}
+
+// The question about the edited preset can appear under a pointer that is still clicking, the second
+// half of a double-click meant for the question before. Such a click is ignored whole: it takes
+// neither the focus nor Return from Save, so Return then saves the edits and quits.
+TEST_F(QuitEndToEnd, AClickAsThePresetQuestionAppearsLeavesReturnOnSave)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QWindow *, QPoint)> click;
+    };
+    const Case cases[] = {
+        {"a click",
+            [](QWindow *question, QPoint at) { QTest::mouseClick(question, Qt::LeftButton, {}, at); }},
+        {"a double-click",
+            [](QWindow *question, QPoint at) { QTest::mouseDClick(question, Qt::LeftButton, {}, at); }},
+    };
+    AlertRunner::setCurrent(nullptr); // the real question
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        showWindow();
+        defaults.setString(QStringLiteral("currentPresetName"), QStringLiteral("Web"));
+        delegate->presetStore().setHasUnsavedPresetChanges(true);
+        QElapsedTimer sinceQuit;
+        qint64 clickedAfter = -1;
+        QString focused, defaultButton;
+        const auto answer = testsupport::once(
+            [] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                return box && box->isActiveWindow();
+            },
+            [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QPushButton *dontSave = buttonAnswering(*box, KVModalResponse::thirdButton);
+                c.click(box->windowHandle(), dontSave->mapTo(box, dontSave->rect().center()));
+                clickedAfter = sinceQuit.elapsed();
+                if (auto *button = qobject_cast<QPushButton *>(box->focusWidget()))
+                    focused = button->text();
+                for (QPushButton *button : box->findChildren<QPushButton *>()) {
+                    if (button->isDefault())
+                        defaultButton = button->text();
+                }
+                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            });
+        sinceQuit.start();
+        EXPECT_EQ(runInApplicationLoop(
+                      [&] { QTest::keyClick(window().windowHandle(), Qt::Key_Q, Qt::ControlModifier); }),
+            LoopEnd::quit);
+        ASSERT_GE(clickedAfter, 0);
+        ASSERT_LT(clickedAfter, KVQuestionClickGuard::reactionTime) << "the click came too late to test";
+        EXPECT_EQ(focused.toStdString(), text("button-save").toStdString());
+        EXPECT_EQ(defaultButton.toStdString(), text("button-save").toStdString());
+        EXPECT_FALSE(delegate->presetStore().hasUnsavedPresetChanges());
+    }
 }
