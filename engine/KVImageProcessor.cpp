@@ -124,14 +124,20 @@ QString markOffThePhotoFailure(KVWatermarkType type)
     }
 }
 
-// An image watermark's mark: the picture scaled to its size, faded by the opacity, turned.
+// An image watermark's mark: the picture scaled to its size, faded by the opacity, turned. A mark
+// larger than the photo shows only in part; it is computed only where it lies on the photo, never
+// whole, however large its stored size.
 std::optional<platform::Image> imageMark(const KVWatermark &watermark, const QSize &photoSize,
     KVWatermarkPictures &pictures, const std::function<bool()> &isCancelled)
 {
     const std::optional<QSize> size = imageMarkSizeOn(watermark, photoSize, pictures);
     if (!size)
         return std::nullopt;
-    std::optional<platform::Image> mark = pictures.picture(watermark, *size, isCancelled);
+    const bool largerThanThePhoto =
+        qint64(size->width()) * size->height() > qint64(photoSize.width()) * photoSize.height();
+    std::optional<platform::Image> mark = pictures.picture(watermark, *size, isCancelled,
+        largerThanThePhoto ? KVWatermarkPictures::Computing::whereDrawn
+                           : KVWatermarkPictures::Computing::whole);
     if (mark)
         mark = mark->alphaScaled(watermarkText::opacity(watermark));
     if (mark)

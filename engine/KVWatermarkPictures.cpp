@@ -96,8 +96,8 @@ std::optional<watermarkPicture::Problem> KVWatermarkPictures::problem(const KVWa
     return entry.problem;
 }
 
-std::optional<platform::Image> KVWatermarkPictures::picture(
-    const KVWatermark &watermark, const QSize &size, const std::function<bool()> &isCancelled)
+std::optional<platform::Image> KVWatermarkPictures::picture(const KVWatermark &watermark, const QSize &size,
+    const std::function<bool()> &isCancelled, Computing computing)
 {
     if (size.isEmpty())
         return std::nullopt;
@@ -142,6 +142,8 @@ std::optional<platform::Image> KVWatermarkPictures::picture(
     std::optional<platform::Image> result = decoded;
     if (decoded.size() != size)
         result = decoded.scaled(size.width(), size.height());
+    if (computing == Computing::whereDrawn)
+        return result;
     if (result)
         result = result->copiedToMemory(isCancelled);
     if (!result)

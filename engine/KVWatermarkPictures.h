@@ -20,20 +20,31 @@
 /// cancel). Watermarks are told apart by identity, so ask only with the snapshot's own watermarks,
 /// which live as long as it does. A picture's reads are kept in memory: its header, its decoded
 /// pixels at the largest size asked so far (at most twice the size asked, decoded as a stream and
-/// reduced while decoding where the type allows), the few marks last made from it, and why it
-/// cannot be drawn once that is known, so that a damaged picture is decoded only once.
+/// reduced while decoding where the type allows), the few marks last made whole from it, and why
+/// it cannot be drawn once that is known, so that a damaged picture is decoded only once.
 class KVWatermarkPictures
 {
 public:
     /// The picture's upright size; none when it cannot be read or is too large (`problem` says which).
     std::optional<QSize> pictureSize(const KVWatermark &watermark);
 
-    /// The picture, upright, scaled to `size` exactly. None when it cannot be had (`problem` says
-    /// why), and once `isCancelled`, asked while this call waits for the picture or decodes it,
-    /// answers true.
+    /// How much of a scaled picture is computed when it is asked for.
+    enum class Computing {
+        /// All of it, at once; it is kept for the next photos that draw it at the same size.
+        whole,
+        /// None of it: a lazy image that computes only the part that is drawn, each time it is
+        /// drawn. For a mark that shows only in part, so that its memory follows the photo's size
+        /// rather than its own.
+        whereDrawn,
+    };
+
+    /// The picture, upright, scaled to `size` exactly, computed as `computing` says. None when it
+    /// cannot be had (`problem` says why), and once `isCancelled`, asked while this call waits for
+    /// the picture, decodes it or computes it, answers true.
     std::optional<platform::Image> picture(
         const KVWatermark &watermark, const QSize &size,
-        const std::function<bool()> &isCancelled = [] { return false; });
+        const std::function<bool()> &isCancelled = [] { return false; },
+        Computing computing = Computing::whole);
 
     /// Why the picture cannot be drawn, as far as it has been read; none while nothing is known
     /// against it.

@@ -9,7 +9,7 @@
 /// The largest photo the engine takes on, whatever its file's header claims.
 ///
 /// Most steps stream a photo through in strips, but some need all of it at once (turning it by a
-/// quarter, GIF and BMP output, the JPEG quality scan), and those hold up to about four bytes a
+/// quarter, GIF output, the JPEG quality scan), and those hold up to about four bytes a
 /// pixel. Bounding the pixels bounds the memory of one photo (about 1 GB at most); a larger photo
 /// is refused with a message before anything is decoded.
 namespace PhotoSizeLimit {

@@ -1,5 +1,6 @@
 #include "platform/ImageDestination.h"
 
+#include "platform/BmpEncoder.h"
 #include "platform/Files.h"
 #include "platform/GifEncoder.h"
 #include "platform/IccProfile.h"
@@ -12,15 +13,12 @@
 #include "platform/VipsRuntime.h"
 
 #include <QFile>
-#include <QImage>
-#include <QImageWriter>
 #include <QtDebug>
 
 #include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <vector>
@@ -405,24 +403,23 @@ void writeGif(const VImage &pixels, TemporaryOutputFile &file, const Destination
     throw Failure {libraryWriteFailure(file)};
 }
 
+// Korvane's own BMP writer rather than Qt's codec: the same file, but written a strip at a time
+// instead of from a whole copy of the photo in memory.
 void writeBmp(const VImage &pixels, TemporaryOutputFile &file, const DestinationOptions &options)
 {
-    const bool grey = pixels.bands() == 1;
-    QImage image(pixels.width(), pixels.height(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-    if (image.isNull())
-        throw Failure {QStringLiteral("image too large for BMP")};
-    size_t length = 0;
-    void *memory = pixels.write_to_memory(&length);
-    const auto *bytes = static_cast<const uchar *>(memory);
-    const size_t rowLength = size_t(pixels.width()) * size_t(pixels.bands());
-    for (int y = 0; y < pixels.height(); ++y)
-        std::memcpy(image.scanLine(y), bytes + size_t(y) * rowLength, rowLength);
-    g_free(memory);
-    if (cancelled(options))
+    switch (bmp::writeBmp(pixels, file, [&options] { return cancelled(options); })) {
+    case bmp::BmpResult::written:
+        return;
+    case bmp::BmpResult::cancelled:
         throw Failure {QStringLiteral("cancelled")};
-    outputFileStreams::Device device(file);
-    if (!QImageWriter(&device, "bmp").write(image))
-        throw Failure {libraryWriteFailure(file)};
+    case bmp::BmpResult::tooLarge:
+        throw Failure {QStringLiteral("image too large for BMP")};
+    case bmp::BmpResult::pixelsFailed:
+        throw Failure {QStringLiteral("the photo cannot be rendered")};
+    case bmp::BmpResult::writeFailed:
+        break;
+    }
+    throw Failure {libraryWriteFailure(file)};
 }
 
 } // namespace

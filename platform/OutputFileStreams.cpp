@@ -64,20 +64,4 @@ vips::VTarget vipsTarget(TemporaryOutputFile &file)
     return vips::VTarget(VIPS_TARGET(target));
 }
 
-Device::Device(TemporaryOutputFile &file)
-    : m_file(file)
-{
-    open(QIODevice::WriteOnly);
-}
-
-qint64 Device::readData(char *, qint64)
-{
-    return -1;
-}
-
-qint64 Device::writeData(const char *data, qint64 length)
-{
-    return m_file.write(data, length) ? length : -1;
-}
-
 } // namespace platform::outputFileStreams

@@ -4,8 +4,6 @@
 
 #include <vips/vips8>
 
-#include <QIODevice>
-
 #include <cstdio>
 
 /// The ways the libraries that encode images write into a `TemporaryOutputFile`: every byte goes
@@ -18,20 +16,5 @@ std::FILE *openStdio(TemporaryOutputFile &file);
 
 /// A libvips target, for the libvips savers; it also seeks and reads back (as TIFF needs).
 vips::VTarget vipsTarget(TemporaryOutputFile &file);
-
-/// A write-only Qt device, for Qt's image writers.
-class Device : public QIODevice
-{
-public:
-    explicit Device(TemporaryOutputFile &file);
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char *data, qint64 length) override;
-    qint64 writeData(const char *data, qint64 length) override;
-
-private:
-    TemporaryOutputFile &m_file;
-};
 
 } // namespace platform::outputFileStreams

@@ -211,3 +211,32 @@ TEST(KVWatermarkPictures, AWaitingWorkerLeavesOnItsOwnCancel)
     ASSERT_TRUE(firstResult.has_value());
     EXPECT_EQ(firstResult->size(), QSize(50, 50));
 }
+
+// A small picture stored far larger than the photos (within the sizes the watermark takes) is
+// computed only where it lies on a photo: a marked photo holds no copy of the whole mark, turned
+// or not, so its memory follows the photo's size rather than the mark's. (Computing the part that
+// shows takes a few megabytes of buffers at most, whatever the mark's size; some of them may
+// still be held by the library's threads when the photo is done.)
+TEST(KVWatermarkPictures, AMarkFarLargerThanThePhotoIsComputedOnlyWhereItShows)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("logo.png"));
+    fixtures::write(fixtures::photoLike(60, 30, 4), path);
+    const qint64 wholeMark = qint64(6000) * 3000 * 4;
+    const platform::Image photo(fixtures::uniform(120, 80, {128, 128, 128}));
+    for (double angle : {0.0, 90.0, 30.0}) {
+        SCOPED_TRACE(angle);
+        KVWatermark watermark = imageWatermark(path, 6000, 3000);
+        watermark.setRotationAngle(angle);
+        watermark.setRelativePosition(QPointF(0.5, 0.5));
+        KVWatermarkPictures pictures;
+        const qint64 before = qint64(vips_tracked_get_mem());
+        const std::optional<platform::Image> marked =
+            KVImageProcessor::shared()
+                .applyWatermark(watermark, photo, QString(), &pictures)
+                .copiedToMemory();
+        ASSERT_TRUE(marked.has_value());
+        EXPECT_LT(qint64(vips_tracked_get_mem()) - before, wholeMark / 4);
+        EXPECT_NE(fixtures::pixel(*marked, 60, 40), fixtures::pixel(photo, 60, 40)) << "no mark drawn";
+    }
+}

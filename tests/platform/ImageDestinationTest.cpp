@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "support/WriteLimits.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 
 using platform::BitmapFileType;
 using platform::ImageProperties;
@@ -90,6 +92,41 @@ ReadBack readBack(const QString &path, BitmapFileType type)
 QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// An 8-bit image of `bands` bands (1 grey, 3 sRGB) in which neighbouring pixels and bands differ.
+VImage patterned(int width, int height, int bands)
+{
+    const VImage x = VImage::xyz(width, height)[0];
+    const VImage y = VImage::xyz(width, height)[1];
+    std::vector<VImage> planes;
+    for (int band = 0; band < bands; ++band)
+        planes.push_back((x * (7 + band) + y * (3 + 5 * band) + 40 * band) % 256);
+    return VImage::bandjoin(planes)
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(VImage::option()->set(
+            "interpretation", bands == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
+}
+
+// Counts the pixels computed of a lazy image made by `countedImage`.
+int generateCounted(VipsRegion *out, void *, void *counter, void *, gboolean *)
+{
+    const VipsRect &area = out->valid;
+    for (int y = area.top; y < VIPS_RECT_BOTTOM(&area); ++y)
+        std::memset(VIPS_REGION_ADDR(out, area.left, y), y % 256, size_t(area.width));
+    *static_cast<std::atomic<qint64> *>(counter) += qint64(area.width) * area.height;
+    return 0;
+}
+
+// A grey image computed on demand, a strip at a time, that adds to `computed` each pixel it makes.
+VImage countedImage(int width, int height, std::atomic<qint64> &computed)
+{
+    VipsImage *image = vips_image_new();
+    vips_image_init_fields(
+        image, width, height, 1, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE, VIPS_INTERPRETATION_B_W, 1.0, 1.0);
+    EXPECT_EQ(vips_image_pipelinev(image, VIPS_DEMAND_STYLE_THINSTRIP, nullptr), 0);
+    EXPECT_EQ(vips_image_generate(image, nullptr, generateCounted, nullptr, &computed, nullptr), 0);
+    return VImage(image);
 }
 
 } // namespace
@@ -336,6 +373,78 @@ TEST(ImageDestination, AFailedOrCancelledWriteLeavesNoFile)
         EXPECT_EQ(entriesOf(dir.file("taken")), QStringList());
         QDir(dir.path()).rmdir("taken");
     }
+}
+
+// BMP is written by Korvane itself, laid out as Qt's codec lays it out: what Qt reads from it, it
+// writes again byte for byte (headers, grey palette, bottom-up rows, padding), and it reads the
+// pixels that were given, at the resolution of the properties.
+TEST(ImageDestination, BmpIsLaidOutAsQtWritesIt)
+{
+    ASSERT_TRUE(platform::vipsRuntime::ensureStarted());
+    TempDir dir;
+    ImageProperties printed;
+    printed.dpiWidth = 300;
+    printed.dpiHeight = 150;
+    const struct
+    {
+        const char *name;
+        VImage pixels;
+        std::optional<ImageProperties> properties;
+        int dotsPerMetre[2];
+    } cases[] = {
+        {"colour, rows padded", patterned(13, 7, 3), std::nullopt, {2835, 2835}},
+        {"colour, rows of whole words", patterned(8, 3, 3), printed, {11811, 5906}},
+        {"grey, rows padded", patterned(13, 7, 1), std::nullopt, {2835, 2835}},
+        {"one pixel", patterned(1, 1, 1), std::nullopt, {2835, 2835}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QStringLiteral("out.bmp"));
+        QString error;
+        ASSERT_TRUE(
+            platform::ImageDestination::write(c.pixels, BitmapFileType::BMP, c.properties, path, {}, &error))
+            << error.toStdString();
+        const QImage read(path);
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(read.dotsPerMeterX(), c.dotsPerMetre[0]);
+        EXPECT_EQ(read.dotsPerMeterY(), c.dotsPerMetre[1]);
+
+        QByteArray rewritten;
+        QBuffer buffer(&rewritten);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(read.save(&buffer, "BMP"));
+        EXPECT_EQ(testsupport::readFile(path), rewritten);
+
+        const bool grey = c.pixels.bands() == 1;
+        EXPECT_EQ(read.isGrayscale(), grey);
+        const QImage pixels = read.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+        size_t length = 0;
+        void *expected = c.pixels.write_to_memory(&length);
+        const size_t rowBytes = size_t(c.pixels.width() * c.pixels.bands());
+        for (int y = 0; y < c.pixels.height(); ++y)
+            EXPECT_EQ(
+                std::memcmp(pixels.constScanLine(y), static_cast<uchar *>(expected) + y * rowBytes, rowBytes),
+                0)
+                << "row " << y;
+        g_free(expected);
+    }
+}
+
+// A BMP is written as its rows are computed, never from a whole copy of the photo: a cancel that
+// comes while the first rows are written stops the computing there, and leaves no file.
+TEST(ImageDestination, ABmpIsWrittenAsItsRowsAreComputed)
+{
+    ASSERT_TRUE(platform::vipsRuntime::ensureStarted());
+    TempDir dir;
+    std::atomic<qint64> computed = 0;
+    const VImage tall = countedImage(1000, 40000, computed);
+    platform::DestinationOptions options;
+    options.isCancelled = [&computed] { return computed.load() > 0; };
+    EXPECT_FALSE(platform::ImageDestination::write(
+        tall, BitmapFileType::BMP, std::nullopt, dir.file(QStringLiteral("tall.bmp")), options));
+    EXPECT_GT(computed.load(), 0);
+    EXPECT_LT(computed.load(), qint64(1000) * 40000 / 10);
+    EXPECT_EQ(entriesOf(dir.path()), QStringList());
 }
 
 qint64 fileSize(const QString &path)
