@@ -55,8 +55,8 @@ public:
     /// The libvips image, for engine code that builds its own pipelines on it.
     const vips::VImage &vipsImage() const { return m_image; }
 
-    /// 8-bit sRGB pixels as a premultiplied ARGB32 QImage (for drawing with QPainter and for the
-    /// BMP codec). Evaluates the whole pipeline; a null QImage on failure.
+    /// 8-bit sRGB pixels as a premultiplied ARGB32 QImage, for drawing with QPainter. Evaluates the
+    /// whole pipeline; a null QImage on failure.
     QImage toQImage() const;
 
     /// Computes the pixels now and keeps them in memory; none when they cannot be computed (a
