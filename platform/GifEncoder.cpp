@@ -71,7 +71,7 @@ VImage rgbaPixels(const VImage &pixels)
 }
 
 // Chooses the palette and dithers the frame onto it, then lets the frame go. Gives up soon after
-// `abandoned` turns true.
+// `abandoned` turns true. Throws nothing: it runs on a thread of its own.
 void reduceColours(Reduction &reduction, const std::atomic<bool> &abandoned)
 {
     const std::function<bool()> isAbandoned = [&abandoned] { return abandoned.load(); };
@@ -80,16 +80,17 @@ void reduceColours(Reduction &reduction, const std::atomic<bool> &abandoned)
     reduction.result = colours.choosePalette();
     if (reduction.result != GifResult::written)
         return;
-    const int width = reduction.frame.width();
+    const size_t width = size_t(reduction.frame.width());
     const size_t height = size_t(reduction.frame.height());
-    reduction.indexes.reset(new (std::nothrow) unsigned char[size_t(width) * height]);
-    if (!reduction.indexes) {
+    try {
+        reduction.indexes = std::make_unique_for_overwrite<unsigned char[]>(width * height);
+        reduction.rows.resize(height);
+    } catch (const std::bad_alloc &) {
         reduction.result = GifResult::colourReductionFailed;
         return;
     }
-    reduction.rows.resize(height);
     for (size_t y = 0; y < height; ++y)
-        reduction.rows[y] = reduction.indexes.get() + y * size_t(width);
+        reduction.rows[y] = reduction.indexes.get() + y * width;
     reduction.result = colours.dither(reduction.rows.data());
     if (reduction.result != GifResult::written)
         return;
