@@ -1,11 +1,14 @@
 #include "platform/GifEncoder.h"
 
+#include "platform/AbandonableWork.h"
+#include "platform/GifColourReduction.h"
+
 #include <gif_lib.h>
-#include <libimagequant.h>
 
 #include <climits>
-#include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace platform::gif {
 
@@ -13,62 +16,48 @@ namespace {
 
 using vips::VImage;
 
-// libvips' GIF saver at its default settings: 255 colours (one index stays free), the whole
-// quality range, effort 7 (speed 4), full dithering.
-constexpr int maximumColours = 255;
-constexpr int quantisationSpeed = 4;
-constexpr float ditheringLevel = 1.0f;
 constexpr int gifSideLimit = 65535;
-/// Rows compressed between two looks at the cancel flag.
-constexpr int rowsPerCancelCheck = 32;
+/// Rows compressed between two looks at the stop.
+constexpr int rowsPerStopCheck = 32;
 
-struct LiqDeleter
+/// The colour reduction of one photo: its pixels, and what the reduction hands back. Shared with
+/// the reduction's thread, which a stopped write leaves to end by itself.
+struct Reduction
 {
-    void operator()(liq_attr *attr) const { liq_attr_destroy(attr); }
-    void operator()(liq_image *image) const { liq_image_destroy(image); }
-    void operator()(liq_result *result) const { liq_result_destroy(result); }
+    Reduction(int width, int height, bool grey, bool hasAlpha)
+        : frame(width, height, grey, hasAlpha)
+    { }
+
+    Frame frame;
+    GifResult result = GifResult::colourReductionFailed;
+    /// One palette index a pixel, row after row, and where each row starts.
+    std::unique_ptr<unsigned char[]> indexes;
+    std::vector<unsigned char *> rows;
+    liq_palette palette {};
+    bool hasTransparency = false;
 };
-template<typename T>
-using LiqPointer = std::unique_ptr<T, LiqDeleter>;
 
 struct GifCloser
 {
     void operator()(GifFileType *gif) const { EGifCloseFile(gif, nullptr); }
 };
 
-/// One RGBA frame, four bytes a pixel, row after row.
-struct Frame
-{
-    int width = 0;
-    int height = 0;
-    std::unique_ptr<unsigned char[]> bytes;
-    size_t pixelCount() const { return size_t(width) * size_t(height); }
-};
-
 struct GatherSink
 {
     Frame *frame;
-    const std::function<bool()> *isCancelled;
+    StopCheck *stop;
     bool refused = false;
 };
-
-bool cancelled(const std::function<bool()> &isCancelled)
-{
-    return isCancelled && isCancelled();
-}
 
 int gatherRows(VipsRegion *region, VipsRect *area, void *user)
 {
     auto *sink = static_cast<GatherSink *>(user);
-    if (cancelled(*sink->isCancelled)) {
+    if ((*sink->stop)()) {
         sink->refused = true;
         return -1;
     }
-    const size_t rowLength = size_t(sink->frame->width) * 4;
-    for (int y = 0; y < area->height; ++y) {
-        std::memcpy(sink->frame->bytes.get() + size_t(area->top + y) * rowLength,
-            VIPS_REGION_ADDR(region, 0, area->top + y), rowLength);
-    }
+    for (int y = area->top; y < VIPS_RECT_BOTTOM(area); ++y)
+        sink->frame->storeRow(y, VIPS_REGION_ADDR(region, 0, y));
     return 0;
 }
 
@@ -81,55 +70,33 @@ VImage rgbaPixels(const VImage &pixels)
     return rgba.bands() == 4 ? rgba : rgba.bandjoin_const({255});
 }
 
-// A pixel is either opaque or fully transparent; transparent ones are black, which gives the
-// palette one entry for all of them.
-void thresholdAlpha(Frame &frame)
+// Chooses the palette and dithers the frame onto it, then lets the frame go. Gives up soon after
+// `abandoned` turns true. Throws nothing: it runs on a thread of its own.
+void reduceColours(Reduction &reduction, const std::atomic<bool> &abandoned)
 {
-    unsigned char *pixel = frame.bytes.get();
-    for (size_t i = 0; i < frame.pixelCount(); ++i, pixel += 4) {
-        if (pixel[3] >= 128)
-            pixel[3] = 255;
-        else
-            std::memset(pixel, 0, 4);
+    const std::function<bool()> isAbandoned = [&abandoned] { return abandoned.load(); };
+    StopCheck stop(isAbandoned);
+    ColourReduction colours(reduction.frame, stop);
+    reduction.result = colours.choosePalette();
+    if (reduction.result != GifResult::written)
+        return;
+    const size_t width = size_t(reduction.frame.width());
+    const size_t height = size_t(reduction.frame.height());
+    try {
+        reduction.indexes = std::make_unique_for_overwrite<unsigned char[]>(width * height);
+        reduction.rows.resize(height);
+    } catch (const std::bad_alloc &) {
+        reduction.result = GifResult::colourReductionFailed;
+        return;
     }
-}
-
-int keepGoing(float, void *user)
-{
-    return cancelled(*static_cast<const std::function<bool()> *>(user)) ? 0 : 1;
-}
-
-struct Palette
-{
-    LiqPointer<liq_result> result;
-    bool hasTransparency = false;
-};
-
-// The palette for the frame, fixed so that dithering does not move its colours.
-GifResult choosePalette(liq_attr *attr, liq_image *image, Palette &palette)
-{
-    liq_result *chosen = nullptr;
-    const liq_error error = liq_image_quantize(image, attr, &chosen);
-    if (error == LIQ_ABORTED)
-        return GifResult::cancelled;
-    if (error != LIQ_OK)
-        return GifResult::colourReductionFailed;
-    const LiqPointer<liq_result> first(chosen);
-    const liq_palette *colours = liq_get_palette(first.get());
-    unsigned char onePixel[4] = {0, 0, 0, 0};
-    const LiqPointer<liq_image> carrier(liq_image_create_rgba(attr, onePixel, 1, 1, 0));
-    if (!carrier)
-        return GifResult::colourReductionFailed;
-    for (unsigned i = 0; i < colours->count; ++i)
-        liq_image_add_fixed_color(carrier.get(), colours->entries[i]);
-    liq_result *fixed = nullptr;
-    if (liq_image_quantize(carrier.get(), attr, &fixed) != LIQ_OK)
-        return GifResult::colourReductionFailed;
-    palette.result.reset(fixed);
-    // A transparent entry, when there is one, comes first.
-    const liq_palette *final = liq_get_palette(fixed);
-    palette.hasTransparency = final->count > 0 && final->entries[0].a == 0;
-    return GifResult::written;
+    for (size_t y = 0; y < height; ++y)
+        reduction.rows[y] = reduction.indexes.get() + y * width;
+    reduction.result = colours.dither(reduction.rows.data());
+    if (reduction.result != GifResult::written)
+        return;
+    reduction.palette = colours.palette();
+    reduction.hasTransparency = colours.hasTransparency();
+    reduction.frame.release();
 }
 
 int writeToStream(GifFileType *gif, const GifByteType *data, int length)
@@ -137,9 +104,10 @@ int writeToStream(GifFileType *gif, const GifByteType *data, int length)
     return int(std::fwrite(data, 1, size_t(length), static_cast<std::FILE *>(gif->UserData)));
 }
 
-GifResult compress(const Frame &frame, const unsigned char *index, const liq_palette &colours,
-    bool hasTransparency, std::FILE *stream, const std::function<bool()> &isCancelled)
+GifResult compress(int width, const std::vector<unsigned char *> &rows, const liq_palette &colours,
+    bool hasTransparency, std::FILE *stream, StopCheck &stop)
 {
+    const int height = int(rows.size());
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(stream, writeToStream, &error));
     if (!gif)
@@ -154,7 +122,7 @@ GifResult compress(const Frame &frame, const unsigned char *index, const liq_pal
         return GifResult::writeFailed;
     for (unsigned i = 0; i < colours.count; ++i)
         map->Colors[i] = {colours.entries[i].r, colours.entries[i].g, colours.entries[i].b};
-    if (EGifPutScreenDesc(gif.get(), frame.width, frame.height, 8, 0, map.get()) == GIF_ERROR)
+    if (EGifPutScreenDesc(gif.get(), width, height, 8, 0, map.get()) == GIF_ERROR)
         return GifResult::writeFailed;
     if (hasTransparency) {
         // A graphic control block: no delay, index 0 transparent.
@@ -162,13 +130,12 @@ GifResult compress(const Frame &frame, const unsigned char *index, const liq_pal
         if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_ERROR)
             return GifResult::writeFailed;
     }
-    if (EGifPutImageDesc(gif.get(), 0, 0, frame.width, frame.height, false, nullptr) == GIF_ERROR)
+    if (EGifPutImageDesc(gif.get(), 0, 0, width, height, false, nullptr) == GIF_ERROR)
         return GifResult::writeFailed;
-    for (int y = 0; y < frame.height; ++y) {
-        if (y % rowsPerCancelCheck == 0 && cancelled(isCancelled))
+    for (int y = 0; y < height; ++y) {
+        if (y % rowsPerStopCheck == 0 && stop())
             return GifResult::cancelled;
-        auto *row = const_cast<GifPixelType *>(index + size_t(y) * size_t(frame.width));
-        if (EGifPutLine(gif.get(), row, frame.width) == GIF_ERROR)
+        if (EGifPutLine(gif.get(), rows[size_t(y)], width) == GIF_ERROR)
             return GifResult::writeFailed;
     }
     // Closing writes the end of the file; the stream itself stays open.
@@ -179,48 +146,31 @@ GifResult compress(const Frame &frame, const unsigned char *index, const liq_pal
 
 GifResult writeGif(const VImage &pixels, std::FILE *stream, const std::function<bool()> &isCancelled)
 {
-    Frame frame;
-    frame.width = pixels.width();
-    frame.height = pixels.height();
-    if (frame.width > gifSideLimit || frame.height > gifSideLimit || frame.pixelCount() > size_t(INT_MAX / 4))
+    const int width = pixels.width();
+    const int height = pixels.height();
+    const size_t pixelCount = size_t(width) * size_t(height);
+    if (width > gifSideLimit || height > gifSideLimit || pixelCount > size_t(INT_MAX / 4))
         return GifResult::tooLarge;
-    if (cancelled(isCancelled))
+    StopCheck stop(isCancelled);
+    if (stop())
         return GifResult::cancelled;
 
-    frame.bytes = std::make_unique_for_overwrite<unsigned char[]>(frame.pixelCount() * 4);
-    GatherSink sink {&frame, &isCancelled};
+    const bool grey = pixels.bands() < 3;
+    const auto reduction = std::make_shared<Reduction>(width, height, grey, pixels.bands() == (grey ? 2 : 4));
+    GatherSink sink {&reduction->frame, &stop};
     if (vips_sink_disc(rgbaPixels(pixels).get_image(), gatherRows, &sink) != 0)
-        return sink.refused || cancelled(isCancelled) ? GifResult::cancelled : GifResult::pixelsFailed;
-    thresholdAlpha(frame);
+        return sink.refused || stop() ? GifResult::cancelled : GifResult::pixelsFailed;
 
-    const LiqPointer<liq_attr> attr(liq_attr_create());
-    if (!attr)
-        return GifResult::colourReductionFailed;
-    liq_set_max_colors(attr.get(), maximumColours);
-    liq_set_quality(attr.get(), 0, 100);
-    liq_set_speed(attr.get(), quantisationSpeed);
-    auto *cancelFlag = const_cast<std::function<bool()> *>(&isCancelled);
-    liq_attr_set_progress_callback(attr.get(), keepGoing, cancelFlag);
-    const LiqPointer<liq_image> image(
-        liq_image_create_rgba(attr.get(), frame.bytes.get(), frame.width, frame.height, 0));
-    if (!image)
-        return GifResult::colourReductionFailed;
-    Palette palette;
-    if (const GifResult chosen = choosePalette(attr.get(), image.get(), palette);
-        chosen != GifResult::written)
-        return chosen;
-
-    liq_result_set_progress_callback(palette.result.get(), keepGoing, cancelFlag);
-    liq_set_dithering_level(palette.result.get(), ditheringLevel);
-    const auto index = std::make_unique_for_overwrite<unsigned char[]>(frame.pixelCount());
-    const liq_error remapped =
-        liq_write_remapped_image(palette.result.get(), image.get(), index.get(), frame.pixelCount());
-    if (remapped == LIQ_ABORTED || cancelled(isCancelled))
+    // The colour reduction has stages that answer no stop for a second or more on a large photo;
+    // a stop lets the write go at once and leaves them to end on their own thread.
+    const bool reduced = abandonableWork::run(
+        [reduction](const std::atomic<bool> &abandoned) { reduceColours(*reduction, abandoned); },
+        [&stop] { return stop(); });
+    if (!reduced)
         return GifResult::cancelled;
-    if (remapped != LIQ_OK)
-        return GifResult::colourReductionFailed;
-    return compress(frame, index.get(), *liq_get_palette(palette.result.get()), palette.hasTransparency,
-        stream, isCancelled);
+    if (reduction->result != GifResult::written)
+        return reduction->result;
+    return compress(width, reduction->rows, reduction->palette, reduction->hasTransparency, stream, stop);
 }
 
 } // namespace platform::gif

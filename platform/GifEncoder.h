@@ -24,10 +24,15 @@ enum class GifResult {
 /// strength, pixels whose alpha is below half transparent. The colours and the dithering are those
 /// of libvips' own GIF saver at its default settings, so a photo looks the same either way.
 ///
-/// The work is gathering the pixels into one buffer, reducing them to the palette, dithering them
-/// onto it and compressing the result; each step asks `isCancelled` as it goes (every few rows),
-/// so a cancel ends a write of even a large photo at once, with `cancelled`. Whatever was written to
-/// `stream` by then is incomplete; the caller discards it. The stream stays open.
+/// The work is gathering the pixels, choosing the palette, dithering the pixels onto it and
+/// compressing the result. The pixels are held once, in the fewest bytes the colour reduction needs
+/// (one a pixel for grey, three for colour, one bit more for alpha), and the dithered result takes
+/// one byte a pixel: a colour photo needs about four bytes a pixel at its peak. Each step answers
+/// `isCancelled` at once: gathering and compressing ask every few rows; the palette and the
+/// dithering run on a thread of their own while the write asks every few milliseconds, and a yes
+/// ends the write with `cancelled` straight away, leaving that thread to give up by itself within
+/// the stage it is in. Whatever was written to `stream` by then is incomplete; the caller discards
+/// it. The stream stays open.
 GifResult writeGif(const vips::VImage &pixels, std::FILE *stream, const std::function<bool()> &isCancelled);
 
 } // namespace platform::gif

@@ -1,3 +1,4 @@
+#include "platform/GifColourReduction.h"
 #include "platform/ImageDestination.h"
 #include "platform/VipsRuntime.h"
 
@@ -8,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
+#include <cstdio>
+#include <memory>
 
 using platform::BitmapFileType;
+using platform::gif::GifResult;
 using testsupport::TempDir;
 using vips::VImage;
 
@@ -42,6 +47,19 @@ VImage withAlpha(const VImage &colour)
 VImage grey(const VImage &colour)
 {
     return colour.extract_band(0).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W));
+}
+
+// The picture's pixels held for the colour reduction, as the GIF writer holds them.
+platform::gif::Frame frameOf(const VImage &colour)
+{
+    const VImage rgba = colour.bandjoin_const({255});
+    platform::gif::Frame frame(rgba.width(), rgba.height(), false, false);
+    size_t length = 0;
+    void *memory = rgba.write_to_memory(&length);
+    for (int y = 0; y < frame.height(); ++y)
+        frame.storeRow(y, static_cast<const unsigned char *>(memory) + size_t(y) * size_t(frame.width()) * 4);
+    g_free(memory);
+    return frame;
 }
 
 QStringList entriesOf(const QString &folder)
@@ -85,40 +103,68 @@ TEST(GifEncoder, WritesTheColoursOfTheLibrarySaver)
     }
 }
 
-// A GIF write keeps asking whether it was cancelled while it reduces, dithers and compresses the
-// photo (at least once for every row), and stops at the first yes, wherever that comes: no file is
-// left and the write fails as cancelled.
+// A GIF write keeps asking whether it was cancelled while it gathers the pixels, reduces their
+// colours and compresses them, and stops at the first yes, wherever that comes: it ends cancelled
+// and asks no more. (While the colours are reduced it asks every few milliseconds, so a run may ask
+// less often than the counted one.) Written through the destination, it leaves no file.
 TEST(GifEncoder, AWriteStopsWheneverItIsCancelled)
 {
     ASSERT_TRUE(platform::vipsRuntime::ensureStarted());
-    TempDir dir;
     const VImage picture = grainyPicture(400, 600);
-    const QString path = dir.file(QStringLiteral("out.gif"));
-
     std::atomic<int> asked = 0;
-    platform::DestinationOptions counting;
-    counting.isCancelled = [&asked] {
-        ++asked;
-        return false;
+    const auto writeCancellingAt = [&](int cancelAt) {
+        asked = 0;
+        const std::unique_ptr<std::FILE, int (*)(std::FILE *)> stream(std::tmpfile(), std::fclose);
+        return platform::gif::writeGif(
+            picture, stream.get(), [&asked, cancelAt] { return ++asked > cancelAt; });
     };
-    ASSERT_TRUE(
-        platform::ImageDestination::write(picture, BitmapFileType::GIF, std::nullopt, path, counting));
+    ASSERT_EQ(writeCancellingAt(INT_MAX), GifResult::written);
     const int whole = asked.load();
-    EXPECT_GE(whole, picture.height());
-    QFile::remove(path);
 
-    for (double share : {0.1, 0.5, 0.9, 0.99}) {
+    for (double share : {0.0, 0.02, 0.1, 0.5, 0.9}) {
         const int cancelAt = int(whole * share);
         SCOPED_TRACE(cancelAt);
-        asked = 0;
-        platform::DestinationOptions options;
-        options.isCancelled = [&asked, cancelAt] { return ++asked > cancelAt; };
-        QString error;
-        EXPECT_FALSE(platform::ImageDestination::write(
-            picture, BitmapFileType::GIF, std::nullopt, path, options, &error));
-        EXPECT_EQ(error, QStringLiteral("cancelled"));
-        // Once told, it asks again only on its way out.
-        EXPECT_LE(asked.load(), cancelAt + 3);
-        EXPECT_EQ(entriesOf(dir.path()), QStringList());
+        if (writeCancellingAt(cancelAt) == GifResult::written) {
+            EXPECT_LE(asked.load(), cancelAt);
+            continue;
+        }
+        EXPECT_EQ(asked.load(), cancelAt + 1);
+    }
+
+    TempDir dir;
+    asked = 0;
+    platform::DestinationOptions options;
+    options.isCancelled = [&asked, whole] { return ++asked > whole / 2; };
+    QString error;
+    EXPECT_FALSE(platform::ImageDestination::write(
+        picture, BitmapFileType::GIF, std::nullopt, dir.file(QStringLiteral("out.gif")), options, &error));
+    EXPECT_EQ(error, QStringLiteral("cancelled"));
+    EXPECT_EQ(entriesOf(dir.path()), QStringList());
+}
+
+// Choosing the palette builds a histogram of every row (and, below about 22 megapixels, first a
+// noise map from every row), with no other pause in which to look at a stop: it asks as it reads the
+// rows, so that a stopped write lets go of the photo's memory soon. A yes ends it with `cancelled`,
+// and it asks no more.
+TEST(GifEncoder, ChoosingThePaletteAsksAboutAStopAsItReadsTheRows)
+{
+    ASSERT_TRUE(platform::vipsRuntime::ensureStarted());
+    const platform::gif::Frame frame = frameOf(grainyPicture(64, 4096));
+    int asks = 0;
+    const std::function<bool()> counting = [&asks] {
+        ++asks;
+        return false;
+    };
+    platform::gif::StopCheck never(counting);
+    ASSERT_EQ(platform::gif::ColourReduction(frame, never).choosePalette(), GifResult::written);
+    EXPECT_GE(asks, frame.height() / 64);
+
+    for (const int stopAt : {1, asks / 4, asks / 2, asks - 1}) {
+        SCOPED_TRACE(stopAt);
+        int asked = 0;
+        const std::function<bool()> stopping = [&asked, stopAt] { return ++asked >= stopAt; };
+        platform::gif::StopCheck stop(stopping);
+        EXPECT_EQ(platform::gif::ColourReduction(frame, stop).choosePalette(), GifResult::cancelled);
+        EXPECT_EQ(asked, stopAt);
     }
 }
