@@ -143,6 +143,19 @@ protected:
         return testsupport::waitUntil([this] { return !delegate->isProcessing(); });
     }
 
+    /// Shows the window, runs the batch through to its end and gives the success screen; none
+    /// (with the failure noted) when the window never showed or the batch ended elsewhere.
+    KVSuccessViewController *runBatchToSuccessScreen()
+    {
+        window().show();
+        if (!QTest::qWaitForWindowExposed(&window()))
+            return nullptr;
+        delegate->startProcessing();
+        EXPECT_TRUE(waitForBatchEnd());
+        EXPECT_EQ(window().currentViewTag(), KVViewTag::success);
+        return window().currentViewTag() == KVViewTag::success ? window().successVC() : nullptr;
+    }
+
     void TearDown() override
     {
         world->setGateOpen(true);

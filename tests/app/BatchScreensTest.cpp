@@ -246,12 +246,8 @@ TEST_F(BatchScreens, SuccessScreenStaysPaintedUnderWindowsOpenedOverIt)
     delegate->settings().metadataSettings.setIsMetadataEnabled(true);
     delegate->presetChanged();
     chosenFolder = makeFolder(QStringLiteral("out"));
-    window().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
-    delegate->startProcessing();
-    ASSERT_TRUE(waitForBatchEnd());
-    ASSERT_EQ(window().currentViewTag(), KVViewTag::success);
-    KVSuccessViewController *screen = window().successVC();
+    KVSuccessViewController *screen = runBatchToSuccessScreen();
+    ASSERT_NE(screen, nullptr);
     // The result icon arrived after the screen showed; its place is laid out before the picture.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QImage before = screen->grab().toImage();
@@ -354,12 +350,8 @@ TEST_F(BatchScreens, SuccessScreenShowsTheOutputFolderNameWhole)
     makeFolder(QStringLiteral("out/[Optimize + Format + Metadata + Rename]"));
     listPhotos({"a.jpg"});
     window().resize(900, 600);
-    window().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
-    delegate->startProcessing();
-    ASSERT_TRUE(waitForBatchEnd());
-    ASSERT_EQ(window().currentViewTag(), KVViewTag::success);
-    KVSuccessViewController *screen = window().successVC();
+    KVSuccessViewController *screen = runBatchToSuccessScreen();
+    ASSERT_NE(screen, nullptr);
     const QSize windowSize = window().size();
 
     const QString second = QStringLiteral("[Optimize + Format + Metadata + Rename] 2");
