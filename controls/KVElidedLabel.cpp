@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
+#include <QtMath>
 
 KVElidedLabel::KVElidedLabel(QWidget *parent)
     : QLabel(parent)
@@ -20,8 +21,9 @@ QString KVElidedLabel::shownText() const
 
 QSize KVElidedLabel::sizeHint() const
 {
-    const QMargins margins = contentsMargins();
-    return QSize(fontMetrics().horizontalAdvance(text()), fontMetrics().height()).grownBy(margins);
+    // Rounded up: a width rounded down would be a fraction of a pixel short of the whole name.
+    const int width = qCeil(QFontMetricsF(font()).horizontalAdvance(text()));
+    return QSize(width, fontMetrics().height()).grownBy(contentsMargins());
 }
 
 QSize KVElidedLabel::minimumSizeHint() const
