@@ -8,8 +8,14 @@ namespace platform::exiv2Runtime {
 
 namespace {
 
-// The XMP toolkit is not thread-safe; exiv2 takes this lock around every use of it.
-void lockXmpToolkit(void *data, bool lock)
+std::recursive_mutex &xmpToolkitMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+// The XMP toolkit is not thread-safe; exiv2 takes this lock around the uses it guards itself.
+void lockXmpToolkitFor(void *data, bool lock)
 {
     auto *mutex = static_cast<std::recursive_mutex *>(data);
     if (lock)
@@ -24,8 +30,7 @@ void ensureStarted()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        static std::recursive_mutex xmpLock;
-        Exiv2::XmpParser::initialize(lockXmpToolkit, &xmpLock);
+        Exiv2::XmpParser::initialize(lockXmpToolkitFor, &xmpToolkitMutex());
         // The namespace that names a JPEG's extended XMP, unknown to exiv2 until a packet declares it.
         Exiv2::XmpProperties::registerNs("http://ns.adobe.com/xmp/note/", "xmpNote");
 #ifdef EXV_ENABLE_BMFF
@@ -33,6 +38,11 @@ void ensureStarted()
 #endif
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
     });
+}
+
+std::unique_lock<std::recursive_mutex> lockXmpToolkit()
+{
+    return std::unique_lock(xmpToolkitMutex());
 }
 
 } // namespace platform::exiv2Runtime

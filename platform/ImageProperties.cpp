@@ -408,6 +408,7 @@ void ImageProperties::removeXmpProperties(const std::function<bool(const QString
     if (xmpPacket.isEmpty())
         return;
     exiv2Runtime::ensureStarted();
+    const auto xmpToolkit = exiv2Runtime::lockXmpToolkit();
     try {
         Exiv2::XmpData data;
         if (Exiv2::XmpParser::decode(data, xmpPacket.toStdString()) != 0) {
@@ -459,7 +460,10 @@ ImageProperties ImageProperties::readFromFile(const QString &path)
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(NativePaths::toNative(path).toStdString());
         if (image.get()) {
-            image->readMetadata();
+            {
+                const auto xmpToolkit = exiv2Runtime::lockXmpToolkit();
+                image->readMetadata();
+            }
             readExif(image->exifData(), properties);
             exifFound = !image->exifData().empty();
             readIptc(image->iptcData(), properties);

@@ -237,6 +237,7 @@ QByteArray ImageProperties::xmpForOutput(int width, int height) const
     if (xmpPacket.isEmpty())
         return QByteArray();
     exiv2Runtime::ensureStarted();
+    const auto xmpToolkit = exiv2Runtime::lockXmpToolkit();
     try {
         Exiv2::XmpData data;
         if (Exiv2::XmpParser::decode(data, xmpPacket.toStdString()) != 0)
@@ -276,6 +277,7 @@ bool ImageProperties::writeToTiff(uchar *tiff, qint64 size, int width, int heigh
     const std::function<bool(const uchar *data, qint64 length)> &write) const
 {
     exiv2Runtime::ensureStarted();
+    const auto xmpToolkit = exiv2Runtime::lockXmpToolkit();
     try {
         // Worked on in memory: the new file is handed over whole, to be written where its writer
         // can tell why a write failed.

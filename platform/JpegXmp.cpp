@@ -177,6 +177,7 @@ QByteArray wholePacket(const QByteArray &mainPacket, const QList<QByteArray> &ap
     if (!mainPacket.contains("HasExtendedXMP"))
         return mainPacket;
     exiv2Runtime::ensureStarted();
+    const auto xmpToolkit = exiv2Runtime::lockXmpToolkit();
     try {
         Exiv2::XmpData main;
         if (Exiv2::XmpParser::decode(main, mainPacket.toStdString()) != 0)
@@ -211,6 +212,7 @@ QList<QByteArray> app1Payloads(const QByteArray &packet)
     if (packet.size() <= maximumMainPacket)
         return {standardHeader + packet};
     exiv2Runtime::ensureStarted();
+    const auto xmpToolkit = exiv2Runtime::lockXmpToolkit();
     QList<QByteArray> payloads;
     try {
         payloads = split(packet);

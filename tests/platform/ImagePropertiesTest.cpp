@@ -1,6 +1,7 @@
 #include "platform/ImageProperties.h"
 #include "platform/Exiv2Headers.h"
 #include "platform/Exiv2Runtime.h"
+#include "platform/JpegXmp.h"
 #include "platform/VipsRuntime.h"
 
 #include "support/ExtendedXmpFixtures.h"
@@ -12,6 +13,10 @@
 #include <vips/vips8>
 
 #include <QFile>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -432,4 +437,40 @@ TEST(ImageProperties, AMakerNoteIsCarriedIntactOrLeftOutWhole)
     for (const Exiv2::Exifdatum &datum : dropped)
         EXPECT_FALSE(Exiv2::ExifTags::isMakerGroup(datum.groupName())) << datum.key();
     EXPECT_TRUE(rawMakerNote(dropped).isEmpty());
+}
+
+// exiv2 registers every namespace it has learnt anew each time it writes a packet, and a packet
+// read or written on another thread meanwhile lost its XMP ("Unregistered schema namespace URI").
+// The batch reads and writes XMP on several workers at once.
+TEST(ImageProperties, XmpIsReadAndWrittenWholeOnSeveralThreadsAtOnce)
+{
+    namespace xmp = testsupport::largeXmp;
+    // A namespace of the photo's own, which exiv2 learns from the packet.
+    const QByteArray studio = " xmlns:studio=\"http://example.com/studio/1.0/\" studio:Shoot=\"Harbour\"";
+    platform::ImageProperties small;
+    small.xmpPacket =
+        xmp::packet("photoshop:City=\"Berlin\"" + studio, xmp::descriptionAndRightsElements("short"));
+    small.orientation = 6;
+    platform::ImageProperties large = small;
+    large.xmpPacket = xmp::packet("photoshop:City=\"Berlin\"" + studio, xmp::descriptionAndRightsElements());
+    std::atomic<int> lost = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 40; ++i) {
+                const QByteArray written = small.xmpForOutput(640, 480);
+                if (!written.contains("Harbour") || !written.contains(xmp::rights))
+                    ++lost;
+                platform::ImageProperties filtered = small;
+                filtered.removeXmpProperties([](const QString &key) { return key == u"Xmp.dc.rights"; });
+                if (!filtered.xmpPacket.contains("Harbour") || filtered.xmpPacket.contains(xmp::rights))
+                    ++lost;
+                if (platform::jpegXmp::app1Payloads(large.xmpPacket).size() < 2)
+                    ++lost;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(lost.load(), 0);
 }
