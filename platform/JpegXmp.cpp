@@ -92,8 +92,15 @@ void addMissingProperties(Exiv2::XmpData &main, const Exiv2::XmpData &extension)
     }
 }
 
+struct PropertySize
+{
+    std::string property;
+    /// Its keys' and values' bytes: fewer than it takes in a packet, where markup surrounds them.
+    qint64 bytes = 0;
+};
+
 // The properties of `data`, largest first.
-QList<std::string> propertiesLargestFirst(const Exiv2::XmpData &data)
+QList<PropertySize> propertiesLargestFirst(const Exiv2::XmpData &data)
 {
     QMap<std::string, qint64> sizes;
     QList<std::string> order;
@@ -103,21 +110,26 @@ QList<std::string> propertiesLargestFirst(const Exiv2::XmpData &data)
             order.append(property);
         sizes[property] += qint64(datum.key().size()) + datum.size();
     }
-    std::stable_sort(order.begin(), order.end(),
-        [&sizes](const std::string &a, const std::string &b) { return sizes.value(a) > sizes.value(b); });
-    return order;
+    QList<PropertySize> largestFirst;
+    for (const std::string &property : std::as_const(order))
+        largestFirst.append({property, sizes.value(property)});
+    std::stable_sort(largestFirst.begin(), largestFirst.end(),
+        [](const PropertySize &a, const PropertySize &b) { return a.bytes > b.bytes; });
+    return largestFirst;
 }
 
-void moveProperty(const std::string &property, Exiv2::XmpData &from, Exiv2::XmpData &to)
+// Moves the properties named in `moving`, with their fields and items, from `from` to `to`, in
+// one pass.
+void moveProperties(const QSet<QByteArray> &moving, Exiv2::XmpData &from, Exiv2::XmpData &to)
 {
-    for (auto it = from.begin(); it != from.end();) {
-        if (xmpPropertyOf(it->key()) == property) {
-            to.add(*it);
-            it = from.erase(it);
-        } else {
-            ++it;
-        }
+    Exiv2::XmpData kept;
+    for (const Exiv2::Xmpdatum &datum : from) {
+        if (moving.contains(QByteArray::fromStdString(xmpPropertyOf(datum.key()))))
+            to.add(datum);
+        else
+            kept.add(datum);
     }
+    from = kept;
 }
 
 QList<QByteArray> extensionChunks(const QByteArray &extension, const QByteArray &guid)
@@ -143,16 +155,23 @@ QList<QByteArray> split(const QByteArray &packet)
     std::optional<std::string> mainPacket = encoded(main, Exiv2::XmpParser::useCompactFormat);
     if (mainPacket && qsizetype(mainPacket->size()) <= maximumMainPacket)
         return {standardHeader + QByteArray::fromStdString(*mainPacket)}; // it was padded or spread out
-    const QList<std::string> largestFirst = propertiesLargestFirst(main);
+    const QList<PropertySize> largestFirst = propertiesLargestFirst(main);
     // A GUID of the same length stands in while the parts are weighed.
     main[extensionNoteKey] = std::string(guidLength, '0');
     Exiv2::XmpData extension;
     mainPacket = encoded(main, Exiv2::XmpParser::useCompactFormat);
-    for (const std::string &property : largestFirst) {
-        if (!mainPacket || qsizetype(mainPacket->size()) <= maximumMainPacket)
-            break;
-        moveProperty(property, main, extension);
+    // The properties are moved out in rounds, each of them enough to make up what the packet is too
+    // large by, so that a packet of many small properties costs a few writes, not one a property.
+    qint64 excess = mainPacket ? qint64(mainPacket->size()) - maximumMainPacket : 0;
+    for (qsizetype next = 0; mainPacket && excess > 0 && next < largestFirst.size();) {
+        QSet<QByteArray> moving;
+        for (; next < largestFirst.size() && excess > 0; ++next) {
+            moving.insert(QByteArray::fromStdString(largestFirst[next].property));
+            excess -= largestFirst[next].bytes;
+        }
+        moveProperties(moving, main, extension);
         mainPacket = encoded(main, Exiv2::XmpParser::useCompactFormat);
+        excess = mainPacket ? qint64(mainPacket->size()) - maximumMainPacket : 0;
     }
     const std::optional<std::string> extensionPacket =
         encoded(extension, Exiv2::XmpParser::useCompactFormat | Exiv2::XmpParser::omitPacketWrapper);
