@@ -207,6 +207,9 @@ void KVSuccessViewController::updateTotalCount(
     setSaveOfferVisible(!allFailed && m_host && m_host->hasUnsavedPresetChanges());
     if (!m_host)
         return;
+    // The list is trimmed before the alert: photos handed over while it is open are taken in
+    // after the failures and stay listed.
+    m_host->keepOnlyFailedPhotos();
     if (failed >= 1) {
         const QString applicationName = KVMainEditorWindowController::applicationName();
         const QString reasons = failureList(m_host->failedPhotos());
@@ -218,7 +221,6 @@ void KVSuccessViewController::updateTotalCount(
                 formatted("alert.skippedFiles.info", {applicationName}) + reasons, KVAlertStyle::critical);
         }
     }
-    m_host->keepOnlyFailedPhotos();
 }
 
 void KVSuccessViewController::btnDoneAction()

@@ -46,8 +46,9 @@ public:
     QString resultIconName() const { return m_resultIconName; }
 
     /// Fills the screen for a finished batch of `total` photos of which `failed` failed, written
-    /// to `outputDirectoryPath`; tells the user about the failed photos and why each failed, and
-    /// leaves only them in the application's photo list.
+    /// to `outputDirectoryPath`: leaves only the failed photos in the application's photo list,
+    /// then tells the user about them and why each failed. Photos taken in while that alert is
+    /// open are listed after them.
     void updateTotalCount(qint64 total, qint64 failed, const QString &outputDirectoryPath);
 
     /// The icon of the given name from the application's images.

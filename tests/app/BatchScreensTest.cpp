@@ -1,6 +1,7 @@
 #include "ApplicationLoop.h"
 #include "BatchFixture.h"
 
+#include "app/KVMainEditorViewController.h"
 #include "app/KVMainMenu.h"
 #include "app/KVModalWindowRunner.h"
 #include "app/KVProcessingViewController.h"
@@ -10,12 +11,14 @@
 #include "controls/KVProgressIndicator.h"
 #include "controls/KVSplitView.h"
 #include "controls/KVTaggedTextField.h"
+#include "gallery/BCCollectionViewTCX.h"
 #include "model/Localizer.h"
 #include "platform/Workspace.h"
 
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
@@ -195,6 +198,53 @@ TEST_F(BatchScreens, SuccessScreenReportsTheResult)
         EXPECT_EQ(delegate->pathsToProcess(), failedPaths);
         EXPECT_TRUE(delegate->rootFoldersDictionary().isEmpty());
     }
+}
+
+// Photos and a folder handed over by the desktop while the alert about a skipped photo is open are
+// listed after the photo that failed, each once, and the folder stays recorded, so that the next
+// batch mirrors its sub-folders; Done shows them all.
+TEST_F(BatchScreens, PhotosHandedOverWhileTheSkippedPhotosAlertIsOpenStayListed)
+{
+    openWindowWritingIntoOut(QSize(900, 600));
+    const QStringList listed = listPhotos({"empty.jpg", "good.jpg"});
+    world->failingNames = {QStringLiteral("empty.jpg")};
+    delegate->settings().metadataSettings.setIsMetadataEnabled(true);
+    delegate->updateStartButtonState();
+    const QString png = dir.write(QStringLiteral("more/a.png"), "photo");
+    const QString jpg = dir.write(QStringLiteral("more/b.jpg"), "photo");
+    const QString inTrip = dir.write(QStringLiteral("more/trip/day/c.jpg"), "photo");
+    const QString trip = dir.file(QStringLiteral("more/trip"));
+
+    AlertRunner::setCurrent(nullptr); // the real alert, in its own loop
+    const auto scriptedAgain = qScopeGuard([this] { AlertRunner::setCurrent(&alerts); });
+    QStringList shown;
+    const auto handOverAndAnswer = testsupport::once(
+        [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            return box && box->isVisible();
+        },
+        [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            shown << box->text();
+            delegate->openFiles({png, jpg, trip, listed[0]});
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    ASSERT_TRUE(testsupport::runInEventLoop([&] {
+        QTest::mouseClick(delegate->mainEditorVC()->btnStart(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return !shown.isEmpty() && !QApplication::activeModalWidget()
+                && window().currentViewTag() == KVViewTag::success;
+        }));
+        QTest::mouseClick(window().successVC()->btnDone(), Qt::LeftButton);
+    }));
+
+    EXPECT_EQ(shown, QStringList {text("alert.oneSkippedFile.title")});
+    EXPECT_EQ(window().currentViewTag(), KVViewTag::editor);
+    EXPECT_EQ(delegate->pathsToProcess().join(u'\n').toStdString(),
+        QStringList({listed[0], png, jpg, inTrip}).join(u'\n').toStdString());
+    EXPECT_EQ(delegate->rootFoldersDictionary().keys().join(u'\n').toStdString(), trip.toStdString());
+    EXPECT_EQ(delegate->rootFoldersDictionary().value(trip).toStdString(), trip.toStdString());
+    EXPECT_EQ(delegate->mainEditorVC()->thumbnailCollectionView()->itemCount(), 4);
 }
 
 // Show in File Manager reveals the output folder, or says that it is gone; Done returns to the
