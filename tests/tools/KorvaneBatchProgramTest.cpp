@@ -250,6 +250,54 @@ TEST(KorvaneBatchProgram, AnInterruptedBatchLeavesNoTemporaryFiles)
     }
 }
 
+// Stopped after its first photo, the run's last line counts only the photos that ended (each with
+// its own line above, and its output in the folder), says how many were not processed and that it
+// was interrupted, and gives the rate over the photos that ended.
+TEST(KorvaneBatchProgram, AnInterruptedRunCountsOnlyThePhotosThatEnded)
+{
+    TempDir dir;
+    const QString preset = writeLargePhotosAndPngPreset(dir);
+    const QString output = dir.file(QStringLiteral("out"));
+    QProcess process;
+    process.start(driverProgram(),
+        {QStringLiteral("--preset"), preset, QStringLiteral("--output"), output, QStringLiteral("--width"),
+            QStringLiteral("1"), dir.file(QStringLiteral("photos"))});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray received;
+    while (!received.contains('\n') && process.waitForReadyRead(60000))
+        received += process.readAllStandardOutput();
+    ASSERT_TRUE(received.startsWith("ok ")) << received.toStdString();
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    received += process.readAllStandardOutput();
+    DriverRun run;
+    run.exitCode = process.exitCode();
+    run.lines = QString::fromUtf8(received).split(u'\n', Qt::SkipEmptyParts);
+    const std::string shown = run.lines.join(u'\n').toStdString();
+    EXPECT_EQ(run.exitCode, 1);
+
+    const QRegularExpressionMatch summary =
+        QRegularExpression(QStringLiteral("^(\\d+) files, 0 failed, (\\d+) not processed, interrupted, "
+                                          "wall ([0-9.]+) s, ([0-9.]+) photos/s, peak RSS \\d+ MB$"))
+            .match(run.lines.last());
+    ASSERT_TRUE(summary.hasMatch()) << shown;
+    const QStringList written = writtenPaths(run);
+    const int ended = summary.captured(1).toInt();
+    EXPECT_EQ(ended, written.size()) << shown;
+    EXPECT_EQ(ended + summary.captured(2).toInt(), 16) << shown;
+    EXPECT_LT(ended, 16) << shown;
+    const double wall = summary.captured(3).toDouble();
+    EXPECT_NEAR(summary.captured(4).toDouble(), ended / wall, 0.01 + 0.02 * ended / wall) << shown;
+    QStringList outputs;
+    QDirIterator files(output, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        outputs << files.next();
+    outputs.sort();
+    QStringList sortedWritten = written;
+    sortedWritten.sort();
+    EXPECT_EQ(outputs, sortedWritten) << shown;
+}
+
 // Starting libvips writes the environment, which another thread may be reading at that moment
 // (the time zone of a file's date, for one) and then read freed memory: such state is written
 // while the driver has its main thread alone, before its workers start.

@@ -10,4 +10,9 @@ double peakResidentMegabytes();
 /// Prints "N files, F failed, wall S s, P photos/s, peak RSS M MB" on standard output.
 void printSummary(int files, int failed, double wallSeconds);
 
+/// The line of a run interrupted before every photo ended: N counts the photos that ended (F of
+/// them failed), U those never processed, and the rate is over the N photos:
+/// "N files, F failed, U not processed, interrupted, wall S s, P photos/s, peak RSS M MB".
+void printInterruptedSummary(int ended, int failed, int notProcessed, double wallSeconds);
+
 } // namespace runsummary

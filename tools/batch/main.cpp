@@ -14,8 +14,11 @@
 // Standard output, one line each, flushed as printed: "skipped SOURCE: REASON" for each file it
 // leaves out, then per photo as it ends "ok SOURCE -> OUTPUT" or "failed SOURCE: REASON" (paths
 // as the bytes of their names), then
-// "N files, F failed, wall S s, P photos/s, peak RSS M MB". Standard error carries the diagnostic
-// lines (each failure among them) and the reasons it could not start.
+// "N files, F failed, wall S s, P photos/s, peak RSS M MB". A run interrupted before every photo
+// ended says so in that line, and counts only the photos that ended (each has its line above),
+// rate included: "N files, F failed, U not processed, interrupted, wall S s, P photos/s, peak RSS
+// M MB", where U photos were never processed or were stopped midway. Standard error carries the
+// diagnostic lines (each failure among them) and the reasons it could not start.
 //
 // Exit status: 0 whenever it ran to the end (also when photos failed), 1 when it was interrupted
 // (SIGINT, SIGTERM, SIGHUP; finished outputs stay, unfinished ones leave nothing), 2 when it could
@@ -154,20 +157,26 @@ int main(int argc, char **argv)
         KVBatchStartCheck::firstSerialNumber(*settings));
     // Ctrl+C, a kill or a closed terminal stops the batch: running photos are cancelled and their
     // temporary files removed; finished outputs stay.
-    bool interrupted = false;
+    bool signalled = false;
     platform::terminationSignals::watch(&application, [&] {
-        interrupted = true;
+        signalled = true;
         batch.queue().cancelAllOperations();
         QCoreApplication::quit();
     });
     if (total > 0)
         QCoreApplication::exec();
     batch.queue().waitUntilAllOperationsAreFinished();
-    runsummary::printSummary(int(total), int(batch.numberOfFilesFailed()), timer.nsecsElapsed() / 1e9);
-    if (interrupted) {
-        std::fprintf(stderr, "korvane-batch: interrupted after %lld of %lld photos\n",
-            static_cast<long long>(batch.numberOfFilesProcessed()), static_cast<long long>(total));
-        return 1;
+    // Photos that ended before the stop are reported and counted: their outputs stay.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    const qint64 ended = batch.numberOfFilesProcessed();
+    const double wallSeconds = timer.nsecsElapsed() / 1e9;
+    if (!signalled || ended == total) {
+        runsummary::printSummary(int(total), int(batch.numberOfFilesFailed()), wallSeconds);
+        return 0;
     }
-    return 0;
+    runsummary::printInterruptedSummary(
+        int(ended), int(batch.numberOfFilesFailed()), int(total - ended), wallSeconds);
+    std::fprintf(stderr, "korvane-batch: interrupted after %lld of %lld photos\n",
+        static_cast<long long>(ended), static_cast<long long>(total));
+    return 1;
 }
