@@ -298,8 +298,9 @@ TEST_F(BatchScreens, SuccessScreenStaysPaintedUnderWindowsOpenedOverIt)
     chosenFolder = makeFolder(QStringLiteral("out"));
     KVSuccessViewController *screen = runBatchToSuccessScreen();
     ASSERT_NE(screen, nullptr);
-    // The result icon arrived after the screen showed; its place is laid out before the picture.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The result icon and the texts arrived after the screen showed; their places are laid out
+    // before the picture.
+    ASSERT_TRUE(testsupport::settleLayouts());
     const QImage before = screen->grab().toImage();
 
     KVModalWindowRunner::setCurrent(nullptr);
@@ -312,6 +313,7 @@ TEST_F(BatchScreens, SuccessScreenStaysPaintedUnderWindowsOpenedOverIt)
             QWidget *over = QApplication::activeWindow();
             if (!over || over == &window() || !over->isVisible())
                 return;
+            EXPECT_TRUE(testsupport::settleLayouts());
             under = screen->grab().toImage();
             over->close();
         });
@@ -402,6 +404,7 @@ TEST_F(BatchScreens, SuccessScreenShowsTheOutputFolderNameWhole)
     window().resize(900, 600);
     KVSuccessViewController *screen = runBatchToSuccessScreen();
     ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(testsupport::settleLayouts());
     const QSize windowSize = window().size();
 
     const QString second = QStringLiteral("[Optimize + Format + Metadata + Rename] 2");
@@ -411,7 +414,7 @@ TEST_F(BatchScreens, SuccessScreenShowsTheOutputFolderNameWhole)
         SCOPED_TRACE(name.toStdString());
         if (name != second)
             screen->updateTotalCount(1, 0, *chosenFolder + u'/' + name);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_TRUE(testsupport::settleLayouts());
         QLabel *label = screen->lblOutputFolderName();
         ASSERT_EQ(label->text().toStdString(), name.toStdString());
         const bool whole = showsWholeText(*label);

@@ -20,6 +20,7 @@
 #include "editor/KVPreviewRefresh.h"
 #include "editor/KVPreviewView.h"
 #include "editor/KVText.h"
+#include "gallery/BCCollectionViewLayoutManager.h"
 #include "gallery/BCCollectionViewTCX.h"
 #include "model/KVWatermarkKeys.h"
 #include "panels/KVExifOptionsTableCellView.h"
@@ -163,6 +164,9 @@ TEST_F(EditorEndToEnd, APhotoFolderWatermarkedResizedAndStrippedOfGpsFromTheWind
     }
     const qint64 index = delegate->pathsToProcess().indexOf(chosen);
     BCCollectionViewTCX *grid = editor().thumbnailCollectionView();
+    // The strip's layout, computed in the background, is applied before its places are read.
+    grid->layoutManager()->waitUntilIdle();
+    QCoreApplication::sendPostedEvents(grid);
     QTest::mouseClick(grid, Qt::LeftButton, {}, grid->rectOfItemAtIndex(index).center().toPoint());
     ASSERT_TRUE(previewShows(chosen, QSizeF(portrait)));
     EXPECT_TRUE(window().windowTitle().endsWith(QStringLiteral(" — %1 of 4").arg(index + 1)))

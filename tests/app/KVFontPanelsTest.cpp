@@ -8,6 +8,7 @@
 #include "support/WatermarkChanges.h"
 
 #include "support/InkBox.h"
+#include "support/TestSupport.h"
 
 #include <QColorDialog>
 #include <QFontDialog>
@@ -157,10 +158,12 @@ TEST_F(FontPanels, TheSampleShowsTheChosenFaceAtTheChosenSize)
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
     };
     const auto expectSample = [&](const char *family, const char *style, int size) {
-        QTest::qWait(20);
-        EXPECT_EQ(sample->font().family(), QString::fromLatin1(family));
-        EXPECT_EQ(sample->font().styleName(), QString::fromLatin1(style));
-        EXPECT_EQ(sample->font().pointSize(), size);
+        const auto showsTheFace = [&] {
+            return sample->font().family() == QLatin1String(family)
+                && sample->font().styleName() == QLatin1String(style) && sample->font().pointSize() == size;
+        };
+        EXPECT_TRUE(testsupport::waitUntil(showsTheFace)) << sample->font().toString().toStdString();
+        ASSERT_TRUE(testsupport::settleLayouts());
         EXPECT_FALSE(sample->text().isEmpty());
         // The line is tall enough to show the sample's letters, and they are drawn.
         EXPECT_GE(sample->height(), QFontMetrics(sample->font()).ascent());

@@ -33,7 +33,9 @@ protected:
     {
         const qint64 index = delegate->pathsToProcess().indexOf(path);
         BCCollectionViewTCX *grid = editor().thumbnailCollectionView();
+        // The strip's layout, computed in the background, is applied before its places are read.
         grid->layoutManager()->waitUntilIdle();
+        QCoreApplication::sendPostedEvents(grid);
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->rectOfItemAtIndex(index).center().toPoint());
         return testsupport::waitUntil([&] {
             return editor().selectedIndex() == index && preview().kind != KVPreviewState::Kind::loading;

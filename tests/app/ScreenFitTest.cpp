@@ -29,7 +29,7 @@ void expectOpensWithinTheScreen(QWidget &window)
     if (!window.isVisible())
         window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << qPrintable(window.objectName());
-    QTest::qWait(20);
+    ASSERT_TRUE(testsupport::settleLayouts()) << qPrintable(window.objectName());
     EXPECT_TRUE(availableArea(window).contains(window.frameGeometry()))
         << qPrintable(window.objectName()) << " " << window.frameGeometry().width() << "x"
         << window.frameGeometry().height() << " on " << availableArea(window).width() << "x"

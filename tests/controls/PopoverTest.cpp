@@ -1,6 +1,7 @@
 #include "controls/RBLPopover.h"
 #include "controls/RBLPopoverGeometry.h"
 #include "platform/WindowCompositing.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -221,7 +222,7 @@ TEST_F(PopoverWindow, ATranslucentFillLetsTheControlsUnderItShowOnlyWhereWindows
         QWidget *content = popover->contentViewController();
         const QPoint middle = content->mapTo(&window, content->rect().center());
         ASSERT_TRUE(under->geometry().contains(middle));
-        QTest::qWait(20);
+        ASSERT_TRUE(testsupport::settleLayouts());
         const QColor shown = window.grab().toImage().pixelColor(middle);
         EXPECT_EQ(shown.green() < 250, c.redShows) << qPrintable(shown.name());
         if (!c.redShows)

@@ -108,6 +108,38 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
+namespace {
+
+// Counts the layout requests delivered to any object of the main thread while it lives.
+class LayoutRequestCounter : public QObject
+{
+public:
+    LayoutRequestCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
+} // namespace
+
+bool settleLayouts(int maxRounds)
+{
+    const LayoutRequestCounter delivered;
+    for (int round = 0; round < maxRounds; ++round) {
+        const int before = delivered.count;
+        // Requests posted while this round runs wait for the next one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (delivered.count == before)
+            return true;
+    }
+    return false;
+}
+
 bool runInEventLoop(const std::function<void()> &steps, int timeoutMs)
 {
     bool done = false;

@@ -64,6 +64,13 @@ private:
 /// Runs the event loop until `condition` holds or `timeoutMs` passes; returns the condition.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
+/// Delivers the pending layout requests, and those they post in turn, until a round delivers none:
+/// then every widget stands where the user sees it. A size hint that changes climbs one parent
+/// per round (a label's new text reaches its box, then the column that holds the box), so one
+/// round can leave a geometry half laid out. False when the layouts still asked for more after
+/// `maxRounds` rounds.
+bool settleLayouts(int maxRounds = 100);
+
 /// Runs `steps` from inside the application's own event loop (`QCoreApplication::exec`), as a
 /// user's clicks and drags arrive, and returns when they are done; false when they did not return
 /// to the loop within `timeoutMs`.
