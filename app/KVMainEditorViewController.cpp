@@ -120,7 +120,8 @@ void KVMainEditorViewController::buildGallery(QWidget *column)
     stack->setStackingMode(QStackedLayout::StackAll);
     m_lblGalleryHint = new QLabel(text("emptyGallery.hint"), stripHolder);
     m_lblGalleryHint->setAlignment(Qt::AlignCenter);
-    // On a narrow window the hint takes two lines rather than widening the window past its screen.
+    // On a narrow window the hint wraps rather than widening the window past its screen, and the
+    // bar grows to show all of its lines.
     m_lblGalleryHint->setWordWrap(true);
     stack->addWidget(m_lblGalleryHint);
 
@@ -136,8 +137,10 @@ void KVMainEditorViewController::buildGallery(QWidget *column)
     m_galleryScrollView->setPalette(stripPalette);
     m_galleryScrollView->viewport()->setAutoFillBackground(true);
     stack->addWidget(m_galleryScrollView);
-    stripHolder->setFixedHeight(stripHeight);
-    stripHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As tall as the strip; while the hint shows, the height its lines need at the width there is
+    // (a hidden hint takes no part in the layout).
+    stripHolder->setMinimumHeight(stripHeight);
+    stripHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     barLayout->addWidget(stripHolder, 1);
 
     m_btnRemoveFromGallery = toolButton(QStringLiteral("\u2212"), "gallery.btnDelete.toolTip",

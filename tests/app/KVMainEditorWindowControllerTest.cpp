@@ -1,6 +1,7 @@
 #include "app/KVMainEditorWindowController.h"
 
 #include "AppDelegateFixture.h"
+#include "app/KVMainEditorViewController.h"
 #include "model/KVNotification.h"
 #include "platform/NotificationCenter.h"
 
@@ -149,4 +150,36 @@ TEST_F(MainWindow, ScreenChangeIsAnnounced)
         rawValue(KVNotification::mainEditorWindowDidChangeScreen), nullptr, [&](const auto &) { ++posted; });
     window().windowDidChangeScreen();
     EXPECT_EQ(posted, 1);
+}
+
+// With no photos listed, the hint beside + shows whole at every size the window allows: at the
+// smallest it wraps into more lines, and the bar makes room for them. Once photos are listed, the
+// strip takes its own height again.
+TEST_F(MainWindow, TheEmptyListHintShowsWholeAtEverySize)
+{
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    KVMainEditorViewController *editor = delegate->mainEditorVC();
+    QLabel *hint = editor->lblGalleryHint();
+    const QSize sizes[] = {QSize(1, 1), QSize(900, 600), QSize(1600, 1000)}; // the first: the smallest
+    for (const QSize size : sizes) {
+        window().resize(size);
+        ASSERT_TRUE(testsupport::settleLayouts());
+        SCOPED_TRACE(testing::Message() << window().width() << " x " << window().height());
+        ASSERT_TRUE(hint->isVisible());
+        EXPECT_LE(hint->minimumSizeHint().width(), hint->width());
+        EXPECT_LE(hint->heightForWidth(hint->width()), hint->height());
+        // Nothing that holds it cuts it off.
+        for (QWidget *held = hint; held != &window(); held = held->parentWidget()) {
+            EXPECT_TRUE(held->parentWidget()->rect().contains(held->geometry()))
+                << held->metaObject()->className() << " " << held->objectName().toStdString();
+        }
+    }
+
+    window().resize(1, 1);
+    delegate->setPathsToProcess({dir.write(QStringLiteral("a.jpg"), "photo")});
+    editor->showAddedPhotos(0);
+    ASSERT_TRUE(testsupport::settleLayouts());
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_EQ(editor->galleryScrollView()->parentWidget()->height(), editor->galleryScrollView()->height());
 }
